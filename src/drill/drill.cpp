@@ -1,0 +1,304 @@
+#include "drill/drill.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "drill/missed.h"
+#include "drill/score.h"
+
+namespace vk {
+
+namespace {
+
+constexpr int kStatusRow = 2;
+constexpr int kReferenceRow = 7;
+constexpr int kReferenceColumn = 36;
+constexpr int kFirstVerseRow = 8;
+constexpr int kVerseColumn = 6;
+constexpr int kPromptColumn = 15;
+
+std::int16_t attr(int foreground, int background) {
+    return static_cast<std::int16_t>(makeAttribute(foreground, background));
+}
+
+// The texts of the card on screen: a pack card in a drill, a missed-list entry in a retest.
+struct CardText {
+    const std::string& reference;
+    const std::array<std::string, kVerseLines>& lines;
+};
+
+CardText currentCard(App& app) {
+    SessionState& s = app.s;
+    if (s.isRetest()) {
+        const MissedEntry& e = s.missed(s.drillMode).entries[s.drawnEntry - 1];
+        return {e.reference, e.lines};
+    }
+    return {s.cardRef[s.drawnCard], s.cardLine[s.drawnCard]};
+}
+
+// Verse lines are shown from their second character: the first is the separator.
+std::string shown(const std::string& line) { return line.empty() ? line : line.substr(1); }
+
+void showReference(App& app, const CardText& card) {
+    app.ui.setColours(kBlack, kLightGrey);
+    app.ui.writeAt(kReferenceRow, kReferenceColumn, card.reference);
+}
+
+void showVerseLines(App& app, const CardText& card) {
+    app.ui.setColours(kBlack, kLightGrey);
+    for (int k = 0; k < kVerseLines; ++k)
+        app.ui.writeAt(kFirstVerseRow + k, kVerseColumn, shown(card.lines[k]));
+}
+
+int versesLeft(App& app) {
+    SessionState& s = app.s;
+    return s.isRetest() ? s.missed(s.drillMode).missedLeft
+                        : s.remainingCount[static_cast<int>(s.drillMode)];
+}
+
+void showVersesLeft(App& app) {
+    app.ui.setColours(kBlue, kLightGrey);
+    app.ui.writeAt(kStatusRow, 61, versesLeftText(versesLeft(app)));
+}
+
+void showScore(App& app, int grade) {
+    SessionState& s = app.s;
+    Ui& ui = app.ui;
+    ++s.askedCount;
+    if (grade == 1) ++s.correctCount;
+    s.scorePercent = roundedScore(s.correctCount, s.askedCount);
+    ui.setColours(kBlue, kLightGrey);
+    ui.writeAt(kStatusRow, 1, " # ASKED =");
+    ui.writeAt(kStatusRow, 18, " # CORRECT =");
+    ui.writeAt(kStatusRow, 35, " CURRENT SCORE =   ");
+    ui.writeAt(kStatusRow, 11, numberText(s.askedCount));
+    ui.writeAt(kStatusRow, 30, numberText(s.correctCount));
+    ui.writeAt(kStatusRow, 52, scoreValueText(s.scorePercent));
+}
+
+void drawEndBox(App& app) {
+    app.ui.drawBox({18, 13, 5, 56, attr(kBrightWhite, kRed), kFrameSingle, kShadowLowerRight,
+                    kGrowNone, 1});
+}
+
+Entry showDrillComplete(App& app) {
+    Ui& ui = app.ui;
+    drawEndBox(app);
+    ui.setColours(kBrightWhite, kRed);
+    ui.writeAt(19, 18, "  You have been quizzed with all verses/refs  ");
+    ui.writeAt(21, 20, "      Press any key to return to Menu     ");
+    ui.setColours(kYellow, kBlack);
+    ui.waitKey();
+    return Entry::MainMenuRedraw;
+}
+
+Entry retestCompleteScreen(App& app) {
+    Ui& ui = app.ui;
+    drawEndBox(app);
+    ui.setColours(kBrightWhite, kRed);
+    ui.setCursor(19, 16);
+    ui.writeLine("You have been retested with all missed verses/refs.");
+    ui.writeAt(21, 30, "Press any key for menu ");
+    ui.setColours(kYellow, kBlack);
+    ui.waitKey();
+    return Entry::MainMenuRedraw;
+}
+
+void setUpDrillScreen(App& app) {
+    Ui& ui = app.ui;
+    ui.setColours(kBlue, kLightGrey);
+    ui.writeAt(kStatusRow, 1, std::string(80, ' '));
+    ui.drawBox({3, 1, 23, 80, attr(kBrightWhite, kBlue), kFrameSingle, kShadowNone, kGrowNone, 1});
+    ui.drawBox({6, 4, 9, 74, attr(kBlack, kLightGrey), kFrameSingle, kShadowLowerRight, kGrowNone, 1});
+    ui.drawBox({18, 13, 5, 56, attr(kBlack, kCyan), kFrameSingle, kShadowLowerRight, kGrowNone, 1});
+}
+
+void clearCardArea(App& app) {
+    app.ui.setColours(kBlack, kLightGrey);
+    for (int row = 7; row <= 13; ++row) app.ui.writeAt(row, kVerseColumn, std::string(71, ' '));
+}
+
+int drawNumber(App& app, int count) {
+    return std::min(static_cast<int>(std::floor(app.nextRandom() * count)) + 1, count);
+}
+
+// A uniform choice among the cards still to be asked: draw again until one comes up.
+void drawCard(App& app) {
+    SessionState& s = app.s;
+    const bool retest = s.isRetest();
+    MissedList& list = s.missed(s.drillMode);
+    while (true) {
+        if (retest)
+            s.drawnEntry = drawNumber(app, list.missedCount);
+        else
+            s.drawnCard = drawNumber(app, s.cardCount);
+        ++s.drawAttempts;
+        app.ui.pause(Pause::DrawAttempt);
+        app.ui.pollKey();  // at most one key typed ahead is dropped per draw
+        if (retest) {
+            if (!isRetested(list.entries[s.drawnEntry - 1], s.drillMode)) return;
+        } else if (s.marks(s.drillMode)[s.drawnCard] == CardStatus::NotAsked) {
+            return;
+        }
+    }
+}
+
+void askCard(App& app) {
+    SessionState& s = app.s;
+    Ui& ui = app.ui;
+    CardText card = currentCard(app);
+    if (s.drillMode == DrillMode::ReferenceToVerse)
+        showReference(app, card);
+    else
+        showVerseLines(app, card);
+    ui.setColours(kBlack, kCyan);
+    ui.writeAt(19, kPromptColumn, "        SAY VERSE AND REFERENCE OUTLOUD, THEN       ");
+    ui.writeAt(20, kPromptColumn, std::string(52, ' '));
+    ui.writeAt(21, kPromptColumn, "  PRESS ANY KEY TO CHECK YOUR ANSWER, OR F1 TO EXIT ");
+    ui.setColours(kRed, kRed);
+    ui.writeAt(1, 1, std::string(80, ' '));
+    ui.setColours(kLightGrey, kBlack);
+    ui.writeAt(1, 38, s.packName);
+    s.keyText = ui.waitKeyClick();
+}
+
+void revealCard(App& app) {
+    Ui& ui = app.ui;
+    ui.setColours(kBlack, kCyan);
+    ui.writeAt(19, kPromptColumn, " 1 - CORRECT You knew the verse...(go to next verse) ");
+    ui.writeAt(20, kPromptColumn, " 2 - INCORRECT Needs more study...(go to next verse) ");
+    ui.writeAt(21, kPromptColumn, " 3 - INSTANT review of verse......(repeat the verse) ");
+    CardText card = currentCard(app);
+    showReference(app, card);
+    showVerseLines(app, card);
+    ui.flushKeyboard();
+    showVersesLeft(app);
+    app.s.grade = 0;
+}
+
+int readGrade(App& app) {
+    while (true) {
+        std::string k = app.ui.waitKey();
+        if (k == "1" || k == "2" || k == "3") return k[0] - '0';
+    }
+}
+
+// What follows a grade: the next card, the same card again, or the end of the run.
+struct AfterGrade {
+    enum Kind { NextCard, SameCard, Leave } kind;
+    Entry entry = Entry::MainMenuRedraw;
+};
+
+AfterGrade recordGrade(App& app, int grade) {
+    SessionState& s = app.s;
+    showScore(app, grade);
+    s.marks(s.drillMode)[s.drawnCard] = grade == 1 ? CardStatus::Known : CardStatus::Missed;
+    int& remaining = s.remainingCount[static_cast<int>(s.drillMode)];
+    --remaining;
+    showVersesLeft(app);
+    if (remaining == 0) return {AfterGrade::Leave, showDrillComplete(app)};
+    return {AfterGrade::NextCard};
+}
+
+AfterGrade recordRetestGrade(App& app, int grade) {
+    SessionState& s = app.s;
+    if (grade == 3) return {AfterGrade::SameCard};
+    MissedList& list = s.missed(s.drillMode);
+    MissedEntry& entry = list.entries[s.drawnEntry - 1];
+    markMatchingCards(s, s.drillMode, grade, entry);
+    if (s.drillMode == DrillMode::ReferenceToVerse)
+        entry.reference.clear();
+    else
+        entry.lines[0].clear();
+    --list.missedLeft;
+    showVersesLeft(app);
+    if (s.missedRefToVerse.missedLeft == 0 && s.missedVerseToRef.missedLeft == 0)
+        return {AfterGrade::Leave, retestCompleteScreen(app)};
+    if (list.missedLeft == 0) return {AfterGrade::Leave, showDrillComplete(app)};
+    return {AfterGrade::NextCard};
+}
+
+Entry runCards(App& app) {
+    setUpDrillScreen(app);
+    bool drawNew = true;
+    while (true) {
+        clearCardArea(app);
+        if (drawNew) drawCard(app);
+        askCard(app);
+        revealCard(app);
+        app.s.grade = readGrade(app);
+        AfterGrade next;
+        if (app.s.isRetest())
+            next = recordRetestGrade(app, app.s.grade);
+        else
+            next = app.s.grade == 3 ? AfterGrade{AfterGrade::SameCard} : recordGrade(app, app.s.grade);
+        if (next.kind == AfterGrade::Leave) return next.entry;
+        drawNew = next.kind == AfterGrade::NextCard;
+    }
+}
+
+Entry chooseDrillMode(App& app) {
+    Ui& ui = app.ui;
+    SessionState& s = app.s;
+    drawDesk(app, kFrameSingle);
+    ui.drawBox({8, 26, 7, 30, attr(kBlack, kLightGrey), kFrameDoubleEdges, kShadowLowerRight,
+                kGrowNone, 1});
+    ui.setColours(kBlack, kLightGrey);
+    ui.writeAt(10, 29, " 1 -");
+    ui.setColours(kBlue, kLightGrey);
+    ui.write(" REFERENCE to VERSE");
+    ui.setColours(kBlack, kLightGrey);
+    ui.writeAt(12, 29, " 2 -");
+    ui.setColours(kBlue, kLightGrey);
+    ui.write(" VERSE to REFERENCE");
+    ui.setColours(kBrightWhite, kBlue);
+    ui.writeAt(23, 19, " Press selection to continue, or F1 to exit ");
+    ui.flushKeyboard();
+    std::string k;
+    do {
+        k = ui.waitKey();
+    } while (k != "1" && k != "2");
+    s.drillMode = k == "1" ? DrillMode::ReferenceToVerse : DrillMode::VerseToReference;
+    if (s.isRetest()) {
+        if (s.missed(s.drillMode).missedLeft == 0) {
+            ui.writeAt(22, 21, "You have no selections to be retested on");
+            ui.pause(Pause::Short);
+            return Entry::MainMenuRedraw;
+        }
+    } else if (s.remainingCount[static_cast<int>(s.drillMode)] == 0) {
+        ui.writeAt(22, 19, "You have no selections available");
+        ui.pause(Pause::Short);
+        return Entry::MainMenuRedraw;
+    }
+    return runCards(app);
+}
+
+}  // namespace
+
+Entry startDrill(App& app) {
+    SessionState& s = app.s;
+    app.ui.clearScreen();
+    restartForDrill(app);
+    app.ui.clearScreen();
+    for (int c = 1; c <= kCardCapacity; ++c) {
+        s.refToVerseMark[c] = CardStatus::NotAsked;
+        s.verseToRefMark[c] = CardStatus::NotAsked;
+    }
+    s.remainingCount = {s.cardCount, s.cardCount};
+    return chooseDrillMode(app);
+}
+
+Entry startRetest(App& app) {
+    SessionState& s = app.s;
+    buildMissedLists(s);
+    if (s.missedRefToVerse.missedCount == 0 && s.missedVerseToRef.missedCount == 0) {
+        app.ui.setColours(kBrightWhite, kRed);
+        app.ui.writeAt(12, 24, " NO VERSES/REFS TO BE RETESTED ON ");
+        messagePause(app);
+        app.ui.setColours(kBrightWhite, kBlue);
+        return Entry::MainMenuWait;
+    }
+    return chooseDrillMode(app);
+}
+
+}  // namespace vk

@@ -1,0 +1,51 @@
+#include "drill/missed.h"
+
+namespace vk {
+
+namespace {
+void addEntry(SessionState& s, MissedList& list, int card) {
+    ++list.missedCount;
+    MissedEntry entry{s.cardRef[card], s.cardLine[card]};
+    if (static_cast<int>(list.entries.size()) < list.missedCount)
+        list.entries.push_back(entry);
+    else
+        list.entries[list.missedCount - 1] = entry;
+}
+}  // namespace
+
+void buildMissedLists(SessionState& s) {
+    for (MissedList* list : {&s.missedRefToVerse, &s.missedVerseToRef}) {
+        list->missedCount = 0;
+        list->missedLeft = 0;
+    }
+    if (s.cardArraysExist) {
+        for (int c = 1; c <= s.cardCount; ++c) {
+            if (s.refToVerseMark[c] == CardStatus::Missed) addEntry(s, s.missedRefToVerse, c);
+            if (s.verseToRefMark[c] == CardStatus::Missed) addEntry(s, s.missedVerseToRef, c);
+        }
+    }
+    for (MissedList* list : {&s.missedRefToVerse, &s.missedVerseToRef})
+        list->missedLeft = list->missedCount;
+}
+
+bool isRetested(const MissedEntry& entry, DrillMode mode) {
+    return mode == DrillMode::ReferenceToVerse ? entry.reference.empty() : entry.lines[0].empty();
+}
+
+void markMatchingCards(SessionState& s, DrillMode mode, int grade, const MissedEntry& entry) {
+    const bool byReference = mode == DrillMode::ReferenceToVerse;
+    const std::string& key = byReference ? entry.reference : entry.lines[0];
+    auto& marks = s.marks(mode);
+    for (int c = 1; c <= s.cardCount; ++c) {
+        const std::string& field = byReference ? s.cardRef[c] : s.cardLine[c][0];
+        if (field != key) continue;
+        if (grade == 1) {
+            marks[c] = CardStatus::Relearned;
+        } else {
+            marks[c] = CardStatus::MissedAgain;
+            return;
+        }
+    }
+}
+
+}  // namespace vk

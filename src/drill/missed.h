@@ -1,0 +1,18 @@
+#pragma once
+// The missed lists of the retest, apart from any screen.
+#include "shell/session_state.h"
+
+namespace vk {
+
+// Copies of the cards marked Missed in each direction, in card order. A list holds
+// every missed card of the loaded pack, so that no miss is ever dropped.
+void buildMissedLists(SessionState& s);
+
+// Whether a drawn entry was already retested in that direction.
+bool isRetested(const MissedEntry& entry, DrillMode mode);
+
+// Grade 1 marks every card with the entry's text Relearned; grade 2 marks only the
+// lowest-numbered such card MissedAgain.
+void markMatchingCards(SessionState& s, DrillMode mode, int grade, const MissedEntry& entry);
+
+}  // namespace vk

@@ -1,0 +1,100 @@
+#include "editor/editor.h"
+#include "editor/field_editor.h"
+#include "packs/pack_record.h"
+#include "packs/pack_selection.h"
+
+namespace vk {
+
+namespace {
+constexpr int kPackNameWidth = 14;
+}
+
+void openPackForEdit(App& app) {
+    SessionState& s = app.s;
+    s.editPackName = editField(app.ui, kPackNameWidth, true);
+    try {
+        s.editPackFile = RecordFile::open(s.editPackName);
+    } catch (const FileError& failure) {
+        handleFailure(app, Operation::OpenEditPack, failure);
+    }
+    s.editCardCount = recordCount(s.editPackFile->length());
+}
+
+std::string enterCardLine(App& app, int line) {
+    const bool reference = line == 1;
+    const int width = reference ? kReferenceWidth : kVerseWidth;
+    app.ui.write(reference ? "Reference : " : ": ");
+    std::string text = editField(app.ui, width, false);
+    text.resize(width, ' ');
+    return text;
+}
+
+void correctLine(App& app) {
+    Ui& ui = app.ui;
+    int line = 0;
+    while (true) {
+        ui.setColours(kBrightWhite, kBlue);
+        ui.write("Enter Line Number to Edit >>> ");
+        line = waitForKey(ui).keyValue;
+        if (line >= 1 && line <= 7) break;
+        ui.beep();
+        ui.setCursor(ui.screen().cursorRow(), 1);
+    }
+    ui.writeLine(numberText(line));
+    app.s.cardLines[line] = enterCardLine(app, line);
+    ui.setCursor(21, 1);
+    ui.writeLine(std::string(72, ' '));
+    ui.setCursor(22, 1);
+    ui.writeLine(std::string(72, ' '));
+}
+
+void writeCard(App& app) {
+    SessionState& s = app.s;
+    std::array<std::string, 6> lines;
+    for (int k = 0; k < 6; ++k) lines[k] = s.cardLines[k + 2];
+    // One write of the whole record, durable before the next screen is shown.
+    s.editPackFile->writeRecord(s.currentCard, buildRecord(s.cardLines[1], lines));
+}
+
+Entry enterCard(App& app) {
+    Ui& ui = app.ui;
+    SessionState& s = app.s;
+    ui.clearScreen();
+    drawDesk(app, kFrameBlank);
+    ui.setColours(kBrightWhite, kBlue);
+    listPacksFor(app, Operation::EntryListing);
+    ui.writeLine();
+    ui.write("Name of Verse Keeper Packet to Edit: ");
+    openPackForEdit(app);
+    s.currentCard = s.editCardCount + 1;
+    while (true) {
+        ui.clearScreen();
+        ui.writeLine(s.editPackName + " - Scripture Card #" + numberText(s.currentCard));
+        ui.writeLine();
+        for (int line = 1; line <= 7; ++line) {
+            ui.write("LINE" + numberText(line));
+            s.cardLines[line] = enterCardLine(app, line);
+            ui.writeLine();
+        }
+        while (true) {
+            ui.writeLine();
+            ui.write("Is everything correct ? ");
+            if (askYesNo(ui)) {
+                writeCard(app);
+                break;
+            }
+            ui.writeLine();
+            correctLine(app);
+        }
+        ui.writeLine();
+        ui.write("Any more verses ");
+        if (!askYesNo(ui)) break;
+        ++s.currentCard;
+    }
+    ui.beep();
+    s.editPackFile->close();
+    s.editPackFile.reset();
+    return Entry::EditMenu;
+}
+
+}  // namespace vk

@@ -1,0 +1,63 @@
+#include "editor/editor.h"
+#include "packs/pack_selection.h"
+#include "platform/key_text.h"
+
+namespace vk {
+
+Entry restartForEditor(App& app) {
+    fullReset(app);
+    app.s.handler = ErrorHandler::Global;
+    return Entry::EditMenu;
+}
+
+Entry editMenu(App& app) {
+    Ui& ui = app.ui;
+    while (true) {
+        drawDesk(app, kFrameSingle);
+        ui.drawBox({3, 32, 3, 20, static_cast<std::int16_t>(makeAttribute(kBlack, kLightGrey)),
+                    kFrameDoubleEdges, kShadowLowerRight, kGrowNone, 1});
+        ui.setCursor(4, 33);
+        ui.setColours(kBlack, kLightGrey);
+        ui.writeLine("E D I T   M E N U");
+        ui.drawBox({9, 16, 9, 50, static_cast<std::int16_t>(makeAttribute(kBlack, kLightGrey)),
+                    kFrameDoubleEdges, kShadowLowerRight, kGrowNone, 1});
+        drawMenuLine(app, 10, '1', " Show Memory Packs (PAKs) On Disk ");
+        drawMenuLine(app, 12, '2', " ADD TO or CREATE NEW Bible PAKs ");
+        drawMenuLine(app, 14, '3', " REVIEW and EDIT Exisiting PAKs ");
+        drawMenuLine(app, 16, '4', " RETURN To The MAIN Program ");
+        ui.setColours(kBrightWhite, kBlue);
+        ui.writeAt(25, 32, "Press Your Selection");
+        ui.setColours(kLightGrey, kBlack);
+        std::string k;
+        do {
+            k = ui.waitKey();
+        } while (k.empty() || k[0] < '1' || k[0] > '6');
+        switch (k[0]) {
+            case '1': return Entry::ShowPackFiles;
+            case '2': return Entry::EnterCard;
+            case '3': return Entry::ReviewPack;
+            case '4':
+                initScreen(app);
+                createCardArrays(app);
+                return Entry::MainMenu;
+            default:
+                ui.waitKey();  // "5" and "6" hold the menu for one more key
+                break;
+        }
+    }
+}
+
+Entry showPackFiles(App& app) {
+    Ui& ui = app.ui;
+    ui.clearScreen();
+    drawDesk(app, kFrameBlank);
+    ui.setColours(kBrightWhite, kBlue);
+    listPacksFor(app, Operation::PackFilesListing);
+    ui.writeLine();
+    ui.writeLine("<ESC> for MENU");
+    while (ui.waitKey() != key::kEsc) {
+    }
+    return Entry::EditMenu;
+}
+
+}  // namespace vk

@@ -1,0 +1,21 @@
+#pragma once
+#include "shell/app.h"
+
+namespace vk {
+
+// Main-menu choice 4: a clean slate, then the edit menu.
+Entry restartForEditor(App& app);
+Entry editMenu(App& app);
+Entry showPackFiles(App& app);
+// Card entry: add to or create a pack.
+Entry enterCard(App& app);
+// Review and correct an existing pack.
+Entry reviewPack(App& app);
+
+// Shared by card entry and review.
+void openPackForEdit(App& app);
+std::string enterCardLine(App& app, int line);
+void correctLine(App& app);
+void writeCard(App& app);
+
+}  // namespace vk

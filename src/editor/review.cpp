@@ -1,0 +1,120 @@
+#include "editor/editor.h"
+#include "editor/field_editor.h"
+#include "packs/pack_record.h"
+#include "packs/pack_selection.h"
+#include "platform/key_text.h"
+
+namespace vk {
+
+namespace {
+
+std::int16_t attr(int foreground, int background) {
+    return static_cast<std::int16_t>(makeAttribute(foreground, background));
+}
+
+// Splits a record by position: every field at its fixed offset and width. For each
+// record this system writes it is the same as splitting at the separators, and a stray
+// backslash or a missing separator never shifts the lines.
+void splitCardRecord(SessionState& s, const std::string& record) {
+    PackRecord fields = PackRecord::fromBytes(record);
+    s.cardLines[1] = fields.reference;
+    for (int k = 0; k < 6; ++k) s.cardLines[k + 2] = fields.lines[k].substr(1);
+}
+
+void readCard(App& app) {
+    splitCardRecord(app.s, app.s.editPackFile->readRecord(app.s.currentCard));
+}
+
+void showCard(App& app) {
+    Ui& ui = app.ui;
+    SessionState& s = app.s;
+    ui.setColours(kBrightWhite, kBlue);
+    ui.setCursor(2, 30);
+    ui.writeLine(" " + s.editPackName + " - VERSE" + numberText(s.currentCard));
+    ui.setColours(kBlack, kLightGrey);
+    ui.setCursor(5, 4);
+    ui.writeLine("1: Reference >> " + s.cardLines[1]);
+    for (int line = 2; line <= 7; ++line) {
+        ui.setCursor(4 + line, 4);
+        ui.writeLine(std::to_string(line) + " : " + s.cardLines[line]);
+    }
+}
+
+void drawReviewWindows(App& app) {
+    Ui& ui = app.ui;
+    ui.clearScreen();
+    ui.drawBox({3, 1, 23, 80, attr(kBrightWhite, kBlue), kFrameBlank, kShadowNone, kGrowNone, 1});
+    ui.drawBox({4, 3, 9, 76, attr(kBlack, kLightGrey), kFrameSingle, kShadowLowerRight, kGrowNone, 1});
+    ui.drawBox({15, 8, 5, 66, attr(kBlack, kCyan), kFrameSingle, kShadowLowerRight, kGrowNone, 1});
+    ui.setColours(kBlack, kCyan);
+    ui.writeAt(16, 33, " EDIT COMMANDS ");
+    ui.writeAt(17, 10, " <E>  - EDIT Current Verse");
+    ui.writeAt(18, 10, "<Esc> - RETURN to Main Menu");
+    ui.writeAt(17, 42, "<PgUp> - SEARCH to TOP of file");
+    ui.writeAt(18, 42, "<PgDn> - SEARCH to END of file");
+}
+
+// Opens the named pack; an empty file (a name that did not exist) is deleted and the
+// name is asked again.
+void openNonEmptyPack(App& app) {
+    Ui& ui = app.ui;
+    SessionState& s = app.s;
+    while (true) {
+        ui.clearScreen();
+        drawDesk(app, kFrameBlank);
+        ui.setColours(kBrightWhite, kBlue);
+        listPacksFor(app, Operation::ReviewListing);
+        ui.writeLine();
+        ui.write("Name of Verse Keeper Packet to Search: ");
+        openPackForEdit(app);
+        if (s.editPackFile->length() != 0) return;
+        s.editPackFile->close();
+        s.editPackFile.reset();
+        deleteFile(s.editPackName);
+    }
+}
+
+}  // namespace
+
+Entry reviewPack(App& app) {
+    Ui& ui = app.ui;
+    SessionState& s = app.s;
+    openNonEmptyPack(app);
+    s.currentCard = 1;
+    ui.setColours(kBrightWhite, kBlue);
+    drawReviewWindows(app);
+    bool readAgain = true;
+    while (true) {
+        if (readAgain) readCard(app);
+        showCard(app);
+        ui.writeLine();
+        readAgain = false;
+        while (true) {
+            ui.setColours(kBrightWhite, kBlue);
+            std::string k = waitForKey(ui).keyText;
+            if (k == key::kEsc) {
+                s.editPackFile->close();
+                s.editPackFile.reset();
+                return Entry::EditMenu;
+            }
+            if (k == "E" || k == "e") {
+                ui.writeLine();
+                ui.setCursor(ui.screen().cursorRow(), 1);
+                correctLine(app);
+                writeCard(app);
+                break;
+            }
+            if (k == key::kPgDn || k == key::kPgUp) {
+                const bool down = k == key::kPgDn;
+                if (down ? s.currentCard < s.editCardCount : s.currentCard > 1) {
+                    s.currentCard += down ? 1 : -1;
+                    readAgain = true;
+                    break;
+                }
+                ui.beep();
+            }
+        }
+    }
+}
+
+}  // namespace vk

@@ -1,0 +1,37 @@
+// Verse Keeper: learn scripture verses by heart with packs of cards.
+#include <clocale>
+#include <cstdio>
+#include <exception>
+
+#include "platform/alsa_tones.h"
+#include "platform/cups_printer.h"
+#include "platform/ncurses_console.h"
+#include "platform/system_clock.h"
+#include "platform/terminal_guard.h"
+#include "shell/app.h"
+
+int main() {
+    std::setlocale(LC_ALL, "");
+    vk::terminalGuard::install();
+    try {
+        vk::NcursesConsole console;
+        vk::SystemClock clock;
+        vk::AlsaTones tones;
+        vk::CupsPrinter printer;
+        vk::Ui ui(console, clock, tones);
+        vk::App app(ui, printer);
+        try {
+            vk::startProgram(app);
+        } catch (...) {
+            console.finish(false);
+            throw;
+        }
+        console.finish(app.keepLastFrame);
+        int signal = vk::terminalGuard::quitSignal();
+        return signal ? 128 + signal : 0;
+    } catch (const std::exception& e) {
+        vk::terminalGuard::restoreModes();
+        std::fprintf(stderr, "versekit: %s\n", e.what());
+        return 1;
+    }
+}

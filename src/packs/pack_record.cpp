@@ -1,0 +1,30 @@
+#include "packs/pack_record.h"
+
+namespace vk {
+
+int recordCount(std::int64_t length) {
+    if (length <= 0) return 0;
+    return static_cast<int>(std::min<std::int64_t>((length + kPackRecordLength / 2) / kPackRecordLength,
+                                                   std::int64_t{1} << 30));
+}
+
+PackRecord PackRecord::fromBytes(const std::string& bytes) {
+    std::string padded = bytes.substr(0, kPackRecordLength);
+    padded.resize(kPackRecordLength, ' ');
+    PackRecord record;
+    record.reference = padded.substr(0, kReferenceWidth);
+    for (int k = 0; k < 6; ++k) record.lines[k] = padded.substr(verseFieldOffset(k), kVerseWidth + 1);
+    return record;
+}
+
+std::string buildRecord(const std::string& reference, const std::array<std::string, 6>& lines) {
+    auto fitted = [](std::string text, std::size_t width) {
+        text.resize(width, ' ');
+        return text;
+    };
+    std::string record = fitted(reference, kReferenceWidth);
+    for (const auto& line : lines) record += kLineSeparator + fitted(line, kVerseWidth);
+    return fitted(record, kPackRecordLength);
+}
+
+}  // namespace vk

@@ -1,0 +1,33 @@
+#pragma once
+// The 441-byte pack record: a 15-character reference and six 70-character verse lines,
+// each line preceded by the separator "\".
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace vk {
+
+inline constexpr int kPackRecordLength = 441;
+inline constexpr int kReferenceWidth = 15;
+inline constexpr int kVerseWidth = 70;
+inline constexpr char kLineSeparator = '\\';
+
+// Offset of verse line k (0..5) together with the separator in front of it.
+constexpr int verseFieldOffset(int k) { return kReferenceWidth + (kVerseWidth + 1) * k; }
+
+// Records in a file of `length` bytes: the quotient rounded to the nearest whole number.
+int recordCount(std::int64_t length);
+
+struct PackRecord {
+    std::string reference;                  // 15 characters as stored
+    std::array<std::string, 6> lines;       // 71 characters each, separator first
+
+    // Reads by position; a short text reads as if filled with spaces.
+    static PackRecord fromBytes(const std::string& bytes);
+};
+
+// Builds the record text from the reference and the six verse lines (without
+// separators), filled or cut to their widths and to 441 bytes.
+std::string buildRecord(const std::string& reference, const std::array<std::string, 6>& lines);
+
+}  // namespace vk

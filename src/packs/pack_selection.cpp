@@ -1,0 +1,92 @@
+#include "packs/pack_selection.h"
+
+#include "packs/pack_record.h"
+#include "platform/record_file.h"
+
+namespace vk {
+
+namespace {
+
+constexpr int kLoadingRow = 14;
+constexpr int kLoadingColumn = 39;
+
+void drawHelpBox(App& app) {
+    Ui& ui = app.ui;
+    ui.drawBox({18, 9, 6, 65, static_cast<std::int16_t>(makeAttribute(kBlack, kLightGrey)),
+                kFrameSingle, kShadowLowerRight, kGrowNone, 1});
+    ui.setColours(kBlack, kLightGrey);
+    ui.setCursor(19, 11);
+    ui.writeLine("Memory Pack files must be in the same Drive and/or Directory");
+    ui.setCursor(20, 11);
+    ui.writeLine("as the VERSEKIT program.  Select from the PAK files listed");
+    ui.setCursor(21, 11);
+    ui.writeLine("above by typing the complete file name (i.e., WORD.PAK)");
+}
+
+void drawLoadingScreen(App& app) {
+    Ui& ui = app.ui;
+    drawDesk(app, kFrameSingle);
+    ui.drawBox({12, 8, 3, 65, static_cast<std::int16_t>(makeAttribute(kBlack, kLightGrey)),
+                kFrameDoubleEdges, kShadowLowerRight, kGrowNone, 1});
+    ui.setColours(kBlue, kLightGrey);
+    ui.setCursor(13, 9);
+    ui.writeLine("                       Loading " + app.s.packName);
+}
+
+// Reads the records into the card arrays; a pack of more than the arrays hold loads
+// its first cards and the file stays as it is.
+void loadCards(App& app, int records) {
+    Ui& ui = app.ui;
+    SessionState& s = app.s;
+    const int toLoad = std::min(records, kCardCapacity);
+    for (int i = 1; i <= toLoad; ++i) {
+        PackRecord record = PackRecord::fromBytes(s.packFile->readRecord(i));
+        s.cardRef[i] = record.reference;
+        s.cardLine[i] = record.lines;
+        ui.setColours(kRed, kLightGrey);
+        ui.setCursor(kLoadingRow, kLoadingColumn);
+        ui.writeLine(numberText(i));
+        ui.setColours(kYellow, kBlack);
+    }
+    s.cardCount = toLoad;
+}
+
+}  // namespace
+
+void packSelection(App& app) {
+    Ui& ui = app.ui;
+    SessionState& s = app.s;
+    while (true) {
+        ui.clearScreen();
+        drawDesk(app, kFrameBlank);
+        ui.setColours(kBrightWhite, kBlue);
+        listPacksFor(app, Operation::SelectionListing);
+        drawHelpBox(app);
+        ui.setColours(kRed, kLightGrey);
+        ui.setCursor(22, 25);
+        ui.write("Memory Pack Name? ");
+        s.packName = ui.readLine();
+        ui.setColours(kLightGrey, kBlack);
+        drawLoadingScreen(app);
+        try {
+            if (s.packFile) throw FileError(errorKind::kFileAlreadyOpen);
+            s.packFile = RecordFile::open(s.packName);
+        } catch (const FileError& failure) {
+            handleFailure(app, Operation::OpenPackFile, failure);
+            continue;  // the damaged-pack message: the selection from the start
+        }
+        if (s.packFile->length() == 0) {
+            try {
+                s.packFile.reset();
+                deleteFile(s.packName);
+            } catch (const FileError& failure) {
+                handleFailure(app, Operation::DeleteEmptyPack, failure);
+            }
+            continue;
+        }
+        loadCards(app, recordCount(s.packFile->length()));
+        return;
+    }
+}
+
+}  // namespace vk

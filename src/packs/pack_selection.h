@@ -1,0 +1,25 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "packs/error_handler.h"
+#include "shell/app.h"
+
+namespace vk {
+
+// The slots of the *.PAK listing: a name filled to 8 characters, its extension with the
+// dot to 4, then 6 spaces; a longer name takes as many 18-column slots as it needs.
+std::vector<std::string> listingRows(const std::vector<std::string>& names);
+
+// Writes the listing from the cursor in the current colours. With no matching name only
+// the directory row is written and error 53 is raised.
+void packListing(App& app);
+
+// Runs packListing and resumes after it as the handler says for this operation.
+void listPacksFor(App& app, Operation operation);
+
+// The pack-selection screen and the loader: returns with the pack loaded and packFile
+// open, or leaves for the entry the error handling names.
+void packSelection(App& app);
+
+}  // namespace vk

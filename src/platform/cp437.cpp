@@ -1,0 +1,124 @@
+#include "platform/cp437.h"
+
+#include <array>
+#include <unordered_map>
+
+namespace vk::cp437 {
+namespace {
+
+constexpr std::array<char16_t, 256> kGlyphs = {
+#include "platform/cp437_table.inc"
+};
+
+const std::unordered_map<char32_t, std::uint8_t>& reverseTable() {
+    static const auto table = [] {
+        std::unordered_map<char32_t, std::uint8_t> t;
+        for (int i = 255; i >= 1; --i) t[kGlyphs[i]] = static_cast<std::uint8_t>(i);
+        for (int i = 1; i < 32; ++i) t[static_cast<char32_t>(i)] = static_cast<std::uint8_t>(i);
+        t[0x7F] = 0x7F;
+        t[0xA0] = 0xFF;
+        return t;
+    }();
+    return table;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+}  // namespace
+
+char32_t toUnicode(std::uint8_t code) { return code == 0 ? U' ' : kGlyphs[code]; }
+
+std::optional<std::uint8_t> fromUnicode(char32_t c) {
+    if (c >= 0x20 && c < 0x7F) return static_cast<std::uint8_t>(c);
+    const auto& table = reverseTable();
+    auto it = table.find(c);
+    if (it == table.end()) return std::nullopt;
+    return it->second;
+}
+
+std::string toUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (unsigned char b : bytes) {
+        if (b >= 0x20 && b < 0x7F)
+            out += static_cast<char>(b);
+        else
+            appendUtf8(out, toUnicode(b));
+    }
+    return out;
+}
+
+std::string fromUtf8(std::string_view utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        unsigned char b = static_cast<unsigned char>(utf8[i]);
+        char32_t c;
+        std::size_t len;
+        if (b < 0x80) {
+            c = b;
+            len = 1;
+        } else if ((b & 0xE0) == 0xC0) {
+            c = b & 0x1F;
+            len = 2;
+        } else if ((b & 0xF0) == 0xE0) {
+            c = b & 0x0F;
+            len = 3;
+        } else if ((b & 0xF8) == 0xF0) {
+            c = b & 0x07;
+            len = 4;
+        } else {
+            out += '?';
+            ++i;
+            continue;
+        }
+        if (i + len > utf8.size()) {
+            out += '?';
+            break;
+        }
+        for (std::size_t k = 1; k < len; ++k)
+            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += len;
+        auto code = c < 0x20 ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(c))
+                             : fromUnicode(c);
+        out += static_cast<char>(code.value_or('?'));
+    }
+    return out;
+}
+
+char asciiLookAlike(std::uint8_t code) {
+    if (code >= 0x20 && code < 0x7F) return static_cast<char>(code);
+    switch (code) {
+        case 0xB3: case 0xBA: case 0xB4: case 0xB9: case 0xC3: case 0xCC: return '|';
+        case 0xC4: case 0xCD: return '-';
+        case 0xB0: case 0xB1: case 0xB2: return '#';
+        case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF: case 0xFE: return '#';
+        case 0x10: return '>';
+        case 0x11: return '<';
+        case 0x18: case 0x1E: return '^';
+        case 0x19: case 0x1F: return 'v';
+        case 0x1A: return '>';
+        case 0x1B: return '<';
+        case 0x07: case 0xF9: case 0xFA: return '.';
+        default: break;
+    }
+    if ((code >= 0xBF && code <= 0xDA) || (code >= 0xB5 && code <= 0xBE)) return '+';
+    char32_t u = toUnicode(code);
+    if (u >= 0xC0 && u < 0x180) {
+        static const char* kBase = "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYPsaaaaaaaceeeeiiiidnooooo/ouuuuypy";
+        if (u < 0x100) return kBase[u - 0xC0];
+    }
+    return code == 0 ? ' ' : '?';
+}
+
+}  // namespace vk::cp437

@@ -1,0 +1,17 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vk::cp437 {
+
+char32_t toUnicode(std::uint8_t code);
+std::optional<std::uint8_t> fromUnicode(char32_t c);
+std::string toUtf8(std::string_view bytes);
+// Characters without a code page 437 form become '?'.
+std::string fromUtf8(std::string_view utf8);
+// A plain ASCII look-alike, for terminals without UTF-8.
+char asciiLookAlike(std::uint8_t code);
+
+}  // namespace vk::cp437

@@ -1,0 +1,28 @@
+#pragma once
+// Key texts as every screen compares them: extended keys are code 0 plus the scan code.
+#include <string>
+
+namespace vk::key {
+
+inline std::string extended(char scanCode) { return std::string(1, '\0') + scanCode; }
+
+inline const std::string kEnter = "\r";
+inline const std::string kBackspace = "\b";
+inline const std::string kEsc = "\x1b";
+inline const std::string kF1 = extended(';');
+inline const std::string kLeft = extended('K');
+inline const std::string kRight = extended('M');
+inline const std::string kUp = extended('H');
+inline const std::string kDown = extended('P');
+inline const std::string kHome = extended('G');
+inline const std::string kEnd = extended('O');
+inline const std::string kPgUp = extended('I');
+inline const std::string kPgDn = extended('Q');
+inline const std::string kInsert = extended('R');
+inline const std::string kDelete = extended('S');
+// F1..F10 have the scan codes 59..68.
+inline std::string functionKey(int n) { return extended(static_cast<char>(58 + n)); }
+
+inline bool isExtended(const std::string& k) { return k.size() == 2 && k[0] == '\0'; }
+
+}  // namespace vk::key

@@ -1,0 +1,290 @@
+#include "platform/ncurses_console.h"
+
+#include <langinfo.h>
+#include <poll.h>
+#include <unistd.h>
+
+#define NCURSES_WIDECHAR 1
+#include <ncurses.h>
+
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <stdexcept>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/key_text.h"
+#include "platform/terminal_guard.h"
+
+namespace vk {
+namespace {
+
+// CGA colour order to ANSI colour order (brown is ANSI yellow).
+constexpr short kCgaToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr int kQuitSlice = 250;  // ms: a signal that lands just before a wait is still seen
+
+std::string keyFromCode(int code) {
+    if (code >= KEY_F(1) && code <= KEY_F(10)) return key::functionKey(code - KEY_F0);
+    switch (code) {
+        case KEY_UP: return key::kUp;
+        case KEY_DOWN: return key::kDown;
+        case KEY_LEFT: return key::kLeft;
+        case KEY_RIGHT: return key::kRight;
+        case KEY_HOME: case KEY_A1: return key::kHome;
+        case KEY_END: case KEY_C1: return key::kEnd;
+        case KEY_PPAGE: case KEY_A3: return key::kPgUp;
+        case KEY_NPAGE: case KEY_C3: return key::kPgDn;
+        case KEY_IC: return key::kInsert;
+        case KEY_DC: return key::kDelete;
+        case KEY_BACKSPACE: return key::kBackspace;
+        case KEY_ENTER: return key::kEnter;
+        default: return {};
+    }
+}
+
+std::string keyFromCharacter(wint_t c) {
+    if (c == 10 || c == 13) return key::kEnter;
+    if (c == 8 || c == 127) return key::kBackspace;
+    if (c < 0x80) return std::string(1, static_cast<char>(c));
+    auto code = cp437::fromUnicode(static_cast<char32_t>(c));
+    return code ? std::string(1, static_cast<char>(*code)) : std::string();
+}
+
+chtype acsFor(std::uint8_t code) {
+    switch (code) {
+        case 0xB3: case 0xBA: return ACS_VLINE;
+        case 0xC4: case 0xCD: return ACS_HLINE;
+        case 0xDA: case 0xD5: case 0xD6: case 0xC9: return ACS_ULCORNER;
+        case 0xBF: case 0xB8: case 0xB7: case 0xBB: return ACS_URCORNER;
+        case 0xC0: case 0xD4: case 0xD3: case 0xC8: return ACS_LLCORNER;
+        case 0xD9: case 0xBE: case 0xBD: case 0xBC: return ACS_LRCORNER;
+        case 0xC3: case 0xC6: case 0xC7: case 0xCC: return ACS_LTEE;
+        case 0xB4: case 0xB5: case 0xB6: case 0xB9: return ACS_RTEE;
+        case 0xC2: case 0xD1: case 0xD2: case 0xCB: return ACS_TTEE;
+        case 0xC1: case 0xCF: case 0xD0: case 0xCA: return ACS_BTEE;
+        case 0xC5: case 0xD7: case 0xD8: case 0xCE: return ACS_PLUS;
+        case 0xB0: case 0xB1: case 0xB2: return ACS_CKBOARD;
+        case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF: return ACS_BLOCK;
+        default: return static_cast<chtype>(static_cast<unsigned char>(cp437::asciiLookAlike(code)));
+    }
+}
+
+std::string sgrFor(std::uint8_t attribute) {
+    int fg = attribute & 0x0F;
+    int bg = (attribute >> 4) & 0x07;
+    int fgCode = (fg & 8 ? 90 : 30) + kCgaToAnsi[fg & 7];
+    return "\x1b[0;" + std::to_string(fgCode) + ";" + std::to_string(40 + kCgaToAnsi[bg]) + "m";
+}
+
+}  // namespace
+
+struct NcursesConsole::State {
+    SCREEN* screen = nullptr;
+    WINDOW* pad = nullptr;
+    bool utf8 = false;
+    bool sixteenColours = false;
+    bool tooSmall = false;
+    bool finished = false;
+    CellGrid lastCells{};
+    CursorState lastCursor{};
+    bool havePresented = false;
+    std::deque<std::string> held;  // keys typed while the terminal was too small
+
+    short pairFor(std::uint8_t attribute) const {
+        int fg = attribute & 0x0F;
+        int bg = (attribute >> 4) & 0x07;
+        if (sixteenColours) return static_cast<short>(1 + fg + 16 * bg);
+        return static_cast<short>(1 + (fg & 7) + 8 * bg);
+    }
+    attr_t extraFor(std::uint8_t attribute) const {
+        return (!sixteenColours && (attribute & 0x08)) ? A_BOLD : A_NORMAL;
+    }
+
+    void drawNotice() {
+        werase(stdscr);
+        mvwaddstr(stdscr, 0, 0, "Verse Keeper needs a terminal of at least 80 columns and 25 rows.");
+        mvwaddstr(stdscr, 1, 0, "Please enlarge this window.");
+        wnoutrefresh(stdscr);
+        doupdate();
+    }
+
+    void draw() {
+        tooSmall = LINES < kRows || COLS < kColumns;
+        if (tooSmall) {
+            drawNotice();
+            return;
+        }
+        for (int r = 0; r < kRows; ++r) {
+            if (utf8) {
+                cchar_t row[kColumns];
+                for (int c = 0; c < kColumns; ++c) {
+                    const Cell& cell = lastCells[r * kColumns + c];
+                    wchar_t glyph[2] = {static_cast<wchar_t>(cp437::toUnicode(cell.code)), 0};
+                    setcchar(&row[c], glyph, extraFor(cell.attribute), pairFor(cell.attribute),
+                             nullptr);
+                }
+                mvwadd_wchnstr(pad, r, 0, row, kColumns);
+            } else {
+                chtype row[kColumns + 1];
+                for (int c = 0; c < kColumns; ++c) {
+                    const Cell& cell = lastCells[r * kColumns + c];
+                    row[c] = acsFor(cell.code) | extraFor(cell.attribute) |
+                             static_cast<chtype>(COLOR_PAIR(pairFor(cell.attribute)));
+                }
+                row[kColumns] = 0;
+                mvwaddchnstr(pad, r, 0, row, kColumns);
+            }
+        }
+        int row = std::min(std::max(lastCursor.row, 1), kRows) - 1;
+        int col = std::min(std::max(lastCursor.column, 1), kColumns) - 1;
+        wmove(pad, row, col);
+        curs_set(lastCursor.visible ? 1 : 0);
+        pnoutrefresh(pad, 0, 0, 0, 0, kRows - 1, kColumns - 1);
+        doupdate();
+    }
+
+    // One key without waiting; handles resizes itself.
+    std::string readNow() {
+        while (true) {
+            wint_t wc = 0;
+            int r;
+            if (utf8) {
+                r = wget_wch(pad, &wc);
+            } else {
+                int ch = wgetch(pad);
+                r = ch == ERR ? ERR : (ch >= KEY_MIN ? KEY_CODE_YES : OK);
+                wc = static_cast<wint_t>(ch);
+            }
+            if (r == ERR) return {};
+            if (r == KEY_CODE_YES) {
+                if (static_cast<int>(wc) == KEY_RESIZE) {
+                    clearok(curscr, TRUE);
+                    if (havePresented) draw();
+                    continue;
+                }
+                std::string k = keyFromCode(static_cast<int>(wc));
+                if (!k.empty()) return k;
+                continue;
+            }
+            if (!utf8 && wc >= 0x80) continue;  // bytes of an unknown character set
+            std::string k = keyFromCharacter(wc);
+            if (!k.empty()) return k;
+        }
+    }
+};
+
+NcursesConsole::NcursesConsole() : state_(std::make_unique<State>()) {
+    const char* codeset = nl_langinfo(CODESET);
+    state_->utf8 = codeset && std::string(codeset) == "UTF-8";
+    state_->screen = newterm(nullptr, stdout, stdin);
+    if (!state_->screen)
+        throw std::runtime_error("cannot use this terminal (is TERM set correctly?)");
+    set_term(state_->screen);
+    raw();
+    noecho();
+    nonl();
+    curs_set(0);
+    set_escdelay(25);
+    if (has_colors()) {
+        start_color();
+        state_->sixteenColours = COLORS >= 16 && COLOR_PAIRS >= 129;
+        for (int bg = 0; bg < 8; ++bg) {
+            for (int fg = 0; fg < (state_->sixteenColours ? 16 : 8); ++fg) {
+                short ansiFg = static_cast<short>(kCgaToAnsi[fg & 7] + (fg & 8));
+                auto attribute = static_cast<std::uint8_t>(fg | (bg << 4));
+                init_pair(state_->pairFor(attribute), ansiFg, kCgaToAnsi[bg]);
+            }
+        }
+    }
+    // Sequences that some terminals send when TERM does not quite match them.
+    const char* extra[][2] = {{"\x1bOP", nullptr}, {"\x1bOQ", nullptr}, {"\x1bOR", nullptr},
+                              {"\x1bOS", nullptr}, {"\x1b[11~", nullptr}, {"\x1b[12~", nullptr},
+                              {"\x1b[13~", nullptr}, {"\x1b[14~", nullptr}};
+    for (int i = 0; i < 8; ++i) define_key(extra[i][0], KEY_F(1 + i % 4));
+    define_key("\x1b[1~", KEY_HOME);
+    define_key("\x1b[4~", KEY_END);
+    define_key("\x1b[H", KEY_HOME);
+    define_key("\x1b[F", KEY_END);
+    define_key("\x1bOH", KEY_HOME);
+    define_key("\x1bOF", KEY_END);
+    state_->pad = newpad(kRows, kColumns);
+    keypad(state_->pad, TRUE);
+    wtimeout(state_->pad, 0);
+}
+
+NcursesConsole::~NcursesConsole() { finish(false); }
+
+void NcursesConsole::present(const CellGrid& cells, CursorState cursor) {
+    state_->lastCells = cells;
+    state_->lastCursor = cursor;
+    state_->havePresented = true;
+    state_->draw();
+}
+
+std::string NcursesConsole::readKey(std::optional<Micros> timeout) {
+    using Steady = std::chrono::steady_clock;
+    const auto start = Steady::now();
+    while (true) {
+        if (terminalGuard::quitRequested()) return {};
+        std::string k = state_->readNow();
+        bool wasSmall = state_->tooSmall;
+        if (wasSmall) {
+            if (!k.empty()) state_->held.push_back(k);
+            k.clear();
+        } else if (!state_->held.empty()) {
+            if (!k.empty()) state_->held.push_back(k);
+            k = state_->held.front();
+            state_->held.pop_front();
+        }
+        if (!k.empty()) return k;
+        Micros wait = Micros(kQuitSlice * 1000);
+        if (timeout) {
+            auto elapsed = std::chrono::duration_cast<Micros>(Steady::now() - start);
+            if (elapsed >= *timeout) return {};
+            wait = std::min(wait, *timeout - elapsed);
+        }
+        pollfd in{STDIN_FILENO, POLLIN, 0};
+        timespec ts{static_cast<time_t>(wait.count() / 1000000),
+                    static_cast<long>((wait.count() % 1000000) * 1000)};
+        ::ppoll(&in, 1, &ts, nullptr);
+    }
+}
+
+void NcursesConsole::bell() { ::beep(); }
+
+bool NcursesConsole::quitRequested() const { return terminalGuard::quitRequested(); }
+
+void NcursesConsole::finish(bool keepLastFrame) {
+    if (state_->finished) return;
+    state_->finished = true;
+    curs_set(1);
+    endwin();
+    if (keepLastFrame && state_->havePresented) {
+        // Leaving the alternate screen erased the frame: draw it again on the normal one.
+        std::string out = "\x1b[H\x1b[2J";
+        int lastAttribute = -1;
+        for (int r = 0; r < kRows; ++r) {
+            if (r > 0) out += "\r\n";
+            for (int c = 0; c < kColumns; ++c) {
+                const Cell& cell = state_->lastCells[r * kColumns + c];
+                if (cell.attribute != lastAttribute) {
+                    out += sgrFor(cell.attribute);
+                    lastAttribute = cell.attribute;
+                }
+                if (state_->utf8)
+                    out += cp437::toUtf8(std::string(1, static_cast<char>(cell.code ? cell.code : ' ')));
+                else
+                    out += cp437::asciiLookAlike(cell.code);
+            }
+        }
+        out += "\x1b[0m\x1b[" + std::to_string(state_->lastCursor.row) + ";" +
+               std::to_string(state_->lastCursor.column) + "H";
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        std::fflush(stdout);
+    }
+    terminalGuard::restoreModes();
+    delscreen(state_->screen);
+}
+
+}  // namespace vk

@@ -1,0 +1,46 @@
+#pragma once
+// Pack files as the operating system sees them: fixed 441-byte records by number.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vk {
+
+inline constexpr int kRecordLength = 441;
+
+// An open file of 441-byte records. Every failure raises FileError.
+class RecordFile {
+public:
+    // Opens a regular file by its name exactly as typed (code page 437), creating it
+    // empty when absent. Falls back to read-only access for a pack the user may only read.
+    static RecordFile open(const std::string& name);
+    RecordFile(RecordFile&& other) noexcept;
+    RecordFile& operator=(RecordFile&& other) noexcept;
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+    ~RecordFile();
+
+    std::int64_t length() const;
+    // Reads record n (from 1); the missing part of a partial record reads as spaces.
+    std::string readRecord(int n) const;
+    // Writes record n in one call and makes it durable before returning.
+    void writeRecord(int n, const std::string& bytes);
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+
+private:
+    explicit RecordFile(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};
+
+void deleteFile(const std::string& name);
+
+struct PackDirectory {
+    std::string directory;           // code page 437
+    std::vector<std::string> names;  // matching *.PAK in any letter case, sorted
+    std::uint64_t freeBytes = 0;
+};
+
+PackDirectory listPackFiles();
+
+}  // namespace vk

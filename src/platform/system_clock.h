@@ -1,0 +1,12 @@
+#pragma once
+#include "platform/console.h"
+
+namespace vk {
+
+class SystemClock : public Clock {
+public:
+    int secondsOfMinute() override;
+    Micros now() override;
+};
+
+}  // namespace vk

@@ -1,0 +1,82 @@
+#include "print/printout.h"
+
+#include "packs/pack_selection.h"
+#include "platform/file_error.h"
+
+namespace vk {
+
+namespace {
+
+void printerCheckHandler(App& app) {
+    Ui& ui = app.ui;
+    ui.setColours(kBrightWhite, kRed);
+    ui.setCursor(23, 20);
+    ui.writeLine(app.s.printerCheckText);
+    messagePause(app);
+    ui.setColours(kLightGrey, kBlack);
+    app.s.handler = ErrorHandler::Global;
+}
+
+void sendCard(App& app, int card) {
+    Printer& printer = app.printer;
+    printer.sendLine(app.s.cardRef[card]);
+    printer.sendLine("");
+    for (const std::string& line : app.s.cardLine[card]) printer.sendLine(line.substr(1));
+    printer.sendLine("");
+    printer.sendLine("");
+}
+
+void showPrintingBox(App& app) {
+    Ui& ui = app.ui;
+    ui.drawBox({12, 8, 3, 65, static_cast<std::int16_t>(makeAttribute(kBlack, kLightGrey)),
+                kFrameDoubleEdges, kShadowLowerRight, kGrowNone, 1});
+    ui.setColours(kBlue, kLightGrey);
+    ui.setCursor(13, 24);
+    ui.writeLine("PRINTING " + app.s.packName + " - PLEASE STANDBY");
+    ui.present();  // the printout waits on the printer, not on a key: show the box now
+}
+
+Entry printPack(App& app) {
+    SessionState& s = app.s;
+    while (true) {
+        ++s.printCounter;
+        if (s.printCounter == s.cardCount + 1) {
+            app.printer.finishJob();
+            fullReset(app);
+            initScreen(app);
+            createCardArrays(app);
+            return Entry::MainMenu;
+        }
+        if (s.printCounter == 1) {
+            app.printer.sendLine(std::string(20, ' ') + " VERSE KEEPER - " + s.packName);
+            showPrintingBox(app);
+            app.printer.sendLine("");
+            app.printer.sendLine("");
+        }
+        app.ui.checkpoint();
+        sendCard(app, s.printCounter);
+    }
+}
+
+}  // namespace
+
+bool printerCheck(App& app) {
+    app.s.handler = ErrorHandler::PrinterCheck;
+    app.printer.discardJob();  // a check that was not followed by a printout prints nothing
+    try {
+        app.printer.sendLine("");
+    } catch (const FileError&) {
+        printerCheckHandler(app);
+        return false;
+    }
+    app.s.handler = ErrorHandler::Global;
+    return true;
+}
+
+Entry printRequest(App& app) {
+    if (!printerCheck(app)) return Entry::MainMenuWait;
+    packSelection(app);
+    return printPack(app);
+}
+
+}  // namespace vk

@@ -1,0 +1,185 @@
+#include "screen/ui.h"
+
+#include <cmath>
+
+#include "platform/key_text.h"
+
+namespace vk {
+
+namespace {
+constexpr double kTicksPerSecond = 18.2;
+}
+
+Micros pauseLength(Pause pause) {
+    // Real-time lengths chosen so that the screens read as intended; the draw pause is
+    // short because the last cards of a big drill need many draws.
+    switch (pause) {
+        case Pause::DrawAttempt: return Micros(20);
+        case Pause::BoxStep: return Micros(2000);
+        case Pause::Short: return Micros(1200000);
+        case Pause::Message: return Micros(1500000);
+    }
+    return Micros(0);
+}
+
+Ui::Ui(Console& console, Clock& clock, ToneDevice& tones)
+    : console_(console), clock_(clock), tones_(tones) {}
+
+void Ui::setColours(int foreground, int background, int border) {
+    screen_.setColours(foreground, background);
+    screen_.setBorder(border);
+}
+
+void Ui::checkpoint() {
+    if (leaving_) return;
+    if (console_.quitRequested() || exitPending_) throw ExitRequested{};
+}
+
+void Ui::write(std::string_view text) {
+    checkpoint();
+    screen_.writeText(text, false);
+}
+
+void Ui::writeLine(std::string_view text) {
+    checkpoint();
+    screen_.writeText(text, true);
+}
+
+void Ui::writeAt(int row, int column, std::string_view text) {
+    setCursor(row, column);
+    write(text);
+}
+
+void Ui::clearScreen() {
+    checkpoint();
+    screen_.clearScreen();
+}
+
+void Ui::drawBox(const ScreenBox& box) {
+    checkpoint();
+    vk::drawBox(screen_, box, [this] { pause(Pause::BoxStep); });
+}
+
+void Ui::present() {
+    if (screen_.takeDirty()) console_.present(screen_.cells(), screen_.cursor());
+}
+
+void Ui::pump(std::optional<Micros> timeout) {
+    if (!timeout || timeout->count() > 0) present();
+    tones_.service();
+    std::string k = console_.readKey(timeout);
+    while (!k.empty()) {
+        if (exitArmed_ && k == key::kF1)
+            exitPending_ = true;
+        else
+            keys_.push_back(k);
+        k = console_.readKey(Micros(0));
+    }
+}
+
+std::string Ui::pollKey() {
+    checkpoint();
+    if (keys_.empty()) pump(Micros(0));
+    checkpoint();
+    if (keys_.empty()) return {};
+    std::string k = keys_.front();
+    keys_.pop_front();
+    return k;
+}
+
+void Ui::flushKeyboard() {
+    checkpoint();
+    pump(Micros(0));
+    keys_.clear();
+    checkpoint();
+}
+
+std::string Ui::waitKey() {
+    while (true) {
+        checkpoint();
+        if (leaving_ && console_.quitRequested()) return {};
+        if (!keys_.empty()) {
+            std::string k = keys_.front();
+            keys_.pop_front();
+            return k;
+        }
+        pump(std::nullopt);
+    }
+}
+
+std::string Ui::waitKeyClick() {
+    flushKeyboard();
+    std::string k = waitKey();
+    click();
+    return k;
+}
+
+std::string Ui::readLine() {
+    checkpoint();
+    std::string line;
+    const int startColumn = screen_.cursorColumn();
+    screen_.showCursor(true);
+    while (true) {
+        while (keys_.empty() && !console_.quitRequested()) pump(std::nullopt);
+        if (keys_.empty()) break;
+        std::string k = keys_.front();
+        keys_.pop_front();
+        if (k == key::kEnter) break;
+        if (k == key::kBackspace) {
+            if (!line.empty()) {
+                line.pop_back();
+                int column = startColumn + static_cast<int>(line.size());
+                screen_.setCursor(screen_.cursorRow(), column);
+                screen_.writeText(" ", false);
+                screen_.setCursor(screen_.cursorRow(), column);
+            }
+            continue;
+        }
+        if (k.size() != 1 || static_cast<unsigned char>(k[0]) < 32) continue;
+        if (startColumn + static_cast<int>(line.size()) > kColumns) {
+            console_.bell();  // the line cannot run past column 80
+            continue;
+        }
+        line += k;
+        screen_.writeText(k, false);
+    }
+    screen_.showCursor(false);
+    screen_.writeText("", true);
+    checkpoint();
+    return line;
+}
+
+void Ui::waitUntil(Micros deadline) {
+    while (true) {
+        checkpoint();
+        Micros now = clock_.now();
+        if (now >= deadline) return;
+        pump(deadline - now);
+    }
+}
+
+void Ui::tone(double hertz, double ticks) {
+    waitUntil(toneEnd_);
+    auto length = Micros(static_cast<long long>(std::llround(ticks / kTicksPerSecond * 1e6)));
+    tones_.start(hertz, length);
+    toneEnd_ = clock_.now() + length;
+}
+
+void Ui::silence() {
+    tones_.stop();
+    toneEnd_ = clock_.now();
+}
+
+void Ui::beep() {
+    checkpoint();
+    console_.bell();
+}
+
+void Ui::click() {
+    tone(500, 0.01);
+    silence();
+}
+
+void Ui::pause(Pause p) { waitUntil(clock_.now() + pauseLength(p)); }
+
+}  // namespace vk

@@ -1,0 +1,99 @@
+#pragma once
+// What every screen works with: the cell screen, the keyboard with its F1 exit, the
+// tones and the pauses. Output reaches the terminal only when the program waits.
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+#include "screen/box.h"
+#include "screen/cell_screen.h"
+
+namespace vk {
+
+// Thrown at a step boundary when the F1 exit (or a request to quit) is pending; it
+// unwinds whatever runs to the dispatch loop, which goes on with the exit.
+struct ExitRequested {};
+
+// The counted idle loops of the program, by their step counts.
+enum class Pause {
+    DrawAttempt,  // 199 steps, before each card draw
+    BoxStep,      // 499 steps, between the passes of a growing box
+    Short,        // 15000 steps, after a direction-screen message
+    Message,      // 19000 steps, messagePause
+};
+
+Micros pauseLength(Pause pause);
+
+class Ui {
+public:
+    Ui(Console& console, Clock& clock, ToneDevice& tones);
+
+    CellScreen& screen() { return screen_; }
+    const CellScreen& screen() const { return screen_; }
+    Clock& clock() { return clock_; }
+
+    // Text output; each is a step at which the F1 exit is served.
+    void setCursor(int row, int column) { screen_.setCursor(row, column); }
+    void setColours(int foreground, int background) { screen_.setColours(foreground, background); }
+    void setColours(int foreground, int background, int border);
+    void setForeground(int foreground) { screen_.setForeground(foreground); }
+    void write(std::string_view text);
+    void writeLine(std::string_view text = {});
+    void writeAt(int row, int column, std::string_view text);
+    void clearScreen();
+    void showCursor(bool visible) { screen_.showCursor(visible); }
+    void drawBox(const ScreenBox& box);
+
+    // Keyboard.
+    std::string pollKey();
+    void flushKeyboard();
+    // Waits for the next key, taking keys typed ahead first.
+    std::string waitKey();
+    // flushKeyboard, wait for a key, then the click.
+    std::string waitKeyClick();
+    // A typed line at the cursor in the current colours: echo, Backspace, Enter. It is
+    // one step: an F1 pressed meanwhile is served when the line ends.
+    std::string readLine();
+
+    // Sound.
+    void tone(double hertz, double ticks);
+    void silence();
+    void beep();
+    void click();
+
+    void pause(Pause pause);
+
+    // The F1 exit key.
+    void armExitKey() { exitArmed_ = true; }
+    void disarmExitKey() {
+        exitArmed_ = false;
+        exitPending_ = false;
+    }
+    bool exitKeyArmed() const { return exitArmed_; }
+    // Once the program is leaving, nothing interrupts it any more.
+    void stopInterrupts() { leaving_ = true; }
+    void checkpoint();
+
+    // Sends the screen to the terminal if it changed.
+    void present();
+
+private:
+    // Moves keys from the console into the queue, waiting up to `timeout`; F1 is taken
+    // out here while the exit key is armed.
+    void pump(std::optional<Micros> timeout);
+    void waitUntil(Micros deadline);
+
+    Console& console_;
+    Clock& clock_;
+    ToneDevice& tones_;
+    CellScreen screen_;
+    std::deque<std::string> keys_;
+    bool exitArmed_ = false;
+    bool exitPending_ = false;
+    bool leaving_ = false;
+    Micros toneEnd_{0};
+};
+
+}  // namespace vk

@@ -1,0 +1,75 @@
+#include "shell/app.h"
+
+namespace vk {
+
+void drawDesk(App& app, int frame) {
+    app.ui.drawBox({1, 1, 25, 80, static_cast<std::int16_t>(makeAttribute(kBrightWhite, kBlue)),
+                    static_cast<std::int16_t>(frame), kShadowNone, kGrowNone, 1});
+}
+
+void drawMenuLine(App& app, int row, char digit, const char* label) {
+    Ui& ui = app.ui;
+    ui.setCursor(row, 24);
+    ui.setColours(kBrightWhite, kRed);
+    ui.write(std::string(" ") + digit + " ");
+    ui.setColours(kBrightWhite, kBlack);
+    ui.write(label);
+}
+
+Entry mainMenu(App& app) {
+    menuPreamble(app);
+    return Entry::MainMenuRedraw;
+}
+
+Entry mainMenuRedraw(App& app) {
+    Ui& ui = app.ui;
+    drawDesk(app, kFrameSingle);
+    ui.drawBox({3, 31, 3, 21, static_cast<std::int16_t>(makeAttribute(kBlack, kLightGrey)),
+                kFrameDoubleEdges, kShadowLowerRight, kGrowNone, 1});
+    ui.setCursor(4, 33);
+    ui.setColours(kBlack, kLightGrey);
+    ui.writeLine("M A I N   M E N U");
+    ui.drawBox({9, 16, 13, 50, static_cast<std::int16_t>(makeAttribute(kBlack, kLightGrey)),
+                kFrameDoubleEdges, kShadowLowerRight, kGrowNone, 1});
+    drawMenuLine(app, 10, '1', " BEGIN VERSE KEEPER DRILL ");
+    drawMenuLine(app, 12, '2', " REVIEW MISSED VERSES/REFS ");
+    drawMenuLine(app, 14, '3', " PRINTOUT SELECTED MEMORY PAKs ");
+    drawMenuLine(app, 16, '4', " EDIT or CREATE MEMORY PAKs ");
+    drawMenuLine(app, 18, '5', " INSTRUCTIONS FOR PROGRAM ");
+    drawMenuLine(app, 20, '6', " EXIT VERSE KEEPER PROGRAM ");
+    ui.setColours(kBrightWhite, kBlue);
+    ui.setCursor(25, 32);
+    ui.write("Press Your Selection");
+    return Entry::MainMenuWait;
+}
+
+Entry mainMenuWait(App& app) {
+    Ui& ui = app.ui;
+    while (true) {
+        app.s.keyText = ui.waitKeyClick();
+        ui.setColours(kYellow, kBlack);
+        const std::string& k = app.s.keyText;
+        if (k.size() != 1 || k[0] < '1' || k[0] > '6') {
+            ui.tone(60, 3);  // the refusal tone; the wait goes on while it sounds
+            continue;
+        }
+        switch (k[0]) {
+            case '1': return Entry::StartDrill;
+            case '2':
+                app.s.sessionMode = SessionMode::Retest;
+                return Entry::StartRetest;
+            case '3':
+                app.s.sessionMode = SessionMode::Print;
+                return Entry::Printout;
+            case '4':
+                ui.clearScreen();
+                return Entry::Editor;
+            case '5':
+                ui.clearScreen();
+                return Entry::Instructions;
+            default: return Entry::ExitProgram;
+        }
+    }
+}
+
+}  // namespace vk

@@ -1,0 +1,86 @@
+#pragma once
+// All run-time data of the program in one record; fullReset discards all of it at once.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/record_file.h"
+
+namespace vk {
+
+inline constexpr int kCardCapacity = 120;
+inline constexpr int kVerseLines = 6;
+
+// Stored as the numbers the system has always used; any value but 1 and 2 means Drill.
+enum class SessionMode : std::int16_t { None = 0, Print = 1, Retest = 2, Drill = 120 };
+
+enum class DrillMode { ReferenceToVerse = 0, VerseToReference = 1 };
+
+enum class CardStatus : std::int16_t {
+    NotAsked = 0, Known = 1, Missed = 2, MissedAgain = 3, Relearned = 4,
+};
+
+enum class ErrorHandler { None, Global, PrinterCheck };
+
+struct MissedEntry {
+    std::string reference;                         // 15 characters as stored
+    std::array<std::string, kVerseLines> lines;    // 71 characters each, separator first
+};
+
+struct MissedList {
+    std::vector<MissedEntry> entries;  // entry i in slot i - 1
+    int missedCount = 0;
+    int missedLeft = 0;
+};
+
+struct SessionState {
+    SessionMode sessionMode = SessionMode::None;
+    std::string printerCheckText;
+    std::string keyText;
+    ErrorHandler handler = ErrorHandler::None;
+
+    // The loaded pack.
+    std::string packName;
+    int cardCount = 0;
+    bool cardArraysExist = false;
+    std::vector<std::string> cardRef;  // slots 0..kCardCapacity while the arrays exist
+    std::array<std::array<std::string, kVerseLines>, kCardCapacity + 1> cardLine{};
+    std::optional<RecordFile> packFile;
+
+    // The drill and the retest.
+    std::vector<CardStatus> refToVerseMark;
+    std::vector<CardStatus> verseToRefMark;
+    MissedList missedRefToVerse;
+    MissedList missedVerseToRef;
+    DrillMode drillMode = DrillMode::ReferenceToVerse;
+    std::array<int, 2> remainingCount{};
+    int drawnCard = 0;
+    int drawnEntry = 0;
+    int grade = 0;
+    int askedCount = 0;
+    int correctCount = 0;
+    int scorePercent = 0;
+    long drawAttempts = 0;  // for measurement only
+
+    // The printout.
+    int printCounter = 0;
+
+    // The pack editor.
+    std::string editPackName;
+    std::optional<RecordFile> editPackFile;
+    int editCardCount = 0;
+    int currentCard = 0;
+    std::array<std::string, 8> cardLines{};  // 1 is the reference, 2..7 the verse lines
+
+    std::vector<CardStatus>& marks(DrillMode mode) {
+        return mode == DrillMode::ReferenceToVerse ? refToVerseMark : verseToRefMark;
+    }
+    MissedList& missed(DrillMode mode) {
+        return mode == DrillMode::ReferenceToVerse ? missedRefToVerse : missedVerseToRef;
+    }
+    bool isRetest() const { return sessionMode == SessionMode::Retest; }
+};
+
+}  // namespace vk

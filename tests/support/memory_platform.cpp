@@ -1,0 +1,91 @@
+#include "memory_platform.h"
+
+#include "platform/file_error.h"
+
+namespace vk::test {
+
+void MemoryConsole::present(const CellGrid& cells, CursorState cursor) {
+    std::lock_guard lock(mutex_);
+    presented = cells;
+    presentedCursor = cursor;
+    ++presents;
+}
+
+std::string MemoryConsole::readKey(std::optional<Micros> timeout) {
+    std::unique_lock lock(mutex_);
+    while (true) {
+        if (!script_.empty() && script_.front().at <= clock_.time) {
+            std::string k = script_.front().key;
+            script_.pop_front();
+            return k;
+        }
+        if (!script_.empty()) {
+            Micros at = script_.front().at;
+            if (timeout && at > clock_.time + *timeout) {
+                clock_.time += *timeout;
+                return {};
+            }
+            clock_.time = at;  // nothing happens until that key arrives
+            continue;
+        }
+        if (timeout) {
+            clock_.time += *timeout;
+            return {};
+        }
+        if (ended_) throw ScriptEnded{};
+        ++untimedWaits;
+        idle_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return !script_.empty() || ended_; });
+        idle_ = false;
+    }
+}
+
+void MemoryConsole::type(const std::string& keys) {
+    std::lock_guard lock(mutex_);
+    for (char c : keys) script_.push_back({clock_.time, std::string(1, c)});
+    changed_.notify_all();
+}
+
+void MemoryConsole::press(const std::string& keyText) {
+    std::lock_guard lock(mutex_);
+    script_.push_back({clock_.time, keyText});
+    changed_.notify_all();
+}
+
+void MemoryConsole::pressAt(Micros at, const std::string& keyText) {
+    std::lock_guard lock(mutex_);
+    script_.push_back({at, keyText});
+    changed_.notify_all();
+}
+
+void MemoryConsole::waitIdle() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return (idle_ && script_.empty()) || programDone_; });
+}
+
+void MemoryConsole::endScript() {
+    std::lock_guard lock(mutex_);
+    ended_ = true;
+    changed_.notify_all();
+}
+
+void MemoryConsole::programEnded() {
+    std::lock_guard lock(mutex_);
+    programDone_ = true;
+    changed_.notify_all();
+}
+
+void RecordingPrinter::sendLine(const std::string& text) {
+    if (offline) throw FileError(errorKind::kDeviceUnavailable);
+    if (failAfterLines == 0) throw FileError(failKind);
+    if (failAfterLines > 0) --failAfterLines;
+    pending.push_back(text);
+}
+
+void RecordingPrinter::finishJob() {
+    jobs.push_back(pending);
+    pending.clear();
+}
+
+}  // namespace vk::test

@@ -1,0 +1,96 @@
+#pragma once
+// The in-memory console, clock, tones and printer for tests: virtual time that moves
+// only when the program waits, keys scripted at given times, everything recorded.
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/printer.h"
+
+namespace vk::test {
+
+// Thrown into the program when a test ends while the program still waits for a key.
+struct ScriptEnded {};
+
+class VirtualClock : public Clock {
+public:
+    int secondsOfMinute() override { return seconds; }
+    Micros now() override { return time; }
+    int seconds = 0;
+    Micros time{1000000};
+};
+
+struct ToneRecord {
+    double hertz;
+    Micros length;
+    Micros start;
+};
+
+class RecordingTones : public ToneDevice {
+public:
+    explicit RecordingTones(VirtualClock& clock) : clock_(clock) {}
+    void start(double hertz, Micros length) override {
+        tones.push_back({hertz, length, clock_.time});
+    }
+    void stop() override { ++stops; }
+    std::vector<ToneRecord> tones;
+    int stops = 0;
+
+private:
+    VirtualClock& clock_;
+};
+
+class MemoryConsole : public Console {
+public:
+    explicit MemoryConsole(VirtualClock& clock) : clock_(clock) {}
+
+    void present(const CellGrid& cells, CursorState cursor) override;
+    std::string readKey(std::optional<Micros> timeout) override;
+    void bell() override { ++bells; }
+
+    // Keys typed now (each character one key) or at a given virtual time.
+    void type(const std::string& keys);
+    void press(const std::string& keyText);
+    void pressAt(Micros at, const std::string& keyText);
+    // Waits until the program blocks for a key with nothing left to read, or ends.
+    void waitIdle();
+    // Ends the script: the program's next wait for a key throws ScriptEnded.
+    void endScript();
+    void programEnded();
+
+    CellGrid presented{};
+    CursorState presentedCursor{};
+    int presents = 0;
+    int bells = 0;
+    int untimedWaits = 0;
+
+private:
+    struct Scripted {
+        Micros at;
+        std::string key;
+    };
+    VirtualClock& clock_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Scripted> script_;
+    bool idle_ = false;
+    bool ended_ = false;
+    bool programDone_ = false;
+};
+
+class RecordingPrinter : public Printer {
+public:
+    void sendLine(const std::string& text) override;
+    void finishJob() override;
+    void discardJob() override { pending.clear(); }
+    std::vector<std::string> pending;             // lines of the job in progress
+    std::vector<std::vector<std::string>> jobs;   // finished jobs
+    bool offline = false;
+    int failAfterLines = -1;  // a printer that fails after this many lines
+    int failKind = 27;
+};
+
+}  // namespace vk::test

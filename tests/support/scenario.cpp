@@ -1,0 +1,90 @@
+#include "scenario.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "packs/pack_record.h"
+#include "platform/cp437.h"
+
+namespace vk::test {
+
+Scenario::Scenario() {
+    previous_ = std::filesystem::current_path();
+    std::string pattern = (std::filesystem::temp_directory_path() / "vk-scenario-XXXXXX").string();
+    dir_ = ::mkdtemp(pattern.data());
+    std::filesystem::current_path(dir_);
+}
+
+Scenario::~Scenario() {
+    console.endScript();
+    if (program_.joinable()) program_.join();
+    std::filesystem::current_path(previous_);
+    std::error_code ignored;
+    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(dir_, ignored);
+}
+
+void Scenario::start() {
+    program_ = std::thread([this] {
+        try {
+            startProgram(app);
+        } catch (const ScriptEnded&) {
+        }
+        ended_ = true;
+        console.programEnded();
+    });
+}
+
+void Scenario::startAt(Entry first) {
+    program_ = std::thread([this, first] {
+        try {
+            runFrom(app, first);
+        } catch (const ScriptEnded&) {
+        }
+        ended_ = true;
+        console.programEnded();
+    });
+}
+
+std::string Scenario::text(int r, int column, int length) const {
+    std::string bytes;
+    for (int c = column; c < column + length && c <= kColumns; ++c)
+        bytes += static_cast<char>(console.presented[(r - 1) * kColumns + (c - 1)].code);
+    return cp437::toUtf8(bytes);
+}
+
+std::string Scenario::row(int r) const { return text(r, 1, kColumns); }
+
+int Scenario::attribute(int r, int column) const {
+    return console.presented[(r - 1) * kColumns + (column - 1)].attribute;
+}
+
+std::string Scenario::screenText() const {
+    std::string out;
+    for (int r = 1; r <= kRows; ++r) out += row(r) + "\n";
+    return out;
+}
+
+void Scenario::writeFile(const std::string& name, const std::string& bytes) const {
+    std::ofstream out(path(name), std::ios::binary);
+    out << bytes;
+}
+
+std::string Scenario::readFile(const std::string& name) const {
+    std::ifstream in(path(name), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string packRecord(const std::string& reference, std::vector<std::string> lines) {
+    lines.resize(6);
+    std::array<std::string, 6> fixed;
+    for (int k = 0; k < 6; ++k) fixed[k] = lines[k];
+    return buildRecord(reference, fixed);
+}
+
+}  // namespace vk::test

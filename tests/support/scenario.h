@@ -1,0 +1,61 @@
+#pragma once
+// The whole program against the in-memory console, in a temporary working folder.
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "memory_platform.h"
+#include "shell/app.h"
+
+namespace vk::test {
+
+class Scenario {
+public:
+    Scenario();
+    ~Scenario();
+
+    // Starts the program at its entry point (the title screen) or at a given entry.
+    void start();
+    void startAt(Entry first);
+
+    void type(const std::string& keys) { console.type(keys); }
+    void press(const std::string& keyText) { console.press(keyText); }
+    // Lets the program run until it waits for a key with none left, or ends.
+    void settle() { console.waitIdle(); }
+    // type + settle
+    void keys(const std::string& keys) {
+        type(keys);
+        settle();
+    }
+    bool ended() const { return ended_; }
+
+    // What the terminal shows.
+    std::string row(int r) const;
+    std::string text(int r, int column, int length) const;
+    int attribute(int r, int column) const;
+    std::string screenText() const;
+
+    // Files of the working folder.
+    std::filesystem::path path(const std::string& name) const { return dir_ / name; }
+    void writeFile(const std::string& name, const std::string& bytes) const;
+    std::string readFile(const std::string& name) const;
+    bool exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
+
+    VirtualClock clock;
+    MemoryConsole console{clock};
+    RecordingTones tones{clock};
+    RecordingPrinter printer;
+    Ui ui{console, clock, tones};
+    App app{ui, printer};
+
+private:
+    std::filesystem::path dir_;
+    std::filesystem::path previous_;
+    std::thread program_;
+    bool ended_ = false;
+};
+
+// A pack record from a reference and up to six verse lines.
+std::string packRecord(const std::string& reference, std::vector<std::string> lines = {});
+
+}  // namespace vk::test
