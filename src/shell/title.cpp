@@ -33,7 +33,7 @@ const std::vector<Letter>& banner() {
     static const std::vector<Letter> letters = {
         {3, kCapitalV},  {14, kSmallE}, {20, kSmallR}, {25, kSmallS}, {31, kSmallE},
         {39, kCapitalK}, {50, kSmallE}, {56, kSmallE}, {62, kSmallP}, {68, kSmallE},
-        {74, kSmallR},
+        {75, kSmallR},
     };
     return letters;
 }

@@ -1,1 +1,183 @@
-#include <gtest/gtest.h>
+#include "pty_terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cstring>
+#include <stdexcept>
+
+namespace vk::e2e {
+
+namespace {
+
+void writeToMaster(const char* bytes, size_t length, void* user) {
+    int fd = *static_cast<int*>(user);
+    while (length > 0) {
+        ssize_t n = ::write(fd, bytes, length);
+        if (n <= 0) return;
+        bytes += n;
+        length -= static_cast<size_t>(n);
+    }
+}
+
+int settermprop(VTermProp prop, VTermValue* value, void* user) {
+    if (prop == VTERM_PROP_ALTSCREEN) *static_cast<bool*>(user) = value->boolean;
+    return 1;
+}
+
+void appendUtf8(std::string& out, uint32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+VTermScreenCallbacks gCallbacks{};
+
+}  // namespace
+
+PtyTerminal::PtyTerminal(int rows, int columns) : rows_(rows), columns_(columns) {
+    vt_ = vterm_new(rows, columns);
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_enable_altscreen(screen_, 1);
+    gCallbacks.settermprop = settermprop;
+    vterm_screen_set_callbacks(screen_, &gCallbacks, &altScreen_);
+    vterm_screen_reset(screen_, 1);
+}
+
+PtyTerminal::~PtyTerminal() {
+    if (child_ > 0 && !exited_) {
+        ::kill(child_, SIGKILL);
+        ::waitpid(child_, nullptr, 0);
+    }
+    if (master_ >= 0) ::close(master_);
+    vterm_free(vt_);
+}
+
+void PtyTerminal::start(const std::string& program, const std::string& directory,
+                        const std::vector<std::string>& environment) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows_);
+    size.ws_col = static_cast<unsigned short>(columns_);
+    child_ = ::forkpty(&master_, nullptr, nullptr, &size);
+    if (child_ < 0) throw std::runtime_error("forkpty failed");
+    if (child_ == 0) {
+        if (::chdir(directory.c_str()) != 0) ::_exit(126);
+        ::setenv("TERM", "xterm-256color", 1);
+        ::setenv("LANG", "C.UTF-8", 1);
+        ::setenv("LC_ALL", "C.UTF-8", 1);
+        for (const auto& e : environment) ::putenv(const_cast<char*>(e.c_str()));
+        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    vterm_output_set_callback(vt_, writeToMaster, &master_);
+}
+
+void PtyTerminal::send(const std::string& bytes) { writeToMaster(bytes.data(), bytes.size(), &master_); }
+
+void PtyTerminal::sendF1() {
+    vterm_keyboard_key(vt_, static_cast<VTermKey>(VTERM_KEY_FUNCTION(1)), VTERM_MOD_NONE);
+}
+void PtyTerminal::sendPageDown() { vterm_keyboard_key(vt_, VTERM_KEY_PAGEDOWN, VTERM_MOD_NONE); }
+void PtyTerminal::sendPageUp() { vterm_keyboard_key(vt_, VTERM_KEY_PAGEUP, VTERM_MOD_NONE); }
+
+void PtyTerminal::pump(int timeoutMs) {
+    pollfd in{master_, POLLIN, 0};
+    if (::poll(&in, 1, timeoutMs) <= 0) return;
+    char buffer[8192];
+    ssize_t n = ::read(master_, buffer, sizeof buffer);
+    if (n > 0) vterm_input_write(vt_, buffer, static_cast<size_t>(n));
+}
+
+bool PtyTerminal::waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        pump(20);
+    }
+    return true;
+}
+
+bool PtyTerminal::waitForText(int r, int column, const std::string& wanted,
+                              std::chrono::milliseconds limit) {
+    return waitUntil([&] { return text(r, column, static_cast<int>(wanted.size())) == wanted; },
+                     limit);
+}
+
+int PtyTerminal::waitExit(std::chrono::milliseconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!exited_) {
+        pid_t r = ::waitpid(child_, &status_, WNOHANG);
+        if (r == child_) {
+            exited_ = true;
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return -1;
+        pump(20);
+    }
+    for (int i = 0; i < 10; ++i) pump(10);  // what was written just before the end
+    return WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+}
+
+void PtyTerminal::signal(int signo) { ::kill(child_, signo); }
+
+std::string PtyTerminal::text(int r, int column, int length) const {
+    std::string out;
+    for (int c = column; c < column + length && c <= columns_; ++c) {
+        VTermScreenCell cell{};
+        vterm_screen_get_cell(screen_, VTermPos{r - 1, c - 1}, &cell);
+        if (cell.chars[0] == 0)
+            out += ' ';
+        else
+            appendUtf8(out, cell.chars[0]);
+    }
+    return out;
+}
+
+std::string PtyTerminal::row(int r) const { return text(r, 1, columns_); }
+
+int PtyTerminal::foreground(int r, int column) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{r - 1, column - 1}, &cell);
+    if (VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) || !VTERM_COLOR_IS_INDEXED(&cell.fg)) return -1;
+    return cell.fg.indexed.idx;
+}
+
+int PtyTerminal::background(int r, int column) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{r - 1, column - 1}, &cell);
+    if (VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) || !VTERM_COLOR_IS_INDEXED(&cell.bg)) return -1;
+    return cell.bg.indexed.idx;
+}
+
+PtyTerminal::Position PtyTerminal::cursor() const {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return {pos.row + 1, pos.col + 1};
+}
+
+termios PtyTerminal::modes() const {
+    termios t{};
+    ::tcgetattr(master_, &t);
+    return t;
+}
+
+std::string PtyTerminal::dump() const {
+    std::string out;
+    for (int r = 1; r <= rows_; ++r) out += row(r) + "\n";
+    return out;
+}
+
+}  // namespace vk::e2e

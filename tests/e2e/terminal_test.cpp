@@ -1,1 +1,137 @@
+// The real binary in a real pseudo-terminal, read cell by cell through libvterm.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "pty_terminal.h"
+
+namespace vk::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// ANSI indexes of the colours the program uses.
+constexpr int kAnsiBlue = 4, kAnsiRed = 1, kAnsiLightGrey = 7, kAnsiBrightWhite = 15,
+              kAnsiBlack = 0, kAnsiYellow = 11;
+
+class TerminalTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "vk-e2e-XXXXXX").string();
+        dir_ = ::mkdtemp(pattern.data());
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    void copySamples() {
+        for (const auto& entry : fs::directory_iterator(SAMPLES_DIR))
+            fs::copy_file(entry.path(), dir_ / entry.path().filename());
+    }
+    void startProgram(const std::vector<std::string>& environment = {}) {
+        term_.start(VERSEKIT_BINARY, dir_.string(), environment);
+    }
+    void toMainMenu() {
+        ASSERT_TRUE(term_.waitForText(25, 30, "Press Any Key to Continue")) << term_.dump();
+        term_.send("x");
+        ASSERT_TRUE(term_.waitForText(25, 32, "Press Your Selection")) << term_.dump();
+    }
+    void expectFarewellLeftBehind() {
+        EXPECT_FALSE(term_.altScreen());
+        EXPECT_EQ(term_.text(9, 22, 35), "May the Lord of peace Himself give ") << term_.dump();
+        EXPECT_EQ(term_.text(11, 22, 27), "way.  The Lord be with You.");
+        EXPECT_EQ(term_.foreground(9, 22), kAnsiYellow);
+        EXPECT_EQ(term_.cursor().row, 12);
+        EXPECT_EQ(term_.cursor().column, 1);
+        termios modes = term_.modes();
+        EXPECT_TRUE(modes.c_lflag & ECHO);
+        EXPECT_TRUE(modes.c_lflag & ICANON);
+    }
+
+    fs::path dir_;
+    PtyTerminal term_;
+};
+
+TEST_F(TerminalTest, TitleAndMainMenuInPositionAndColour) {
+    startProgram();
+    ASSERT_TRUE(term_.waitForText(25, 30, "Press Any Key to Continue")) << term_.dump();
+    EXPECT_TRUE(term_.altScreen());
+    // The desk, a banner block and its shadow.
+    EXPECT_EQ(term_.background(2, 2), kAnsiBlue);
+    EXPECT_EQ(term_.background(3, 3), kAnsiLightGrey);
+    EXPECT_EQ(term_.background(14, 7), kAnsiBlack);
+    EXPECT_EQ(term_.text(1, 1, 1), "┌");
+    term_.send("x");
+    ASSERT_TRUE(term_.waitForText(25, 32, "Press Your Selection")) << term_.dump();
+    EXPECT_EQ(term_.text(4, 33, 17), "M A I N   M E N U");
+    EXPECT_EQ(term_.text(10, 24, 29), " 1  BEGIN VERSE KEEPER DRILL ");
+    EXPECT_EQ(term_.text(20, 24, 30), " 6  EXIT VERSE KEEPER PROGRAM ");
+    EXPECT_EQ(term_.background(10, 24), kAnsiRed);
+    EXPECT_EQ(term_.foreground(10, 25), kAnsiBrightWhite);
+    EXPECT_EQ(term_.background(10, 27), kAnsiBlack);
+    EXPECT_EQ(term_.text(25, 32, 20), "Press Your Selection");
+    EXPECT_EQ(term_.text(3, 31, 1), "╒");
+}
+
+TEST_F(TerminalTest, F1LeavesTheFarewellOnTheNormalScreen) {
+    startProgram();
+    toMainMenu();
+    term_.sendF1();
+    EXPECT_EQ(term_.waitExit(), 0);
+    expectFarewellLeftBehind();
+}
+
+TEST_F(TerminalTest, ChoiceSixAndInstructions) {
+    startProgram();
+    toMainMenu();
+    term_.send("5");
+    ASSERT_TRUE(term_.waitForText(7, 9, "                     VERSE KEEPER INSTRUCTIONS")) << term_.dump();
+    term_.send("\x1b");
+    ASSERT_TRUE(term_.waitForText(4, 33, "M A I N   M E N U")) << term_.dump();
+    term_.send("6");
+    EXPECT_EQ(term_.waitExit(), 0);
+    expectFarewellLeftBehind();
+}
+
+class SignalTest : public TerminalTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SignalTest, RestoresTheTerminal) {
+    startProgram();
+    toMainMenu();
+    term_.signal(GetParam());
+    EXPECT_EQ(term_.waitExit(), 128 + GetParam());
+    expectFarewellLeftBehind();
+}
+
+INSTANTIATE_TEST_SUITE_P(HangUpAndTerminate, SignalTest, ::testing::Values(SIGHUP, SIGTERM));
+
+TEST_F(TerminalTest, DrillsASamplePack) {
+    copySamples();
+    startProgram();
+    toMainMenu();
+    term_.send("1");
+    ASSERT_TRUE(term_.waitForText(22, 25, "Memory Pack Name? ")) << term_.dump();
+    EXPECT_NE(term_.dump().find("PRACTICE.PAK"), std::string::npos);
+    term_.send("PRACTICE.PAK\r");
+    ASSERT_TRUE(term_.waitForText(10, 29, " 1 - REFERENCE to VERSE")) << term_.dump();
+    term_.send("1");
+    for (int card = 0; card < 5; ++card) {
+        ASSERT_TRUE(term_.waitForText(19, 15, "        SAY VERSE AND REFERENCE OUTLOUD")) << term_.dump();
+        EXPECT_EQ(term_.text(1, 38, 12), "PRACTICE.PAK");
+        term_.send(" ");
+        ASSERT_TRUE(term_.waitForText(19, 15, " 1 - CORRECT")) << term_.dump();
+        term_.send(card == 2 ? "2" : "1");
+    }
+    ASSERT_TRUE(term_.waitForText(19, 18, "  You have been quizzed with all verses/refs  ")) << term_.dump();
+    EXPECT_EQ(term_.text(2, 1, 80).substr(0, 13), " # ASKED = 5 ");
+    EXPECT_EQ(term_.text(2, 52, 4), " 80 ");
+    term_.send("x");
+    ASSERT_TRUE(term_.waitForText(4, 33, "M A I N   M E N U")) << term_.dump();
+    term_.sendF1();
+    EXPECT_EQ(term_.waitExit(), 0);
+}
+
+}  // namespace
+}  // namespace vk::e2e

@@ -1,0 +1,61 @@
+#pragma once
+// The real program in a pseudo-terminal, its output read by libvterm as a terminal would.
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace vk::e2e {
+
+class PtyTerminal {
+public:
+    PtyTerminal(int rows = 25, int columns = 80);
+    ~PtyTerminal();
+
+    // Starts `program` in `directory` with TERM and the extra variables given.
+    void start(const std::string& program, const std::string& directory,
+               const std::vector<std::string>& environment = {});
+    void send(const std::string& bytes);
+    void sendF1();
+    void sendPageDown();
+    void sendPageUp();
+    // Reads output until `done` holds or the time runs out; false on time-out.
+    bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit =
+                                                          std::chrono::milliseconds(5000));
+    bool waitForText(int row, int column, const std::string& text,
+                     std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
+    // Waits for the program to end; returns its exit status or -1 on time-out.
+    int waitExit(std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
+    void signal(int signo);
+
+    std::string row(int r) const;                  // 1-based, UTF-8
+    std::string text(int r, int column, int length) const;
+    int foreground(int r, int column) const;       // ANSI index, -1 when default
+    int background(int r, int column) const;
+    struct Position {
+        int row, column;
+    };
+    Position cursor() const;
+    bool altScreen() const { return altScreen_; }
+    termios modes() const;
+    std::string dump() const;
+
+private:
+    void pump(int timeoutMs);
+    VTerm* vt_ = nullptr;
+    VTermScreen* screen_ = nullptr;
+    int master_ = -1;
+    pid_t child_ = -1;
+    bool exited_ = false;
+    int status_ = 0;
+    bool altScreen_ = false;
+    int rows_, columns_;
+};
+
+}  // namespace vk::e2e
