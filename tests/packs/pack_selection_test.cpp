@@ -1,1 +1,209 @@
+// Choosing and loading a pack, and the error paths of the selection screen.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include "packs/pack_selection.h"
+#include "platform/key_text.h"
+#include "scenario.h"
+
+namespace vk::test {
+namespace {
+
+std::string pack(int cards) {
+    std::string bytes;
+    for (int i = 1; i <= cards; ++i) bytes += packRecord("REF " + std::to_string(i), {"line of " + std::to_string(i)});
+    return bytes;
+}
+
+class PackSelectionTest : public ::testing::Test {
+protected:
+    void toSelection() {
+        s.start();
+        s.settle();
+        s.keys("x");
+        s.keys("1");
+        ASSERT_EQ(s.text(22, 25, 18), "Memory Pack Name? ") << s.screenText();
+    }
+    // Loads a pack and stops at the direction screen.
+    void load(const std::string& name) {
+        toSelection();
+        s.keys(name + "\r");
+    }
+    Scenario s;
+};
+
+TEST_F(PackSelectionTest, AFolderWithoutPacksShowsOnlyTheDirectoryRow) {
+    toSelection();
+    EXPECT_EQ(s.row(1).substr(0, s.path("").string().size() - 1),
+              s.path("").string().substr(0, s.path("").string().size() - 1));
+    EXPECT_EQ(s.row(2), std::string(80, ' '));
+    EXPECT_EQ(s.text(19, 11, 60), "Memory Pack files must be in the same Drive and/or Directory");
+    EXPECT_EQ(s.text(21, 11, 55), "above by typing the complete file name (i.e., WORD.PAK)");
+    EXPECT_EQ(s.attribute(22, 25), 0x74);
+    EXPECT_TRUE(s.console.presentedCursor.visible);
+}
+
+TEST_F(PackSelectionTest, ListsPackNamesInAnyCaseInSlots) {
+    for (const char* name : {"JOHN.PAK", "john.pak", "PSALMS.PAK", "A.PAK", "NOTES.TXT"})
+        s.writeFile(name, pack(1));
+    toSelection();
+    EXPECT_EQ(s.row(2), "A       .PAK      JOHN    .PAK      PSALMS  .PAK      john    .pak      " +
+                            std::string(8, ' '));
+    EXPECT_NE(s.row(3).find("Bytes free"), std::string::npos) << s.screenText();
+    EXPECT_EQ(listingRows({"AVERYLONGNAME.PAK", "B.PAK"})[0],
+              "AVERYLONGNAME.PAK" + std::string(19, ' ') + "B       .PAK      ");
+}
+
+TEST_F(PackSelectionTest, ANameThatDoesNotExistLeavesNoFileAndAsksAgain) {
+    toSelection();
+    s.keys("NEW.PAK\r");
+    EXPECT_FALSE(s.exists("NEW.PAK"));
+    EXPECT_EQ(s.text(22, 25, 18), "Memory Pack Name? ");
+}
+
+TEST_F(PackSelectionTest, AnEmptyPackIsDeletedAndATinyOneKept) {
+    s.writeFile("EMPTY.PAK", "");
+    s.writeFile("TINY.PAK", std::string(100, 'x'));
+    toSelection();
+    s.keys("EMPTY.PAK\r");
+    EXPECT_FALSE(s.exists("EMPTY.PAK"));
+    s.keys("TINY.PAK\r");
+    EXPECT_TRUE(s.exists("TINY.PAK"));
+    EXPECT_EQ(s.app.s.cardCount, 0);
+    EXPECT_EQ(s.text(10, 29, 23), " 1 - REFERENCE to VERSE");
+}
+
+TEST_F(PackSelectionTest, EnterAloneReturnsToTheMenu) {
+    toSelection();
+    s.keys("\r");
+    EXPECT_EQ(s.text(4, 33, 17), "M A I N   M E N U");
+}
+
+TEST_F(PackSelectionTest, BackspaceEditsTheTypedName) {
+    s.writeFile("ROMANS.PAK", pack(2));
+    toSelection();
+    s.type("ROMX");
+    s.press(key::kBackspace);
+    s.keys("ANS.PAK\r");
+    EXPECT_EQ(s.app.s.packName, "ROMANS.PAK");
+    EXPECT_EQ(s.app.s.cardCount, 2);
+}
+
+TEST_F(PackSelectionTest, LoadingShowsEachRecordNumber) {
+    s.writeFile("THREE.PAK", pack(3));
+    toSelection();
+    s.type("THREE.PAK\r");
+    s.settle();
+    // The loading box stays under the direction screen's box; check its state afterwards.
+    EXPECT_EQ(s.app.s.cardCount, 3);
+    EXPECT_EQ(s.app.s.cardRef[3], "REF 3          ");
+    EXPECT_EQ(s.app.s.cardLine[2][0], "\\line of 2" + std::string(61, ' '));
+    EXPECT_TRUE(s.app.s.packFile.has_value());
+}
+
+TEST(PackLoading, CounterAtRow14Column39) {
+    Scenario s;
+    s.writeFile("THREE.PAK", pack(3));
+    // Run the selection alone, watching the counter after each record.
+    s.app.s.cardRef.assign(kCardCapacity + 1, "");
+    s.app.s.cardArraysExist = true;
+    s.app.s.handler = ErrorHandler::Global;
+    s.type("THREE.PAK\r");
+    std::vector<std::string> counters;
+    std::thread program([&] {
+        try {
+            packSelection(s.app);
+        } catch (const ScriptEnded&) {
+        }
+        s.console.programEnded();
+    });
+    program.join();
+    EXPECT_EQ(s.ui.screen().text(14, 39, 3), " 3 ");
+    EXPECT_EQ(s.ui.screen().at(14, 39).attribute, 0x74);
+    EXPECT_EQ(s.app.s.cardCount, 3);
+}
+
+TEST_F(PackSelectionTest, ABigPackLoadsItsFirst120Cards) {
+    s.writeFile("BIG.PAK", pack(130));
+    load("BIG.PAK");
+    EXPECT_EQ(s.app.s.cardCount, 120);
+    EXPECT_EQ(s.app.s.cardRef[120], "REF 120        ");
+    EXPECT_EQ(s.readFile("BIG.PAK").size(), 130u * 441);
+}
+
+TEST_F(PackSelectionTest, APartialLastRecordCountsFrom221Bytes) {
+    s.writeFile("PART.PAK", pack(2) + std::string(221, 'z'));
+    load("PART.PAK");
+    EXPECT_EQ(s.app.s.cardCount, 3);
+    EXPECT_EQ(s.app.s.cardRef[3], std::string(15, 'z'));
+    EXPECT_EQ(s.app.s.cardLine[3][3], std::string(71, ' '));  // the missing part reads as spaces
+}
+
+TEST_F(PackSelectionTest, HostileBytesLoadWithoutHarm) {
+    std::string noise;
+    std::uint32_t x = 12345;
+    for (int i = 0; i < 441 * 7 + 300; ++i) {
+        x = x * 1103515245 + 12345;
+        noise += static_cast<char>(x >> 24);
+    }
+    s.writeFile("NOISE.PAK", noise);
+    load("NOISE.PAK");
+    EXPECT_EQ(s.app.s.cardCount, 8);
+    s.keys("1");
+    s.keys(" ");
+    EXPECT_EQ(s.text(19, 15, 12), " 1 - CORRECT");
+}
+
+TEST_F(PackSelectionTest, AnUnreadablePackEndsWithTheFatalReport) {
+    s.writeFile("LOCKED.PAK", pack(1));
+    ::chmod(s.path("LOCKED.PAK").c_str(), 0);
+    // Root reads every file: play an ordinary user for this test.
+    struct OrdinaryUser {
+        bool switched = false;
+        explicit OrdinaryUser(const std::filesystem::path& dir) {
+            if (::geteuid() != 0) return;
+            ::chmod(dir.c_str(), 0777);
+            switched = ::seteuid(65534) == 0;
+        }
+        ~OrdinaryUser() {
+            if (switched && ::seteuid(0) != 0) std::abort();
+        }
+    } user(s.path(""));
+    load("LOCKED.PAK");
+    EXPECT_NE(s.screenText().find("Permission denied"), std::string::npos) << s.screenText();
+    EXPECT_NE(s.screenText().find("Hit any key to return to system"), std::string::npos);
+    s.keys("x");
+    EXPECT_TRUE(s.ended());
+    EXPECT_TRUE(s.app.keepLastFrame);
+}
+
+TEST_F(PackSelectionTest, ADirectoryNameReturnsToTheMenu) {
+    std::filesystem::create_directory(s.path("FOLDER.PAK"));
+    toSelection();
+    s.keys("FOLDER.PAK\r");
+    EXPECT_EQ(s.text(4, 33, 17), "M A I N   M E N U");
+}
+
+TEST_F(PackSelectionTest, AMissingFolderIsAFatalPathNotFound) {
+    toSelection();
+    s.keys("nowhere/X.PAK\r");
+    EXPECT_NE(s.screenText().find("Path not found"), std::string::npos) << s.screenText();
+}
+
+TEST_F(PackSelectionTest, F1WhileTypingIsServedWhenTheLineEnds) {
+    s.writeFile("ONE.PAK", pack(1));
+    toSelection();
+    s.type("ONE");
+    s.press(key::kF1);
+    s.keys(".PAK");
+    EXPECT_FALSE(s.ended());
+    EXPECT_EQ(s.text(22, 43, 7), "ONE.PAK");
+    s.keys("\r");
+    EXPECT_TRUE(s.ended());
+    EXPECT_EQ(s.text(9, 22, 35), "May the Lord of peace Himself give ");
+}
+
+}  // namespace
+}  // namespace vk::test
