@@ -7,6 +7,8 @@ namespace vk::test {
 void MemoryConsole::present(const CellGrid& cells, CursorState cursor) {
     std::lock_guard lock(mutex_);
     presented = cells;
+    history.push_back(cells);
+    if (history.size() > 64) history.pop_front();
     presentedCursor = cursor;
     ++presents;
 }

@@ -62,6 +62,7 @@ public:
     void programEnded();
 
     CellGrid presented{};
+    std::deque<CellGrid> history;  // the last frames presented, newest last
     CursorState presentedCursor{};
     int presents = 0;
     int bells = 0;

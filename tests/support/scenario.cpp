@@ -62,6 +62,16 @@ int Scenario::attribute(int r, int column) const {
     return console.presented[(r - 1) * kColumns + (column - 1)].attribute;
 }
 
+bool Scenario::shown(int r, int column, const std::string& wanted) const {
+    for (const CellGrid& frame : console.history) {
+        std::string bytes;
+        for (int c = column; c < column + static_cast<int>(wanted.size()) && c <= kColumns; ++c)
+            bytes += static_cast<char>(frame[(r - 1) * kColumns + (c - 1)].code);
+        if (cp437::toUtf8(bytes) == wanted) return true;
+    }
+    return false;
+}
+
 std::string Scenario::screenText() const {
     std::string out;
     for (int r = 1; r <= kRows; ++r) out += row(r) + "\n";

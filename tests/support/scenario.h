@@ -34,6 +34,8 @@ public:
     std::string text(int r, int column, int length) const;
     int attribute(int r, int column) const;
     std::string screenText() const;
+    // Whether one of the recent frames showed `text` there (a message held by a pause).
+    bool shown(int r, int column, const std::string& text) const;
 
     // Files of the working folder.
     std::filesystem::path path(const std::string& name) const { return dir_ / name; }
