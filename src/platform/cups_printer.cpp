@@ -12,18 +12,17 @@
 namespace vk {
 
 struct CupsPrinter::Job {
-    cups_dest_t* dest = nullptr;
-    cups_dinfo_t* info = nullptr;
-    http_t* http = nullptr;
+    std::string destination;
     int id = 0;
     bool documentOpen = false;
     std::vector<std::string> heldLines;
 
     ~Job() {
-        if (documentOpen && http) cupsFinishDestDocument(http, dest, info);
-        if (info) cupsFreeDestInfo(info);
-        if (http) httpClose(http);
-        if (dest) cupsFreeDests(1, dest);
+        // A job that did not finish is cancelled rather than printed half.
+        if (documentOpen) {
+            cupsFinishDocument(CUPS_HTTP_DEFAULT, destination.c_str());
+            cupsCancelJob2(CUPS_HTTP_DEFAULT, destination.c_str(), id, 0);
+        }
     }
 };
 
@@ -42,13 +41,19 @@ int kindOfLastError() {
     }
 }
 
-bool destinationReady(cups_dest_t* dest) {
+// The user's default destination as lp chooses it, if it can take a job now.
+std::string readyDestination() {
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+    if (!dest) throw FileError(errorKind::kDeviceUnavailable);
     const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
     const char* accepting =
         cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
-    if (state && std::atoi(state) == IPP_PSTATE_STOPPED) return false;
-    if (accepting && std::string(accepting) == "false") return false;
-    return true;
+    bool ready = !(state && std::atoi(state) == IPP_PSTATE_STOPPED) &&
+                 !(accepting && std::string(accepting) == "false");
+    std::string name = dest->name;
+    cupsFreeDests(1, dest);
+    if (!ready) throw FileError(errorKind::kDeviceFault);
+    return name;
 }
 
 }  // namespace
@@ -60,25 +65,18 @@ void CupsPrinter::sendLine(const std::string& text) {
     std::string line = cp437::toUtf8(text) + "\r\n";
     if (!job_) {
         auto job = std::make_unique<Job>();
-        job->dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
-        if (!job->dest) throw FileError(errorKind::kDeviceUnavailable);
-        if (!destinationReady(job->dest)) throw FileError(errorKind::kDeviceFault);
+        job->destination = readyDestination();
         job->heldLines.push_back(line);
         job_ = std::move(job);
         return;
     }
     Job& job = *job_;
     if (!job.documentOpen) {
-        job.http = cupsConnectDest(job.dest, CUPS_DEST_FLAGS_NONE, 30000, nullptr, nullptr, 0,
-                                   nullptr, nullptr);
-        if (!job.http) throw FileError(errorKind::kDeviceUnavailable);
-        job.info = cupsCopyDestInfo(job.http, job.dest);
-        if (!job.info) throw FileError(kindOfLastError());
-        if (cupsCreateDestJob(job.http, job.dest, job.info, &job.id, "Verse Keeper pack", 0,
-                              nullptr) != IPP_STATUS_OK)
-            throw FileError(kindOfLastError());
-        if (cupsStartDestDocument(job.http, job.dest, job.info, job.id, "pack", CUPS_FORMAT_TEXT,
-                                  0, nullptr, 1) != HTTP_STATUS_CONTINUE)
+        const char* name = job.destination.c_str();
+        job.id = cupsCreateJob(CUPS_HTTP_DEFAULT, name, "Verse Keeper pack", 0, nullptr);
+        if (job.id == 0) throw FileError(kindOfLastError());
+        if (cupsStartDocument(CUPS_HTTP_DEFAULT, name, job.id, "pack", CUPS_FORMAT_TEXT, 1) !=
+            HTTP_STATUS_CONTINUE)
             throw FileError(kindOfLastError());
         job.documentOpen = true;
         for (const auto& held : job.heldLines) write(job, held);
@@ -88,7 +86,7 @@ void CupsPrinter::sendLine(const std::string& text) {
 }
 
 void CupsPrinter::write(Job& job, const std::string& line) {
-    if (cupsWriteRequestData(job.http, line.data(), line.size()) != HTTP_STATUS_CONTINUE) {
+    if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, line.data(), line.size()) != HTTP_STATUS_CONTINUE) {
         job.documentOpen = false;
         throw FileError(errorKind::kDeviceTimeout);
     }
@@ -99,7 +97,7 @@ void CupsPrinter::finishJob() {
     auto job = std::move(job_);
     if (!job->documentOpen) return;
     job->documentOpen = false;
-    if (cupsFinishDestDocument(job->http, job->dest, job->info) != IPP_STATUS_OK)
+    if (cupsFinishDocument(CUPS_HTTP_DEFAULT, job->destination.c_str()) != IPP_STATUS_OK)
         throw FileError(kindOfLastError());
 }
 

@@ -1,0 +1,114 @@
+// Printing through a real, private CUPS daemon to a socket printer inside the test.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "cups_daemon.h"
+#include "packs/pack_record.h"
+#include "pty_terminal.h"
+
+namespace vk::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string record(const std::string& reference, const std::string& first) {
+    return buildRecord(reference, {first, "", "", "", "", "end"});
+}
+
+class PrintTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::unsetenv("LPDEST");
+        ::unsetenv("PRINTER");
+        std::string pattern = (fs::temp_directory_path() / "vk-print-XXXXXX").string();
+        dir_ = ::mkdtemp(pattern.data());
+        std::ofstream(dir_ / "word.pak", std::ios::binary)
+            << record("JOHN 3:16", "For God so loved") << record("PSALM 23:1", "The Lord");
+        if (!cups_.start()) GTEST_SKIP() << "cupsd is not available";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    void startProgram(const std::string& server) {
+        env_ = {"CUPS_SERVER=" + server, "HOME=" + dir_.string()};
+        term_.start(VERSEKIT_BINARY, dir_.string(), env_);
+        ASSERT_TRUE(term_.waitForText(25, 30, "Press Any Key to Continue")) << term_.dump();
+        term_.send("x");
+        ASSERT_TRUE(term_.waitForText(25, 32, "Press Your Selection")) << term_.dump();
+    }
+    void expectCheckFails() {
+        term_.send("3");
+        EXPECT_TRUE(term_.waitForText(23, 20, "    Please Check Your Printer is ONLINE    ")) << term_.dump();
+        // The message is held for about 1.5 s; keys typed meanwhile are discarded by the menu.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+    }
+
+    fs::path dir_;
+    CupsDaemon cups_;
+    PtyTerminal term_;
+    std::vector<std::string> env_;
+};
+
+TEST_F(PrintTest, TheBytesAtThePrinterFollowThePaperLayout) {
+    startProgram(cups_.server());
+    term_.send("3");
+    ASSERT_TRUE(term_.waitForText(22, 25, "Memory Pack Name? ")) << term_.dump();
+    term_.send("word.pak\r");
+    ASSERT_TRUE(term_.waitForText(4, 33, "M A I N   M E N U", std::chrono::milliseconds(15000))) << term_.dump();
+    std::string expected = "\r\n" + std::string(20, ' ') + " VERSE KEEPER - word.pak\r\n\r\n\r\n";
+    for (auto [reference, first] : {std::pair{"JOHN 3:16", "For God so loved"}, std::pair{"PSALM 23:1", "The Lord"}}) {
+        expected += std::string(reference) + std::string(15 - std::string(reference).size(), ' ') + "\r\n\r\n";
+        expected += std::string(first) + std::string(70 - std::string(first).size(), ' ') + "\r\n";
+        for (int k = 0; k < 4; ++k) expected += std::string(70, ' ') + "\r\n";
+        expected += "end" + std::string(67, ' ') + "\r\n\r\n\r\n";
+    }
+    EXPECT_EQ(cups_.received(expected.size()), expected);
+    term_.sendF1();
+    EXPECT_EQ(term_.waitExit(), 0);
+}
+
+TEST_F(PrintTest, AStoppedOrRejectingQueueFailsTheCheck) {
+    startProgram(cups_.server());
+    ASSERT_EQ(cups_.admin("cupsdisable", {"vkq"}), 0);
+    expectCheckFails();
+    ASSERT_EQ(cups_.admin("cupsenable", {"vkq"}), 0);
+    ASSERT_EQ(cups_.admin("cupsreject", {"vkq"}), 0);
+    expectCheckFails();
+    ASSERT_EQ(cups_.admin("cupsaccept", {"vkq"}), 0);
+    term_.send("3");
+    EXPECT_TRUE(term_.waitForText(22, 25, "Memory Pack Name? ")) << term_.dump();
+    term_.send("\r");
+    ASSERT_TRUE(term_.waitForText(25, 32, "Press Your Selection")) << term_.dump();
+    term_.sendF1();
+    EXPECT_EQ(term_.waitExit(), 0);
+    EXPECT_EQ(cups_.received(1, 1500), "");  // a check alone prints nothing
+}
+
+TEST_F(PrintTest, NoDaemonFailsTheCheck) {
+    cups_.stop();
+    startProgram(cups_.server());
+    expectCheckFails();
+}
+
+TEST_F(PrintTest, ADaemonThatGoesAwayEndsWithADeviceError) {
+    startProgram(cups_.server());
+    term_.send("3");
+    ASSERT_TRUE(term_.waitForText(22, 25, "Memory Pack Name? ")) << term_.dump();
+    cups_.stop();
+    term_.send("word.pak\r");
+    ASSERT_TRUE(term_.waitUntil([&] { return term_.dump().find("Hit any key to return to system") != std::string::npos; },
+                                std::chrono::milliseconds(40000)))
+        << term_.dump();
+    EXPECT_NE(term_.dump().find("Device unavailable"), std::string::npos) << term_.dump();
+    term_.send("x");
+    EXPECT_EQ(term_.waitExit(), 0);
+    EXPECT_FALSE(term_.altScreen());
+    EXPECT_NE(term_.dump().find("Device unavailable"), std::string::npos);
+    EXPECT_TRUE(term_.modes().c_lflag & ECHO);
+}
+
+}  // namespace
+}  // namespace vk::e2e
