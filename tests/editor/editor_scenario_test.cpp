@@ -1,1 +1,210 @@
+// The pack editor on the in-memory console, checked against the pack file bytes.
 #include <gtest/gtest.h>
+
+#include "platform/key_text.h"
+#include "scenario.h"
+
+namespace vk::test {
+namespace {
+
+std::string pack(int cards) {
+    std::string bytes;
+    for (int i = 1; i <= cards; ++i) bytes += packRecord("REF " + std::to_string(i), {"line " + std::to_string(i)});
+    return bytes;
+}
+
+class EditorTest : public ::testing::Test {
+protected:
+    void toEditMenu() {
+        s.start();
+        s.settle();
+        s.keys("x");
+        s.keys("4");
+        ASSERT_EQ(s.text(4, 33, 17), "E D I T   M E N U") << s.screenText();
+    }
+    // Types the seven lines of a card, each ended with Enter.
+    void typeCard(const std::string& reference, const std::vector<std::string>& lines) {
+        s.keys(reference + "\r");
+        for (int k = 0; k < 6; ++k) s.keys((k < static_cast<int>(lines.size()) ? lines[k] : "") + "\r");
+    }
+    Scenario s;
+};
+
+TEST_F(EditorTest, EditMenuLayoutAndKeys) {
+    toEditMenu();
+    EXPECT_EQ(s.text(10, 24, 37), " 1  Show Memory Packs (PAKs) On Disk ");
+    EXPECT_EQ(s.text(16, 24, 31), " 4  RETURN To The MAIN Program ");
+    EXPECT_EQ(s.text(25, 32, 20), "Press Your Selection");
+    EXPECT_FALSE(s.ui.exitKeyArmed());
+    for (const std::string& k : {std::string("0"), std::string("7"), std::string("q"), key::kEsc, key::kDown, key::kF1})
+        s.keys(k);
+    EXPECT_EQ(s.tones.tones.size(), 2u);  // only the clicks of the title and the main menu
+    EXPECT_FALSE(s.ended());
+    s.keys("5");
+    s.keys("z");
+    EXPECT_EQ(s.text(4, 33, 17), "E D I T   M E N U");
+    s.keys("1");
+    EXPECT_EQ(s.row(3).substr(0, 14), "<ESC> for MENU");
+    s.keys("q");
+    s.press(key::kEsc);
+    s.settle();
+    EXPECT_EQ(s.text(4, 33, 17), "E D I T   M E N U");
+    s.keys("4");
+    EXPECT_EQ(s.text(4, 33, 17), "M A I N   M E N U");
+    EXPECT_TRUE(s.ui.exitKeyArmed());
+    EXPECT_TRUE(s.app.s.cardArraysExist);
+}
+
+TEST_F(EditorTest, CreatesAPackByteForByte) {
+    toEditMenu();
+    s.keys("2");
+    EXPECT_EQ(s.row(3).substr(0, 37), "Name of Verse Keeper Packet to Edit: ");
+    s.keys("NEW.PAK\r");
+    EXPECT_EQ(s.row(1).substr(0, 29), "NEW.PAK - Scripture Card # 1 ");
+    EXPECT_EQ(s.text(3, 1, 34), "LINE 1 Reference : ..............." );
+    typeCard("JOHN 3:16", {"For God so loved the world", "", "", "", "", "last line"});
+    EXPECT_EQ(s.text(11, 1, 31), "Is everything correct ?  (Y/N)?");
+    EXPECT_EQ(s.readFile("NEW.PAK"), "");  // nothing before the card is confirmed
+    s.keys("y");
+    const std::string expected =
+        packRecord("JOHN 3:16", {"For God so loved the world", "", "", "", "", "last line"});
+    EXPECT_EQ(s.readFile("NEW.PAK"), expected);
+    EXPECT_EQ(expected.size(), 441u);
+    EXPECT_EQ(expected.substr(9, 7), "      \\");
+    s.keys("n");
+    EXPECT_EQ(s.text(4, 33, 17), "E D I T   M E N U");
+    EXPECT_FALSE(s.app.s.editPackFile.has_value());
+}
+
+TEST_F(EditorTest, AppendsToATwelveCardPack) {
+    s.writeFile("OLD.PAK", pack(12));
+    const std::string before = s.readFile("OLD.PAK");
+    toEditMenu();
+    s.keys("2");
+    s.keys("OLD.PAK\r");
+    EXPECT_EQ(s.row(1).substr(0, 30), "OLD.PAK - Scripture Card # 13 ");
+    typeCard("NEW", {"new line"});
+    s.keys("Y");
+    std::string after = s.readFile("OLD.PAK");
+    ASSERT_EQ(after.size(), 13u * 441);
+    EXPECT_EQ(after.substr(0, 12 * 441), before);
+    EXPECT_EQ(after.substr(12 * 441), packRecord("NEW", {"new line"}));
+    s.keys("y");
+    EXPECT_EQ(s.row(1).substr(0, 30), "OLD.PAK - Scripture Card # 14 ");
+}
+
+TEST_F(EditorTest, CorrectionLoopRefusesOtherKeysAndNoWritesNothing) {
+    toEditMenu();
+    s.keys("2");
+    s.keys("C.PAK\r");
+    typeCard("WRONG", {"one"});
+    s.keys("n");
+    const int bells = s.console.bells;
+    s.keys("8");
+    s.keys("0");
+    s.keys("q");
+    EXPECT_EQ(s.console.bells, bells + 3);
+    EXPECT_EQ(s.text(12, 1, 30), "Enter Line Number to Edit >>> ");
+    s.keys("1");
+    EXPECT_EQ(s.text(12, 31, 3), " 1 ");
+    s.keys("RIGHT\r");
+    EXPECT_EQ(s.readFile("C.PAK"), "");
+    s.keys("n");
+    s.keys("3");
+    s.keys("three\r");
+    EXPECT_EQ(s.readFile("C.PAK"), "");
+    s.keys("y");
+    EXPECT_EQ(s.readFile("C.PAK"), packRecord("RIGHT", {"one", "three"}));
+}
+
+TEST_F(EditorTest, TheSeparatorCannotBeTypedIntoACard) {
+    toEditMenu();
+    s.keys("2");
+    s.keys("S.PAK\r");
+    const int bells = s.console.bells;
+    typeCard("A\\B", {"x\\y"});
+    EXPECT_EQ(s.console.bells, bells + 2);
+    s.keys("y");
+    EXPECT_EQ(s.readFile("S.PAK"), packRecord("AB", {"xy"}));
+}
+
+TEST_F(EditorTest, EnterOnAnEmptyNameReturnsToTheEditMenu) {
+    toEditMenu();
+    s.keys("2");
+    s.keys("\r");
+    EXPECT_EQ(s.text(4, 33, 17), "E D I T   M E N U");
+    s.keys("3");
+    s.keys("\r");
+    EXPECT_EQ(s.text(4, 33, 17), "E D I T   M E N U");
+}
+
+TEST_F(EditorTest, ReviewOfAOneCardPackBeepsAtBothEnds) {
+    s.writeFile("ONE.PAK", pack(1));
+    toEditMenu();
+    s.keys("3");
+    s.keys("ONE.PAK\r");
+    EXPECT_EQ(s.text(2, 30, 19), " ONE.PAK - VERSE 1 ");
+    EXPECT_EQ(s.text(5, 4, 31), "1: Reference >> REF 1          ");
+    EXPECT_EQ(s.text(6, 4, 10), "2 : line 1");
+    EXPECT_EQ(s.text(16, 33, 15), " EDIT COMMANDS ");
+    EXPECT_EQ(s.text(18, 42, 30), "<PgDn> - SEARCH to END of file");
+    EXPECT_EQ(s.attribute(17, 10), 0x30);
+    const int bells = s.console.bells;
+    s.press(key::kPgUp);
+    s.press(key::kPgDn);
+    s.press(key::kF1);
+    s.settle();
+    EXPECT_EQ(s.console.bells, bells + 2);
+    EXPECT_FALSE(s.ended());
+    s.keys(key::kEsc);
+    EXPECT_EQ(s.text(4, 33, 17), "E D I T   M E N U");
+    EXPECT_EQ(s.readFile("ONE.PAK"), pack(1));
+}
+
+TEST_F(EditorTest, ReviewPagesAndCorrectsLineOneOfCardThree) {
+    s.writeFile("FIVE.PAK", pack(5));
+    toEditMenu();
+    s.keys("3");
+    s.keys("FIVE.PAK\r");
+    s.press(key::kPgDn);
+    s.press(key::kPgDn);
+    s.settle();
+    EXPECT_EQ(s.text(5, 4, 21), "1: Reference >> REF 3");
+    s.keys("e");
+    EXPECT_EQ(s.text(14, 1, 30), "Enter Line Number to Edit >>> ");
+    s.keys("1");
+    s.keys("ACTS 1:8\r");
+    EXPECT_EQ(s.text(15, 1, 12), "Reference : ");
+    EXPECT_EQ(s.text(5, 4, 31), "1: Reference >> ACTS 1:8       ");
+    std::string bytes = s.readFile("FIVE.PAK");
+    ASSERT_EQ(bytes.size(), 5u * 441);
+    EXPECT_EQ(bytes.substr(2 * 441, 441), packRecord("ACTS 1:8", {"line 3"}));
+    EXPECT_EQ(bytes.substr(0, 2 * 441), pack(2));
+    s.press(key::kPgUp);
+    s.press(key::kPgDn);
+    s.settle();
+    EXPECT_EQ(s.text(5, 4, 31), "1: Reference >> ACTS 1:8       ");
+}
+
+TEST_F(EditorTest, AReviewedNameThatDoesNotExistLeavesNothing) {
+    toEditMenu();
+    s.keys("3");
+    s.keys("GHOST.PAK\r");
+    EXPECT_FALSE(s.exists("GHOST.PAK"));
+    EXPECT_EQ(s.row(3).substr(0, 39), "Name of Verse Keeper Packet to Search: ");
+}
+
+TEST_F(EditorTest, ReviewShowsStrayBackslashesWhereTheyStand) {
+    std::string record = packRecord("R", {"a", "b", "c", "d", "e", "f"});
+    record[20] = '\\';
+    s.writeFile("ODD.PAK", record);
+    toEditMenu();
+    s.keys("3");
+    s.keys("ODD.PAK\r");
+    EXPECT_EQ(s.text(6, 4, 10), "2 : a   \\ ");
+    EXPECT_EQ(s.text(7, 4, 5), "3 : b");
+    EXPECT_EQ(s.text(11, 4, 5), "7 : f");
+}
+
+}  // namespace
+}  // namespace vk::test
