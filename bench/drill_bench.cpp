@@ -1,2 +1,64 @@
+// A whole 120-card drill on the in-memory console: draw attempts, and the time from a
+// grade key to the next question being on screen (the real draw pauses added).
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "scenario.h"
+
+namespace {
+
+using vk::test::Scenario;
+
+void wholeDrill(benchmark::State& state) {
+    const auto seconds = static_cast<int>(state.range(0));
+    double worstLastCardMs = 0, worstAnyCardMs = 0;
+    long attempts = 0, lastCardAttempts = 0;
+    for (auto _ : state) {
+        Scenario s;
+        std::string bytes;
+        for (int i = 1; i <= 120; ++i)
+            bytes += vk::test::packRecord("REF " + std::to_string(i), {"verse"});
+        s.writeFile("BIG.PAK", bytes);
+        s.clock.seconds = seconds;
+        s.start();
+        s.settle();
+        s.keys("x");
+        s.keys("1");
+        s.keys("BIG.PAK\r");
+        s.keys("1");
+        for (int card = 1; card <= 120; ++card) {
+            s.keys(" ");
+            const long before = s.app.s.drawAttempts;
+            auto start = std::chrono::steady_clock::now();
+            s.keys("1");
+            double cpuMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
+            const long drawn = s.app.s.drawAttempts - before;
+            // The in-memory console passes pauses in virtual time; add their real length.
+            double realMs =
+                cpuMs + static_cast<double>(drawn) *
+                            static_cast<double>(vk::pauseLength(vk::Pause::DrawAttempt).count()) /
+                            1000.0;
+            worstAnyCardMs = std::max(worstAnyCardMs, realMs);
+            if (card == 119) {
+                worstLastCardMs = std::max(worstLastCardMs, realMs);
+                lastCardAttempts = drawn;
+            }
+        }
+        attempts = s.app.s.drawAttempts;
+    }
+    state.counters["draw_attempts"] = static_cast<double>(attempts);
+    state.counters["last_card_attempts"] = static_cast<double>(lastCardAttempts);
+    state.counters["last_card_ms"] = worstLastCardMs;
+    state.counters["worst_card_ms"] = worstAnyCardMs;
+}
+
+// Every seed the program can use: the seconds of the time of day.
+BENCHMARK(wholeDrill)->DenseRange(0, 59, 1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
 BENCHMARK_MAIN();

@@ -37,7 +37,9 @@ CardText currentCard(App& app) {
 }
 
 // Verse lines are shown from their second character: the first is the separator.
-std::string shown(const std::string& line) { return line.empty() ? line : line.substr(1); }
+std::string shown(const std::string& line) {
+    return line.empty() ? line : line.substr(1);
+}
 
 void showReference(App& app, const CardText& card) {
     app.ui.setColours(kBlack, kLightGrey);
@@ -77,8 +79,8 @@ void showScore(App& app, int grade) {
 }
 
 void drawEndBox(App& app) {
-    app.ui.drawBox({18, 13, 5, 56, attr(kBrightWhite, kRed), kFrameSingle, kShadowLowerRight,
-                    kGrowNone, 1});
+    app.ui.drawBox(
+        {18, 13, 5, 56, attr(kBrightWhite, kRed), kFrameSingle, kShadowLowerRight, kGrowNone, 1});
 }
 
 Entry showDrillComplete(App& app) {
@@ -109,7 +111,8 @@ void setUpDrillScreen(App& app) {
     ui.setColours(kBlue, kLightGrey);
     ui.writeAt(kStatusRow, 1, std::string(80, ' '));
     ui.drawBox({3, 1, 23, 80, attr(kBrightWhite, kBlue), kFrameSingle, kShadowNone, kGrowNone, 1});
-    ui.drawBox({6, 4, 9, 74, attr(kBlack, kLightGrey), kFrameSingle, kShadowLowerRight, kGrowNone, 1});
+    ui.drawBox(
+        {6, 4, 9, 74, attr(kBlack, kLightGrey), kFrameSingle, kShadowLowerRight, kGrowNone, 1});
     ui.drawBox({18, 13, 5, 56, attr(kBlack, kCyan), kFrameSingle, kShadowLowerRight, kGrowNone, 1});
 }
 
@@ -231,7 +234,8 @@ Entry runCards(App& app) {
         if (app.s.isRetest())
             next = recordRetestGrade(app, app.s.grade);
         else
-            next = app.s.grade == 3 ? AfterGrade{AfterGrade::SameCard} : recordGrade(app, app.s.grade);
+            next =
+                app.s.grade == 3 ? AfterGrade{AfterGrade::SameCard} : recordGrade(app, app.s.grade);
         if (next.kind == AfterGrade::Leave) return next.entry;
         drawNew = next.kind == AfterGrade::NextCard;
     }

@@ -33,9 +33,12 @@ Entry editMenu(App& app) {
             k = ui.waitKey();
         } while (k.empty() || k[0] < '1' || k[0] > '6');
         switch (k[0]) {
-            case '1': return Entry::ShowPackFiles;
-            case '2': return Entry::EnterCard;
-            case '3': return Entry::ReviewPack;
+            case '1':
+                return Entry::ShowPackFiles;
+            case '2':
+                return Entry::EnterCard;
+            case '3':
+                return Entry::ReviewPack;
             case '4':
                 initScreen(app);
                 createCardArrays(app);

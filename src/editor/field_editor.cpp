@@ -14,7 +14,9 @@ FieldAction fieldAction(const std::string& key, int typed, bool separatorAllowed
     return FieldAction::Append;
 }
 
-bool warnsAt(int position) { return position == 60 || position > 65; }
+bool warnsAt(int position) {
+    return position == 60 || position > 65;
+}
 
 std::string editField(Ui& ui, int maxLength, bool separatorAllowed) {
     CellScreen& screen = ui.screen();

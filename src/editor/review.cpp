@@ -44,7 +44,8 @@ void drawReviewWindows(App& app) {
     Ui& ui = app.ui;
     ui.clearScreen();
     ui.drawBox({3, 1, 23, 80, attr(kBrightWhite, kBlue), kFrameBlank, kShadowNone, kGrowNone, 1});
-    ui.drawBox({4, 3, 9, 76, attr(kBlack, kLightGrey), kFrameSingle, kShadowLowerRight, kGrowNone, 1});
+    ui.drawBox(
+        {4, 3, 9, 76, attr(kBlack, kLightGrey), kFrameSingle, kShadowLowerRight, kGrowNone, 1});
     ui.drawBox({15, 8, 5, 66, attr(kBlack, kCyan), kFrameSingle, kShadowLowerRight, kGrowNone, 1});
     ui.setColours(kBlack, kCyan);
     ui.writeAt(16, 33, " EDIT COMMANDS ");

@@ -7,27 +7,43 @@ Resume globalRule(Operation operation, int kind) {
     const bool notFound = kind == kFileNotFound;
     const bool badName = kind == kBadFileNameOrNumber || kind == kBadFileName;
     switch (operation) {
-        case Operation::SelectionListing: if (notFound) return Resume::SelectionPrompt; break;
-        case Operation::EntryListing: if (notFound) return Resume::EntryNamePrompt; break;
-        case Operation::ReviewListing: if (notFound) return Resume::ReviewNamePrompt; break;
-        case Operation::PackFilesListing: if (notFound) return Resume::PackFilesEnd; break;
-        case Operation::OpenPackFile: if (badName) return Resume::MainMenuRedraw; break;
+        case Operation::SelectionListing:
+            if (notFound) return Resume::SelectionPrompt;
+            break;
+        case Operation::EntryListing:
+            if (notFound) return Resume::EntryNamePrompt;
+            break;
+        case Operation::ReviewListing:
+            if (notFound) return Resume::ReviewNamePrompt;
+            break;
+        case Operation::PackFilesListing:
+            if (notFound) return Resume::PackFilesEnd;
+            break;
+        case Operation::OpenPackFile:
+            if (badName) return Resume::MainMenuRedraw;
+            break;
         case Operation::DeleteEmptyPack:
             if (notFound || kind == kBadFileName) return Resume::SelectionStart;
             break;
-        case Operation::OpenEditPack: if (badName) return Resume::EditMenu; break;
-        case Operation::Other: break;
+        case Operation::OpenEditPack:
+            if (badName) return Resume::EditMenu;
+            break;
+        case Operation::Other:
+            break;
     }
     if (kind == kFileAlreadyOpen || kind == kInputPastEnd) return Resume::DamagedPack;
     return Resume::Fatal;
 }
 
 Resume handleFailure(App& app, Operation operation, const FileError& failure) {
-    const Resume resume =
-        app.s.handler == ErrorHandler::Global ? globalRule(operation, failure.kind()) : Resume::Fatal;
+    const Resume resume = app.s.handler == ErrorHandler::Global
+                              ? globalRule(operation, failure.kind())
+                              : Resume::Fatal;
     switch (resume) {
-        case Resume::MainMenuRedraw: throw GoTo{Entry::MainMenuRedraw};
-        case Resume::EditMenu: throw GoTo{Entry::EditMenu};
+        case Resume::MainMenuRedraw:
+            throw GoTo{Entry::MainMenuRedraw};
+        case Resume::EditMenu:
+            throw GoTo{Entry::EditMenu};
         case Resume::Fatal:
             app.fatalKind = failure.kind();
             throw GoTo{Entry::FatalError};
@@ -41,7 +57,8 @@ Resume handleFailure(App& app, Operation operation, const FileError& failure) {
             app.s.packFile.reset();
             return resume;
         }
-        default: return resume;
+        default:
+            return resume;
     }
 }
 

@@ -23,9 +23,9 @@ enum class Resume {
     ReviewNamePrompt,  // review: the name prompt
     PackFilesEnd,      // pack list: after the listing
     MainMenuRedraw,
-    SelectionStart,    // pack selection from the start
+    SelectionStart,  // pack selection from the start
     EditMenu,
-    DamagedPack,       // the damaged-pack message, then pack selection from the start
+    DamagedPack,  // the damaged-pack message, then pack selection from the start
     Fatal,
 };
 

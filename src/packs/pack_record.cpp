@@ -4,8 +4,8 @@ namespace vk {
 
 int recordCount(std::int64_t length) {
     if (length <= 0) return 0;
-    return static_cast<int>(std::min<std::int64_t>((length + kPackRecordLength / 2) / kPackRecordLength,
-                                                   std::int64_t{1} << 30));
+    return static_cast<int>(std::min<std::int64_t>(
+        (length + kPackRecordLength / 2) / kPackRecordLength, std::int64_t{1} << 30));
 }
 
 PackRecord PackRecord::fromBytes(const std::string& bytes) {
@@ -13,7 +13,8 @@ PackRecord PackRecord::fromBytes(const std::string& bytes) {
     padded.resize(kPackRecordLength, ' ');
     PackRecord record;
     record.reference = padded.substr(0, kReferenceWidth);
-    for (int k = 0; k < 6; ++k) record.lines[k] = padded.substr(verseFieldOffset(k), kVerseWidth + 1);
+    for (int k = 0; k < 6; ++k)
+        record.lines[k] = padded.substr(verseFieldOffset(k), kVerseWidth + 1);
     return record;
 }
 

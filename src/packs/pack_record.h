@@ -13,14 +13,16 @@ inline constexpr int kVerseWidth = 70;
 inline constexpr char kLineSeparator = '\\';
 
 // Offset of verse line k (0..5) together with the separator in front of it.
-constexpr int verseFieldOffset(int k) { return kReferenceWidth + (kVerseWidth + 1) * k; }
+constexpr int verseFieldOffset(int k) {
+    return kReferenceWidth + (kVerseWidth + 1) * k;
+}
 
 // Records in a file of `length` bytes: the quotient rounded to the nearest whole number.
 int recordCount(std::int64_t length);
 
 struct PackRecord {
-    std::string reference;                  // 15 characters as stored
-    std::array<std::string, 6> lines;       // 71 characters each, separator first
+    std::string reference;             // 15 characters as stored
+    std::array<std::string, 6> lines;  // 71 characters each, separator first
 
     // Reads by position; a short text reads as if filled with spaces.
     static PackRecord fromBytes(const std::string& bytes);

@@ -65,11 +65,13 @@ void AlsaTones::start(double hertz, Micros length) {
     if (!state_->pcm) return;
     snd_pcm_drop(state_->pcm);
     snd_pcm_prepare(state_->pcm);
-    auto frames = static_cast<std::size_t>(std::ceil(kRate * static_cast<double>(length.count()) / 1e6));
+    auto frames =
+        static_cast<std::size_t>(std::ceil(kRate * static_cast<double>(length.count()) / 1e6));
     state_->pending.assign(frames, 0);
     double halfPeriod = kRate / (2.0 * std::max(hertz, 1.0));
     for (std::size_t i = 0; i < frames; ++i)
-        state_->pending[i] = (static_cast<long>(static_cast<double>(i) / halfPeriod) % 2) ? -kAmplitude : kAmplitude;
+        state_->pending[i] =
+            (static_cast<long>(static_cast<double>(i) / halfPeriod) % 2) ? -kAmplitude : kAmplitude;
     state_->sent = 0;
     state_->feed();
 }
@@ -84,6 +86,8 @@ void AlsaTones::stop() {
     snd_pcm_prepare(state_->pcm);
 }
 
-void AlsaTones::service() { state_->feed(); }
+void AlsaTones::service() {
+    state_->feed();
+}
 
 }  // namespace vk

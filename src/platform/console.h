@@ -12,7 +12,7 @@ inline constexpr int kRows = 25;
 inline constexpr int kColumns = 80;
 
 struct Cell {
-    std::uint8_t code = ' ';       // code page 437
+    std::uint8_t code = ' ';        // code page 437
     std::uint8_t attribute = 0x07;  // ColorAttribute
     bool operator==(const Cell&) const = default;
 };
@@ -30,7 +30,7 @@ using Micros = std::chrono::microseconds;
 // A key press is delivered as its key text: one code page 437 character, or code 0
 // followed by the scan code for extended keys.
 class Console {
-public:
+  public:
     virtual ~Console() = default;
     // Shows the cells and the cursor; called only when the program is about to wait.
     virtual void present(const CellGrid& cells, CursorState cursor) = 0;
@@ -43,14 +43,14 @@ public:
 };
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual int secondsOfMinute() = 0;  // 0..59, of the time of day
     virtual Micros now() = 0;           // monotonic
 };
 
 class ToneDevice {
-public:
+  public:
     virtual ~ToneDevice() = default;
     // Starts a square wave at once and returns; it stops by itself after `length`.
     virtual void start(double hertz, Micros length) = 0;

@@ -37,7 +37,9 @@ void appendUtf8(std::string& out, char32_t c) {
 
 }  // namespace
 
-char32_t toUnicode(std::uint8_t code) { return code == 0 ? U' ' : kGlyphs[code]; }
+char32_t toUnicode(std::uint8_t code) {
+    return code == 0 ? U' ' : kGlyphs[code];
+}
 
 std::optional<std::uint8_t> fromUnicode(char32_t c) {
     if (c >= 0x20 && c < 0x7F) return static_cast<std::uint8_t>(c);
@@ -89,8 +91,8 @@ std::string fromUtf8(std::string_view utf8) {
         for (std::size_t k = 1; k < len; ++k)
             c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
         i += len;
-        auto code = c < 0x20 ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(c))
-                             : fromUnicode(c);
+        auto code =
+            c < 0x20 ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(c)) : fromUnicode(c);
         out += static_cast<char>(code.value_or('?'));
     }
     return out;
@@ -99,23 +101,53 @@ std::string fromUtf8(std::string_view utf8) {
 char asciiLookAlike(std::uint8_t code) {
     if (code >= 0x20 && code < 0x7F) return static_cast<char>(code);
     switch (code) {
-        case 0xB3: case 0xBA: case 0xB4: case 0xB9: case 0xC3: case 0xCC: return '|';
-        case 0xC4: case 0xCD: return '-';
-        case 0xB0: case 0xB1: case 0xB2: return '#';
-        case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF: case 0xFE: return '#';
-        case 0x10: return '>';
-        case 0x11: return '<';
-        case 0x18: case 0x1E: return '^';
-        case 0x19: case 0x1F: return 'v';
-        case 0x1A: return '>';
-        case 0x1B: return '<';
-        case 0x07: case 0xF9: case 0xFA: return '.';
-        default: break;
+        case 0xB3:
+        case 0xBA:
+        case 0xB4:
+        case 0xB9:
+        case 0xC3:
+        case 0xCC:
+            return '|';
+        case 0xC4:
+        case 0xCD:
+            return '-';
+        case 0xB0:
+        case 0xB1:
+        case 0xB2:
+            return '#';
+        case 0xDB:
+        case 0xDC:
+        case 0xDD:
+        case 0xDE:
+        case 0xDF:
+        case 0xFE:
+            return '#';
+        case 0x10:
+            return '>';
+        case 0x11:
+            return '<';
+        case 0x18:
+        case 0x1E:
+            return '^';
+        case 0x19:
+        case 0x1F:
+            return 'v';
+        case 0x1A:
+            return '>';
+        case 0x1B:
+            return '<';
+        case 0x07:
+        case 0xF9:
+        case 0xFA:
+            return '.';
+        default:
+            break;
     }
     if ((code >= 0xBF && code <= 0xDA) || (code >= 0xB5 && code <= 0xBE)) return '+';
     char32_t u = toUnicode(code);
     if (u >= 0xC0 && u < 0x180) {
-        static const char* kBase = "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYPsaaaaaaaceeeeiiiidnooooo/ouuuuypy";
+        static const char* kBase =
+            "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYPsaaaaaaaceeeeiiiidnooooo/ouuuuypy";
         if (u < 0x100) return kBase[u - 0xC0];
     }
     return code == 0 ? ' ' : '?';

@@ -101,6 +101,8 @@ void CupsPrinter::finishJob() {
         throw FileError(kindOfLastError());
 }
 
-void CupsPrinter::discardJob() { job_.reset(); }
+void CupsPrinter::discardJob() {
+    job_.reset();
+}
 
 }  // namespace vk

@@ -32,11 +32,11 @@ inline constexpr int kPathNotFound = 76;
 std::string errorDescription(int kind);
 
 class FileError : public std::runtime_error {
-public:
+  public:
     explicit FileError(int kind) : std::runtime_error(errorDescription(kind)), kind_(kind) {}
     int kind() const { return kind_; }
 
-private:
+  private:
     int kind_;
 };
 

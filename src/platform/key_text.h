@@ -4,7 +4,9 @@
 
 namespace vk::key {
 
-inline std::string extended(char scanCode) { return std::string(1, '\0') + scanCode; }
+inline std::string extended(char scanCode) {
+    return std::string(1, '\0') + scanCode;
+}
 
 inline const std::string kEnter = "\r";
 inline const std::string kBackspace = "\b";
@@ -21,8 +23,12 @@ inline const std::string kPgDn = extended('Q');
 inline const std::string kInsert = extended('R');
 inline const std::string kDelete = extended('S');
 // F1..F10 have the scan codes 59..68.
-inline std::string functionKey(int n) { return extended(static_cast<char>(58 + n)); }
+inline std::string functionKey(int n) {
+    return extended(static_cast<char>(58 + n));
+}
 
-inline bool isExtended(const std::string& k) { return k.size() == 2 && k[0] == '\0'; }
+inline bool isExtended(const std::string& k) {
+    return k.size() == 2 && k[0] == '\0';
+}
 
 }  // namespace vk::key

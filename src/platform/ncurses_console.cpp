@@ -27,19 +27,36 @@ constexpr int kQuitSlice = 250;  // ms: a signal that lands just before a wait i
 std::string keyFromCode(int code) {
     if (code >= KEY_F(1) && code <= KEY_F(10)) return key::functionKey(code - KEY_F0);
     switch (code) {
-        case KEY_UP: return key::kUp;
-        case KEY_DOWN: return key::kDown;
-        case KEY_LEFT: return key::kLeft;
-        case KEY_RIGHT: return key::kRight;
-        case KEY_HOME: case KEY_A1: return key::kHome;
-        case KEY_END: case KEY_C1: return key::kEnd;
-        case KEY_PPAGE: case KEY_A3: return key::kPgUp;
-        case KEY_NPAGE: case KEY_C3: return key::kPgDn;
-        case KEY_IC: return key::kInsert;
-        case KEY_DC: return key::kDelete;
-        case KEY_BACKSPACE: return key::kBackspace;
-        case KEY_ENTER: return key::kEnter;
-        default: return {};
+        case KEY_UP:
+            return key::kUp;
+        case KEY_DOWN:
+            return key::kDown;
+        case KEY_LEFT:
+            return key::kLeft;
+        case KEY_RIGHT:
+            return key::kRight;
+        case KEY_HOME:
+        case KEY_A1:
+            return key::kHome;
+        case KEY_END:
+        case KEY_C1:
+            return key::kEnd;
+        case KEY_PPAGE:
+        case KEY_A3:
+            return key::kPgUp;
+        case KEY_NPAGE:
+        case KEY_C3:
+            return key::kPgDn;
+        case KEY_IC:
+            return key::kInsert;
+        case KEY_DC:
+            return key::kDelete;
+        case KEY_BACKSPACE:
+            return key::kBackspace;
+        case KEY_ENTER:
+            return key::kEnter;
+        default:
+            return {};
     }
 }
 
@@ -53,20 +70,69 @@ std::string keyFromCharacter(wint_t c) {
 
 chtype acsFor(std::uint8_t code) {
     switch (code) {
-        case 0xB3: case 0xBA: return ACS_VLINE;
-        case 0xC4: case 0xCD: return ACS_HLINE;
-        case 0xDA: case 0xD5: case 0xD6: case 0xC9: return ACS_ULCORNER;
-        case 0xBF: case 0xB8: case 0xB7: case 0xBB: return ACS_URCORNER;
-        case 0xC0: case 0xD4: case 0xD3: case 0xC8: return ACS_LLCORNER;
-        case 0xD9: case 0xBE: case 0xBD: case 0xBC: return ACS_LRCORNER;
-        case 0xC3: case 0xC6: case 0xC7: case 0xCC: return ACS_LTEE;
-        case 0xB4: case 0xB5: case 0xB6: case 0xB9: return ACS_RTEE;
-        case 0xC2: case 0xD1: case 0xD2: case 0xCB: return ACS_TTEE;
-        case 0xC1: case 0xCF: case 0xD0: case 0xCA: return ACS_BTEE;
-        case 0xC5: case 0xD7: case 0xD8: case 0xCE: return ACS_PLUS;
-        case 0xB0: case 0xB1: case 0xB2: return ACS_CKBOARD;
-        case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF: return ACS_BLOCK;
-        default: return static_cast<chtype>(static_cast<unsigned char>(cp437::asciiLookAlike(code)));
+        case 0xB3:
+        case 0xBA:
+            return ACS_VLINE;
+        case 0xC4:
+        case 0xCD:
+            return ACS_HLINE;
+        case 0xDA:
+        case 0xD5:
+        case 0xD6:
+        case 0xC9:
+            return ACS_ULCORNER;
+        case 0xBF:
+        case 0xB8:
+        case 0xB7:
+        case 0xBB:
+            return ACS_URCORNER;
+        case 0xC0:
+        case 0xD4:
+        case 0xD3:
+        case 0xC8:
+            return ACS_LLCORNER;
+        case 0xD9:
+        case 0xBE:
+        case 0xBD:
+        case 0xBC:
+            return ACS_LRCORNER;
+        case 0xC3:
+        case 0xC6:
+        case 0xC7:
+        case 0xCC:
+            return ACS_LTEE;
+        case 0xB4:
+        case 0xB5:
+        case 0xB6:
+        case 0xB9:
+            return ACS_RTEE;
+        case 0xC2:
+        case 0xD1:
+        case 0xD2:
+        case 0xCB:
+            return ACS_TTEE;
+        case 0xC1:
+        case 0xCF:
+        case 0xD0:
+        case 0xCA:
+            return ACS_BTEE;
+        case 0xC5:
+        case 0xD7:
+        case 0xD8:
+        case 0xCE:
+            return ACS_PLUS;
+        case 0xB0:
+        case 0xB1:
+        case 0xB2:
+            return ACS_CKBOARD;
+        case 0xDB:
+        case 0xDC:
+        case 0xDD:
+        case 0xDE:
+        case 0xDF:
+            return ACS_BLOCK;
+        default:
+            return static_cast<chtype>(static_cast<unsigned char>(cp437::asciiLookAlike(code)));
     }
 }
 
@@ -103,7 +169,8 @@ struct NcursesConsole::State {
 
     void drawNotice() {
         werase(stdscr);
-        mvwaddstr(stdscr, 0, 0, "Verse Keeper needs a terminal of at least 80 columns and 25 rows.");
+        mvwaddstr(stdscr, 0, 0,
+                  "Verse Keeper needs a terminal of at least 80 columns and 25 rows.");
         mvwaddstr(stdscr, 1, 0, "Please enlarge this window.");
         wnoutrefresh(stdscr);
         doupdate();
@@ -198,8 +265,8 @@ NcursesConsole::NcursesConsole() : state_(std::make_unique<State>()) {
         }
     }
     // Sequences that some terminals send when TERM does not quite match them.
-    const char* extra[][2] = {{"\x1bOP", nullptr}, {"\x1bOQ", nullptr}, {"\x1bOR", nullptr},
-                              {"\x1bOS", nullptr}, {"\x1b[11~", nullptr}, {"\x1b[12~", nullptr},
+    const char* extra[][2] = {{"\x1bOP", nullptr},   {"\x1bOQ", nullptr},   {"\x1bOR", nullptr},
+                              {"\x1bOS", nullptr},   {"\x1b[11~", nullptr}, {"\x1b[12~", nullptr},
                               {"\x1b[13~", nullptr}, {"\x1b[14~", nullptr}};
     for (int i = 0; i < 8; ++i) define_key(extra[i][0], KEY_F(1 + i % 4));
     define_key("\x1b[1~", KEY_HOME);
@@ -213,7 +280,9 @@ NcursesConsole::NcursesConsole() : state_(std::make_unique<State>()) {
     wtimeout(state_->pad, 0);
 }
 
-NcursesConsole::~NcursesConsole() { finish(false); }
+NcursesConsole::~NcursesConsole() {
+    finish(false);
+}
 
 void NcursesConsole::present(const CellGrid& cells, CursorState cursor) {
     state_->lastCells = cells;
@@ -251,9 +320,13 @@ std::string NcursesConsole::readKey(std::optional<Micros> timeout) {
     }
 }
 
-void NcursesConsole::bell() { ::beep(); }
+void NcursesConsole::bell() {
+    ::beep();
+}
 
-bool NcursesConsole::quitRequested() const { return terminalGuard::quitRequested(); }
+bool NcursesConsole::quitRequested() const {
+    return terminalGuard::quitRequested();
+}
 
 void NcursesConsole::finish(bool keepLastFrame) {
     if (state_->finished) return;
@@ -273,7 +346,8 @@ void NcursesConsole::finish(bool keepLastFrame) {
                     lastAttribute = cell.attribute;
                 }
                 if (state_->utf8)
-                    out += cp437::toUtf8(std::string(1, static_cast<char>(cell.code ? cell.code : ' ')));
+                    out += cp437::toUtf8(
+                        std::string(1, static_cast<char>(cell.code ? cell.code : ' ')));
                 else
                     out += cp437::asciiLookAlike(cell.code);
             }

@@ -8,7 +8,7 @@ namespace vk {
 // The real terminal through ncursesw. A 25x80 pad is both canvas and input window, so
 // reading a key never repaints a half-drawn frame.
 class NcursesConsole : public Console {
-public:
+  public:
     // Throws std::runtime_error when the terminal cannot be used.
     NcursesConsole();
     ~NcursesConsole() override;
@@ -20,7 +20,7 @@ public:
     // stays visible after the program has ended.
     void finish(bool keepLastFrame);
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> state_;
 };

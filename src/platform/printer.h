@@ -5,7 +5,7 @@
 namespace vk {
 
 class Printer {
-public:
+  public:
     virtual ~Printer() = default;
     // Sends one line; the line end is added by the printer. Raises FileError with a
     // device kind when the printer does not accept it.

@@ -18,15 +18,15 @@ namespace vk {
 
 std::string errorDescription(int kind) {
     static const std::map<int, std::string> kTexts = {
-        {24, "Device timeout"},      {25, "Device fault"},
-        {27, "Out of paper"},        {52, "Bad file name or number"},
-        {53, "File not found"},      {54, "Bad file mode"},
-        {55, "File already open"},   {57, "Device I/O error"},
-        {58, "File already exists"}, {61, "Disk full"},
+        {24, "Device timeout"},         {25, "Device fault"},
+        {27, "Out of paper"},           {52, "Bad file name or number"},
+        {53, "File not found"},         {54, "Bad file mode"},
+        {55, "File already open"},      {57, "Device I/O error"},
+        {58, "File already exists"},    {61, "Disk full"},
         {62, "Input past end of file"}, {63, "Bad record number"},
-        {64, "Bad file name"},       {67, "Too many files"},
-        {68, "Device unavailable"},  {70, "Permission denied"},
-        {71, "Disk not ready"},      {72, "Disk-media error"},
+        {64, "Bad file name"},          {67, "Too many files"},
+        {68, "Device unavailable"},     {70, "Permission denied"},
+        {71, "Disk not ready"},         {72, "Disk-media error"},
         {75, "Path/File access error"}, {76, "Path not found"},
     };
     auto it = kTexts.find(kind);
@@ -36,21 +36,41 @@ std::string errorDescription(int kind) {
 int errorKindFromErrno(int e) {
     using namespace errorKind;
     switch (e) {
-        case ENOENT: case ENOTDIR: return kPathNotFound;
-        case EACCES: case EPERM: case EROFS: return kPermissionDenied;
-        case ENOSPC: case EDQUOT: return kDiskFull;
-        case EMFILE: case ENFILE: return kTooManyFiles;
-        case ENAMETOOLONG: case EISDIR: case EINVAL: case ELOOP: return kBadFileName;
-        case EIO: return kDeviceIoError;
-        case EEXIST: return kFileAlreadyExists;
-        case ENXIO: case ENODEV: return kDeviceUnavailable;
-        default: return kPathFileAccessError;
+        case ENOENT:
+        case ENOTDIR:
+            return kPathNotFound;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return kPermissionDenied;
+        case ENOSPC:
+        case EDQUOT:
+            return kDiskFull;
+        case EMFILE:
+        case ENFILE:
+            return kTooManyFiles;
+        case ENAMETOOLONG:
+        case EISDIR:
+        case EINVAL:
+        case ELOOP:
+            return kBadFileName;
+        case EIO:
+            return kDeviceIoError;
+        case EEXIST:
+            return kFileAlreadyExists;
+        case ENXIO:
+        case ENODEV:
+            return kDeviceUnavailable;
+        default:
+            return kPathFileAccessError;
     }
 }
 
 namespace {
 
-[[noreturn]] void raiseErrno() { throw FileError(errorKindFromErrno(errno)); }
+[[noreturn]] void raiseErrno() {
+    throw FileError(errorKindFromErrno(errno));
+}
 
 std::string systemName(const std::string& typed) {
     if (typed.empty()) throw FileError(errorKind::kBadFileNameOrNumber);
@@ -85,7 +105,9 @@ RecordFile RecordFile::open(const std::string& name) {
     return RecordFile(fd);
 }
 
-RecordFile::RecordFile(RecordFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+RecordFile::RecordFile(RecordFile&& other) noexcept : fd_(other.fd_) {
+    other.fd_ = -1;
+}
 
 RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
     if (this != &other) {
@@ -138,7 +160,8 @@ void RecordFile::writeRecord(int n, const std::string& bytes) {
             int saved = errno;
             // Never leave a torn record behind: cut the file back to whole records.
             struct stat st {};
-            if (::fstat(fd_, &st) == 0 && st.st_size > offset && st.st_size < offset + kRecordLength)
+            if (::fstat(fd_, &st) == 0 && st.st_size > offset &&
+                st.st_size < offset + kRecordLength)
                 (void)::ftruncate(fd_, offset);
             throw FileError(errorKindFromErrno(saved));
         }

@@ -10,7 +10,7 @@ inline constexpr int kRecordLength = 441;
 
 // An open file of 441-byte records. Every failure raises FileError.
 class RecordFile {
-public:
+  public:
     // Opens a regular file by its name exactly as typed (code page 437), creating it
     // empty when absent. Falls back to read-only access for a pack the user may only read.
     static RecordFile open(const std::string& name);
@@ -28,7 +28,7 @@ public:
     void close();
     bool isOpen() const { return fd_ >= 0; }
 
-private:
+  private:
     explicit RecordFile(int fd) : fd_(fd) {}
     int fd_ = -1;
 };

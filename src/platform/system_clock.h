@@ -4,7 +4,7 @@
 namespace vk {
 
 class SystemClock : public Clock {
-public:
+  public:
     int secondsOfMinute() override;
     Micros now() override;
 };

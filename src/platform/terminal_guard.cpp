@@ -17,7 +17,9 @@ bool gHaveModes = false;
 // Leave the alternate screen, show the cursor, reset colours.
 constexpr char kResetSequence[] = "\x1b[?1049l\x1b[?25h\x1b[0m\r\n";
 
-void onQuit(int signo) { gQuitSignal = signo; }
+void onQuit(int signo) {
+    gQuitSignal = signo;
+}
 
 void onCrash(int signo) {
     if (gHaveModes) ::tcsetattr(STDIN_FILENO, TCSANOW, &gSavedModes);
@@ -44,8 +46,12 @@ void install() {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-bool quitRequested() { return gQuitSignal != 0; }
-int quitSignal() { return gQuitSignal; }
+bool quitRequested() {
+    return gQuitSignal != 0;
+}
+int quitSignal() {
+    return gQuitSignal;
+}
 
 void restoreModes() {
     if (gHaveModes) ::tcsetattr(STDIN_FILENO, TCSANOW, &gSavedModes);

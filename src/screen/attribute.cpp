@@ -3,7 +3,9 @@
 namespace vk {
 
 namespace {
-int wrap(int value, int modulus) { return ((value % modulus) + modulus) % modulus; }
+int wrap(int value, int modulus) {
+    return ((value % modulus) + modulus) % modulus;
+}
 }  // namespace
 
 int makeAttribute(int foreground, int background) {

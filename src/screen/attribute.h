@@ -5,9 +5,22 @@ namespace vk {
 
 // The 16 text colours; a foreground of 16..31 is the colour (value minus 16) blinking.
 enum Colour : int {
-    kBlack = 0, kBlue = 1, kGreen = 2, kCyan = 3, kRed = 4, kMagenta = 5, kBrown = 6,
-    kLightGrey = 7, kDarkGrey = 8, kLightBlue = 9, kLightGreen = 10, kLightCyan = 11,
-    kLightRed = 12, kLightMagenta = 13, kYellow = 14, kBrightWhite = 15,
+    kBlack = 0,
+    kBlue = 1,
+    kGreen = 2,
+    kCyan = 3,
+    kRed = 4,
+    kMagenta = 5,
+    kBrown = 6,
+    kLightGrey = 7,
+    kDarkGrey = 8,
+    kLightBlue = 9,
+    kLightGreen = 10,
+    kLightCyan = 11,
+    kLightRed = 12,
+    kLightMagenta = 13,
+    kYellow = 14,
+    kBrightWhite = 15,
 };
 
 inline constexpr std::uint8_t kShadowAttribute = 0x88;

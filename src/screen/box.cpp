@@ -40,15 +40,15 @@ FrameCharacters frameCharacters(const CellScreen& screen, int frame) {
 
 }  // namespace
 
-void fillCells(CellScreen& screen, int top, int left, int height, int width,
-               std::uint8_t attribute, std::uint8_t character, int /*retraceWait*/) {
+void fillCells(CellScreen& screen, int top, int left, int height, int width, std::uint8_t attribute,
+               std::uint8_t character, int /*retraceWait*/) {
     if (height < 1 || width < 1) return;
     for (int r = top; r < top + height; ++r)
         for (int c = left; c < left + width; ++c) screen.put(r, c, character, attribute);
 }
 
-void drawFrame(CellScreen& screen, int top, int left, int height, int width,
-               std::uint8_t attribute, int frame, int retraceWait) {
+void drawFrame(CellScreen& screen, int top, int left, int height, int width, std::uint8_t attribute,
+               int frame, int retraceWait) {
     if (height < 1 || width < 1) return;
     const FrameCharacters f = frameCharacters(screen, frame);
     const int bottom = top + height - 1;
@@ -100,15 +100,36 @@ void drawBox(CellScreen& screen, const ScreenBox& box, const StepPause& pause) {
     const int targetLeft = box.left, targetRight = box.left + box.width;
     int top = targetTop, bottom = targetBottom, left = targetLeft, right = targetRight;
     switch (box.grow) {
-        case kGrowNone: break;
-        case kGrowTopLeft: bottom = targetTop; right = targetLeft; break;
-        case kGrowDown: bottom = targetTop; break;
-        case kGrowTopRight: bottom = targetTop; left = targetLeft + box.width; break;
-        case kGrowRight: right = targetLeft; break;
-        case kGrowLeft: left = targetLeft + box.width; break;
-        case kGrowBottomLeft: top = targetTop + box.height; right = targetLeft; break;
-        case kGrowUp: top = targetTop + box.height; break;
-        case kGrowBottomRight: top = targetTop + box.height; left = targetLeft + box.width; break;
+        case kGrowNone:
+            break;
+        case kGrowTopLeft:
+            bottom = targetTop;
+            right = targetLeft;
+            break;
+        case kGrowDown:
+            bottom = targetTop;
+            break;
+        case kGrowTopRight:
+            bottom = targetTop;
+            left = targetLeft + box.width;
+            break;
+        case kGrowRight:
+            right = targetLeft;
+            break;
+        case kGrowLeft:
+            left = targetLeft + box.width;
+            break;
+        case kGrowBottomLeft:
+            top = targetTop + box.height;
+            right = targetLeft;
+            break;
+        case kGrowUp:
+            top = targetTop + box.height;
+            break;
+        case kGrowBottomRight:
+            top = targetTop + box.height;
+            left = targetLeft + box.width;
+            break;
         default:
             top = targetTop + box.height / 2;
             bottom = targetTop + box.height - box.height / 2;

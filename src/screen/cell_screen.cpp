@@ -10,7 +10,9 @@ namespace vk {
 
 constexpr int kScrollBottom = 24;
 
-CellScreen::CellScreen() { cells_.fill(Cell{' ', 0x07}); }
+CellScreen::CellScreen() {
+    cells_.fill(Cell{' ', 0x07});
+}
 
 void CellScreen::put(int row, int column, std::uint8_t code, std::uint8_t attribute) {
     if (row < 1 || row > kRows || column < 1 || column > kColumns) return;
@@ -68,7 +70,9 @@ std::string CellScreen::text(int row, int column, int length) const {
     return cp437::toUtf8(bytes);
 }
 
-std::string CellScreen::textRow(int row) const { return text(row, 1, kColumns); }
+std::string CellScreen::textRow(int row) const {
+    return text(row, 1, kColumns);
+}
 
 std::string CellScreen::attributeRow(int row) const {
     std::string out;

@@ -9,7 +9,7 @@
 namespace vk {
 
 class CellScreen {
-public:
+  public:
     CellScreen();
 
     const CellGrid& cells() const { return cells_; }
@@ -52,7 +52,7 @@ public:
         return d;
     }
 
-private:
+  private:
     static int index(int row, int column) { return (row - 1) * kColumns + (column - 1); }
     void lineEnd();
 

@@ -14,10 +14,14 @@ Micros pauseLength(Pause pause) {
     // Real-time lengths chosen so that the screens read as intended; the draw pause is
     // short because the last cards of a big drill need many draws.
     switch (pause) {
-        case Pause::DrawAttempt: return Micros(20);
-        case Pause::BoxStep: return Micros(2000);
-        case Pause::Short: return Micros(1200000);
-        case Pause::Message: return Micros(1500000);
+        case Pause::DrawAttempt:
+            return Micros(20);
+        case Pause::BoxStep:
+            return Micros(2000);
+        case Pause::Short:
+            return Micros(1200000);
+        case Pause::Message:
+            return Micros(1500000);
     }
     return Micros(0);
 }
@@ -180,6 +184,8 @@ void Ui::click() {
     silence();
 }
 
-void Ui::pause(Pause p) { waitUntil(clock_.now() + pauseLength(p)); }
+void Ui::pause(Pause p) {
+    waitUntil(clock_.now() + pauseLength(p));
+}
 
 }  // namespace vk

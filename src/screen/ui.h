@@ -27,7 +27,7 @@ enum class Pause {
 Micros pauseLength(Pause pause);
 
 class Ui {
-public:
+  public:
     Ui(Console& console, Clock& clock, ToneDevice& tones);
 
     CellScreen& screen() { return screen_; }
@@ -79,7 +79,7 @@ public:
     // Sends the screen to the terminal if it changed.
     void present();
 
-private:
+  private:
     // Moves keys from the console into the queue, waiting up to `timeout`; F1 is taken
     // out here while the exit key is armed.
     void pump(std::optional<Micros> timeout);

@@ -12,22 +12,38 @@ namespace {
 
 Entry run(App& app, Entry entry) {
     switch (entry) {
-        case Entry::Title: return titleScreen(app);
-        case Entry::MainMenu: return mainMenu(app);
-        case Entry::MainMenuRedraw: return mainMenuRedraw(app);
-        case Entry::MainMenuWait: return mainMenuWait(app);
-        case Entry::Instructions: return instructionsScreen(app);
-        case Entry::StartDrill: return startDrill(app);
-        case Entry::StartRetest: return startRetest(app);
-        case Entry::Printout: return printRequest(app);
-        case Entry::Editor: return restartForEditor(app);
-        case Entry::EditMenu: return editMenu(app);
-        case Entry::ShowPackFiles: return showPackFiles(app);
-        case Entry::EnterCard: return enterCard(app);
-        case Entry::ReviewPack: return reviewPack(app);
-        case Entry::ExitProgram: return exitProgram(app);
-        case Entry::FatalError: return fatalError(app);
-        case Entry::End: break;
+        case Entry::Title:
+            return titleScreen(app);
+        case Entry::MainMenu:
+            return mainMenu(app);
+        case Entry::MainMenuRedraw:
+            return mainMenuRedraw(app);
+        case Entry::MainMenuWait:
+            return mainMenuWait(app);
+        case Entry::Instructions:
+            return instructionsScreen(app);
+        case Entry::StartDrill:
+            return startDrill(app);
+        case Entry::StartRetest:
+            return startRetest(app);
+        case Entry::Printout:
+            return printRequest(app);
+        case Entry::Editor:
+            return restartForEditor(app);
+        case Entry::EditMenu:
+            return editMenu(app);
+        case Entry::ShowPackFiles:
+            return showPackFiles(app);
+        case Entry::EnterCard:
+            return enterCard(app);
+        case Entry::ReviewPack:
+            return reviewPack(app);
+        case Entry::ExitProgram:
+            return exitProgram(app);
+        case Entry::FatalError:
+            return fatalError(app);
+        case Entry::End:
+            break;
     }
     return Entry::End;
 }

@@ -54,7 +54,8 @@ Entry mainMenuWait(App& app) {
             continue;
         }
         switch (k[0]) {
-            case '1': return Entry::StartDrill;
+            case '1':
+                return Entry::StartDrill;
             case '2':
                 app.s.sessionMode = SessionMode::Retest;
                 return Entry::StartRetest;
@@ -67,7 +68,8 @@ Entry mainMenuWait(App& app) {
             case '5':
                 ui.clearScreen();
                 return Entry::Instructions;
-            default: return Entry::ExitProgram;
+            default:
+                return Entry::ExitProgram;
         }
     }
 }

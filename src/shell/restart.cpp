@@ -39,7 +39,9 @@ void menuPreamble(App& app) {
     app.ui.armExitKey();
 }
 
-void messagePause(App& app) { app.ui.pause(Pause::Message); }
+void messagePause(App& app) {
+    app.ui.pause(Pause::Message);
+}
 
 void restartForDrill(App& app) {
     fullReset(app);

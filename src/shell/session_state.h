@@ -19,14 +19,18 @@ enum class SessionMode : std::int16_t { None = 0, Print = 1, Retest = 2, Drill =
 enum class DrillMode { ReferenceToVerse = 0, VerseToReference = 1 };
 
 enum class CardStatus : std::int16_t {
-    NotAsked = 0, Known = 1, Missed = 2, MissedAgain = 3, Relearned = 4,
+    NotAsked = 0,
+    Known = 1,
+    Missed = 2,
+    MissedAgain = 3,
+    Relearned = 4,
 };
 
 enum class ErrorHandler { None, Global, PrinterCheck };
 
 struct MissedEntry {
-    std::string reference;                         // 15 characters as stored
-    std::array<std::string, kVerseLines> lines;    // 71 characters each, separator first
+    std::string reference;                       // 15 characters as stored
+    std::array<std::string, kVerseLines> lines;  // 71 characters each, separator first
 };
 
 struct MissedList {

@@ -20,20 +20,19 @@ struct Letter {
 // stand on rows 8 to 13 with strokes one column wide. Upper strokes come first so that
 // the lower ones cover the shadows that fall inside the letter.
 const std::vector<Stroke> kCapitalV = {{0, 0, 8, 3}, {0, 6, 8, 3}, {8, 1, 2, 7}, {10, 3, 1, 3}};
-const std::vector<Stroke> kCapitalK = {{0, 0, 11, 3}, {0, 6, 2, 3}, {2, 5, 2, 3}, {4, 3, 3, 4},
-                                       {7, 5, 2, 3}, {9, 6, 2, 3}};
-const std::vector<Stroke> kSmallE = {{5, 0, 1, 4}, {5, 0, 6, 1}, {5, 3, 3, 1}, {7, 0, 1, 4},
-                                     {10, 0, 1, 4}};
+const std::vector<Stroke> kCapitalK = {{0, 0, 11, 3}, {0, 6, 2, 3}, {2, 5, 2, 3},
+                                       {4, 3, 3, 4},  {7, 5, 2, 3}, {9, 6, 2, 3}};
+const std::vector<Stroke> kSmallE = {
+    {5, 0, 1, 4}, {5, 0, 6, 1}, {5, 3, 3, 1}, {7, 0, 1, 4}, {10, 0, 1, 4}};
 const std::vector<Stroke> kSmallR = {{5, 0, 1, 3}, {5, 0, 6, 1}};
-const std::vector<Stroke> kSmallS = {{5, 0, 1, 4}, {5, 0, 3, 1}, {7, 0, 1, 4}, {7, 3, 4, 1},
-                                     {10, 0, 1, 4}};
+const std::vector<Stroke> kSmallS = {
+    {5, 0, 1, 4}, {5, 0, 3, 1}, {7, 0, 1, 4}, {7, 3, 4, 1}, {10, 0, 1, 4}};
 const std::vector<Stroke> kSmallP = {{5, 0, 1, 4}, {5, 0, 6, 1}, {5, 3, 3, 1}, {7, 0, 1, 4}};
 
 const std::vector<Letter>& banner() {
     static const std::vector<Letter> letters = {
-        {3, kCapitalV},  {14, kSmallE}, {20, kSmallR}, {25, kSmallS}, {31, kSmallE},
-        {39, kCapitalK}, {50, kSmallE}, {56, kSmallE}, {62, kSmallP}, {68, kSmallE},
-        {75, kSmallR},
+        {3, kCapitalV}, {14, kSmallE}, {20, kSmallR}, {25, kSmallS}, {31, kSmallE}, {39, kCapitalK},
+        {50, kSmallE},  {56, kSmallE}, {62, kSmallP}, {68, kSmallE}, {75, kSmallR},
     };
     return letters;
 }
@@ -70,7 +69,9 @@ Entry titleScreen(App& app) {
     for (int i = 0; i < 4; ++i) ui.writeAt(17 + i, 5, padded(purpose[i], 71));
     ui.setColours(kBrightWhite, kBlue);
     ui.writeAt(23, 14, padded("     Verse Keeper version 1.0 - scripture memory cards", 56));
-    ui.writeAt(24, 4, padded("  Questions, ideas and new packs: see the README that came with the program.", 76));
+    ui.writeAt(
+        24, 4,
+        padded("  Questions, ideas and new packs: see the README that came with the program.", 76));
     ui.writeAt(25, 30, "Press Any Key to Continue");
     ui.flushKeyboard();
     app.s.keyText = ui.waitKey();

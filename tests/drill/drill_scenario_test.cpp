@@ -15,12 +15,13 @@ std::string card(const std::string& reference, const std::string& firstLine) {
 
 std::string pack(int cards) {
     std::string bytes;
-    for (int i = 1; i <= cards; ++i) bytes += card("REF " + std::to_string(i), "verse " + std::to_string(i));
+    for (int i = 1; i <= cards; ++i)
+        bytes += card("REF " + std::to_string(i), "verse " + std::to_string(i));
     return bytes;
 }
 
 class DrillTest : public ::testing::Test {
-protected:
+  protected:
     // Starts a drill of `name` in direction `mode` ("1" or "2"); stops at the first question.
     void drill(const std::string& name, const std::string& mode) {
         if (!s.ended() && !started_) {
@@ -60,7 +61,8 @@ TEST_F(DrillTest, DirectionScreenLayoutAndRefusedKeys) {
     EXPECT_EQ(s.text(12, 29, 23), " 2 - VERSE to REFERENCE");
     EXPECT_EQ(s.text(23, 19, 44), " Press selection to continue, or F1 to exit ");
     const auto tones = s.tones.tones.size();
-    for (const std::string& k : {std::string("a"), std::string("3"), key::kEnter, key::kUp}) s.keys(k);
+    for (const std::string& k : {std::string("a"), std::string("3"), key::kEnter, key::kUp})
+        s.keys(k);
     EXPECT_EQ(s.tones.tones.size(), tones);
     EXPECT_EQ(s.text(10, 29, 23), " 1 - REFERENCE to VERSE");
 }
@@ -83,10 +85,12 @@ TEST_F(DrillTest, QuestionRevealAndStatusBar) {
     EXPECT_EQ(s.text(20, 15, 53), " 2 - INCORRECT Needs more study...(go to next verse) ");
     EXPECT_EQ(s.text(2, 61, 19), "VERSES LEFT =  3   ");
     s.keys("1");
-    EXPECT_EQ(status().substr(0, 60), " # ASKED = 1      # CORRECT = 1    CURRENT SCORE = 100%     ");
+    EXPECT_EQ(status().substr(0, 60),
+              " # ASKED = 1      # CORRECT = 1    CURRENT SCORE = 100%     ");
     EXPECT_EQ(s.text(2, 61, 19), "VERSES LEFT =  2   ");
     answer("2");
-    EXPECT_EQ(status().substr(0, 60), " # ASKED = 2      # CORRECT = 1    CURRENT SCORE =  50 %    ");
+    EXPECT_EQ(status().substr(0, 60),
+              " # ASKED = 2      # CORRECT = 1    CURRENT SCORE =  50 %    ");
     EXPECT_EQ(s.text(2, 61, 17), " VERSES LEFT = 1 ");
     answer("2");
     EXPECT_EQ(s.text(2, 52, 6), " 33 % ");
@@ -118,7 +122,8 @@ TEST_F(DrillTest, InstantReviewChangesNothingAndGradeKeysOnly) {
         EXPECT_EQ(s.text(8, 6, 70), std::string(70, ' '));  // the question again
         s.keys(" ");
     }
-    for (const std::string& k : {std::string("4"), std::string("a"), key::kEnter, key::kLeft}) s.keys(k);
+    for (const std::string& k : {std::string("4"), std::string("a"), key::kEnter, key::kLeft})
+        s.keys(k);
     EXPECT_EQ(s.app.s.askedCount, 0);
     EXPECT_EQ(status().substr(0, 60), std::string(60, ' '));
     EXPECT_EQ(s.text(2, 61, 19), "VERSES LEFT =  2   ");
@@ -218,7 +223,8 @@ TEST_F(DrillTest, RetestOfOneDirectionEndsOnTheRetestScreen) {
     for (int i = 0; i < 3; ++i) {
         retested.insert(s.app.s.drawnEntry);
         s.keys(" ");
-        EXPECT_EQ(s.text(2, 61, 19).substr(0, 17), i == 2 ? " VERSES LEFT = 1 " : "VERSES LEFT =  " + std::to_string(3 - i) + " ");
+        EXPECT_EQ(s.text(2, 61, 19).substr(0, 17),
+                  i == 2 ? " VERSES LEFT = 1 " : "VERSES LEFT =  " + std::to_string(3 - i) + " ");
         s.keys(i == 1 ? "2" : "1");
     }
     EXPECT_EQ(retested.size(), 3u);

@@ -9,8 +9,8 @@ TEST(Score, RoundsHalfToEven) {
     struct Case {
         int correct, asked, percent;
     };
-    const Case cases[] = {{1, 8, 12}, {3, 8, 38}, {1, 40, 2}, {23, 40, 58}, {2, 3, 67},
-                          {1, 3, 33}, {119, 120, 99}, {1, 1, 100}, {0, 1, 0}, {5, 8, 62}};
+    const Case cases[] = {{1, 8, 12}, {3, 8, 38},     {1, 40, 2},  {23, 40, 58}, {2, 3, 67},
+                          {1, 3, 33}, {119, 120, 99}, {1, 1, 100}, {0, 1, 0},    {5, 8, 62}};
     for (const auto& c : cases)
         EXPECT_EQ(roundedScore(c.correct, c.asked), c.percent) << c.correct << " of " << c.asked;
 }

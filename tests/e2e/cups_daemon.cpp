@@ -103,7 +103,8 @@ bool CupsDaemon::start() {
     for (int i = 0; i < 200 && !accepting(port_); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (!accepting(port_)) return false;
-    return admin("lpadmin", {"-p", "vkq", "-E", "-v", "socket://127.0.0.1:" + std::to_string(devicePort_)}) == 0 &&
+    return admin("lpadmin", {"-p", "vkq", "-E", "-v",
+                             "socket://127.0.0.1:" + std::to_string(devicePort_)}) == 0 &&
            admin("lpadmin", {"-d", "vkq"}) == 0;
 }
 

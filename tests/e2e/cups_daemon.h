@@ -13,7 +13,7 @@
 namespace vk::e2e {
 
 class CupsDaemon {
-public:
+  public:
     CupsDaemon();
     ~CupsDaemon();
     bool start();  // false when cupsd is not installed or does not come up
@@ -24,7 +24,7 @@ public:
     // Waits until the printer's socket received at least `size` bytes.
     std::string received(std::size_t size, int timeoutMs = 15000);
 
-private:
+  private:
     void listen();
     std::filesystem::path dir_;
     int port_ = 0;

@@ -20,7 +20,7 @@ std::string record(const std::string& reference, const std::string& first) {
 }
 
 class PrintTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ::unsetenv("LPDEST");
         ::unsetenv("PRINTER");
@@ -41,7 +41,8 @@ protected:
     }
     void expectCheckFails() {
         term_.send("3");
-        EXPECT_TRUE(term_.waitForText(23, 20, "    Please Check Your Printer is ONLINE    ")) << term_.dump();
+        EXPECT_TRUE(term_.waitForText(23, 20, "    Please Check Your Printer is ONLINE    "))
+            << term_.dump();
         // The message is held for about 1.5 s; keys typed meanwhile are discarded by the menu.
         std::this_thread::sleep_for(std::chrono::milliseconds(1800));
     }
@@ -57,10 +58,13 @@ TEST_F(PrintTest, TheBytesAtThePrinterFollowThePaperLayout) {
     term_.send("3");
     ASSERT_TRUE(term_.waitForText(22, 25, "Memory Pack Name? ")) << term_.dump();
     term_.send("word.pak\r");
-    ASSERT_TRUE(term_.waitForText(4, 33, "M A I N   M E N U", std::chrono::milliseconds(15000))) << term_.dump();
+    ASSERT_TRUE(term_.waitForText(4, 33, "M A I N   M E N U", std::chrono::milliseconds(15000)))
+        << term_.dump();
     std::string expected = "\r\n" + std::string(20, ' ') + " VERSE KEEPER - word.pak\r\n\r\n\r\n";
-    for (auto [reference, first] : {std::pair{"JOHN 3:16", "For God so loved"}, std::pair{"PSALM 23:1", "The Lord"}}) {
-        expected += std::string(reference) + std::string(15 - std::string(reference).size(), ' ') + "\r\n\r\n";
+    for (auto [reference, first] :
+         {std::pair{"JOHN 3:16", "For God so loved"}, std::pair{"PSALM 23:1", "The Lord"}}) {
+        expected += std::string(reference) + std::string(15 - std::string(reference).size(), ' ') +
+                    "\r\n\r\n";
         expected += std::string(first) + std::string(70 - std::string(first).size(), ' ') + "\r\n";
         for (int k = 0; k < 4; ++k) expected += std::string(70, ' ') + "\r\n";
         expected += "end" + std::string(67, ' ') + "\r\n\r\n\r\n";
@@ -99,8 +103,9 @@ TEST_F(PrintTest, ADaemonThatGoesAwayEndsWithADeviceError) {
     ASSERT_TRUE(term_.waitForText(22, 25, "Memory Pack Name? ")) << term_.dump();
     cups_.stop();
     term_.send("word.pak\r");
-    ASSERT_TRUE(term_.waitUntil([&] { return term_.dump().find("Hit any key to return to system") != std::string::npos; },
-                                std::chrono::milliseconds(40000)))
+    ASSERT_TRUE(term_.waitUntil(
+        [&] { return term_.dump().find("Hit any key to return to system") != std::string::npos; },
+        std::chrono::milliseconds(40000)))
         << term_.dump();
     EXPECT_NE(term_.dump().find("Device unavailable"), std::string::npos) << term_.dump();
     term_.send("x");

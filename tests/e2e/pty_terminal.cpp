@@ -85,13 +85,19 @@ void PtyTerminal::start(const std::string& program, const std::string& directory
     vterm_output_set_callback(vt_, writeToMaster, &master_);
 }
 
-void PtyTerminal::send(const std::string& bytes) { writeToMaster(bytes.data(), bytes.size(), &master_); }
+void PtyTerminal::send(const std::string& bytes) {
+    writeToMaster(bytes.data(), bytes.size(), &master_);
+}
 
 void PtyTerminal::sendF1() {
     vterm_keyboard_key(vt_, static_cast<VTermKey>(VTERM_KEY_FUNCTION(1)), VTERM_MOD_NONE);
 }
-void PtyTerminal::sendPageDown() { vterm_keyboard_key(vt_, VTERM_KEY_PAGEDOWN, VTERM_MOD_NONE); }
-void PtyTerminal::sendPageUp() { vterm_keyboard_key(vt_, VTERM_KEY_PAGEUP, VTERM_MOD_NONE); }
+void PtyTerminal::sendPageDown() {
+    vterm_keyboard_key(vt_, VTERM_KEY_PAGEDOWN, VTERM_MOD_NONE);
+}
+void PtyTerminal::sendPageUp() {
+    vterm_keyboard_key(vt_, VTERM_KEY_PAGEUP, VTERM_MOD_NONE);
+}
 
 void PtyTerminal::pump(int timeoutMs) {
     pollfd in{master_, POLLIN, 0};
@@ -131,7 +137,9 @@ int PtyTerminal::waitExit(std::chrono::milliseconds limit) {
     return WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
 }
 
-void PtyTerminal::signal(int signo) { ::kill(child_, signo); }
+void PtyTerminal::signal(int signo) {
+    ::kill(child_, signo);
+}
 
 std::string PtyTerminal::text(int r, int column, int length) const {
     std::string out;
@@ -146,7 +154,9 @@ std::string PtyTerminal::text(int r, int column, int length) const {
     return out;
 }
 
-std::string PtyTerminal::row(int r) const { return text(r, 1, columns_); }
+std::string PtyTerminal::row(int r) const {
+    return text(r, 1, columns_);
+}
 
 int PtyTerminal::foreground(int r, int column) const {
     VTermScreenCell cell{};

@@ -14,7 +14,7 @@ struct VTermScreen;
 namespace vk::e2e {
 
 class PtyTerminal {
-public:
+  public:
     PtyTerminal(int rows = 25, int columns = 80);
     ~PtyTerminal();
 
@@ -26,17 +26,17 @@ public:
     void sendPageDown();
     void sendPageUp();
     // Reads output until `done` holds or the time runs out; false on time-out.
-    bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit =
-                                                          std::chrono::milliseconds(5000));
+    bool waitUntil(const std::function<bool()>& done,
+                   std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
     bool waitForText(int row, int column, const std::string& text,
                      std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
     // Waits for the program to end; returns its exit status or -1 on time-out.
     int waitExit(std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
     void signal(int signo);
 
-    std::string row(int r) const;                  // 1-based, UTF-8
+    std::string row(int r) const;  // 1-based, UTF-8
     std::string text(int r, int column, int length) const;
-    int foreground(int r, int column) const;       // ANSI index, -1 when default
+    int foreground(int r, int column) const;  // ANSI index, -1 when default
     int background(int r, int column) const;
     struct Position {
         int row, column;
@@ -46,7 +46,7 @@ public:
     termios modes() const;
     std::string dump() const;
 
-private:
+  private:
     void pump(int timeoutMs);
     VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;

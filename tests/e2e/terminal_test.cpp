@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "pty_terminal.h"
@@ -19,7 +20,7 @@ constexpr int kAnsiBlue = 4, kAnsiRed = 1, kAnsiLightGrey = 7, kAnsiBrightWhite 
               kAnsiBlack = 0, kAnsiYellow = 11;
 
 class TerminalTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "vk-e2e-XXXXXX").string();
         dir_ = ::mkdtemp(pattern.data());
@@ -87,7 +88,8 @@ TEST_F(TerminalTest, ChoiceSixAndInstructions) {
     startProgram();
     toMainMenu();
     term_.send("5");
-    ASSERT_TRUE(term_.waitForText(7, 9, "                     VERSE KEEPER INSTRUCTIONS")) << term_.dump();
+    ASSERT_TRUE(term_.waitForText(7, 9, "                     VERSE KEEPER INSTRUCTIONS"))
+        << term_.dump();
     term_.send("\x1b");
     ASSERT_TRUE(term_.waitForText(4, 33, "M A I N   M E N U")) << term_.dump();
     term_.send("6");
@@ -118,17 +120,64 @@ TEST_F(TerminalTest, DrillsASamplePack) {
     ASSERT_TRUE(term_.waitForText(10, 29, " 1 - REFERENCE to VERSE")) << term_.dump();
     term_.send("1");
     for (int card = 0; card < 5; ++card) {
-        ASSERT_TRUE(term_.waitForText(19, 15, "        SAY VERSE AND REFERENCE OUTLOUD")) << term_.dump();
+        ASSERT_TRUE(term_.waitForText(19, 15, "        SAY VERSE AND REFERENCE OUTLOUD"))
+            << term_.dump();
         EXPECT_EQ(term_.text(1, 38, 12), "PRACTICE.PAK");
         term_.send(" ");
         ASSERT_TRUE(term_.waitForText(19, 15, " 1 - CORRECT")) << term_.dump();
         term_.send(card == 2 ? "2" : "1");
     }
-    ASSERT_TRUE(term_.waitForText(19, 18, "  You have been quizzed with all verses/refs  ")) << term_.dump();
+    ASSERT_TRUE(term_.waitForText(19, 18, "  You have been quizzed with all verses/refs  "))
+        << term_.dump();
     EXPECT_EQ(term_.text(2, 1, 80).substr(0, 13), " # ASKED = 5 ");
     EXPECT_EQ(term_.text(2, 52, 4), " 80 ");
     term_.send("x");
     ASSERT_TRUE(term_.waitForText(4, 33, "M A I N   M E N U")) << term_.dump();
+    term_.sendF1();
+    EXPECT_EQ(term_.waitExit(), 0);
+}
+
+TEST_F(TerminalTest, CreatesAPackInTheEditorAndDrillsIt) {
+    startProgram();
+    toMainMenu();
+    term_.send("4");
+    ASSERT_TRUE(term_.waitForText(4, 33, "E D I T   M E N U")) << term_.dump();
+    term_.send("2");
+    ASSERT_TRUE(term_.waitUntil([&] {
+        return term_.dump().find("Packet to Edit: ") != std::string::npos;
+    })) << term_.dump();
+    term_.send("MINE.PAK\r");
+    ASSERT_TRUE(term_.waitForText(1, 1, "MINE.PAK - Scripture Card # 1 ")) << term_.dump();
+    const char* cards[2][2] = {{"FIRST 1:1", "The first card"}, {"SECOND 2:2", "The second card"}};
+    for (int c = 0; c < 2; ++c) {
+        term_.send(std::string(cards[c][0]) + "\r" + cards[c][1] + "\r\r\r\r\r\r");
+        ASSERT_TRUE(term_.waitForText(11, 1, "Is everything correct ?  (Y/N)?")) << term_.dump();
+        term_.send("y");
+        ASSERT_TRUE(term_.waitUntil([&] { return term_.row(12).find("Any more verses") == 0; }))
+            << term_.dump();
+        term_.send(c == 0 ? "y" : "n");
+    }
+    ASSERT_TRUE(term_.waitForText(4, 33, "E D I T   M E N U")) << term_.dump();
+    EXPECT_EQ(fs::file_size(dir_ / "MINE.PAK"), 2u * 441);
+    term_.send("4");
+    ASSERT_TRUE(term_.waitForText(4, 33, "M A I N   M E N U")) << term_.dump();
+    ASSERT_TRUE(term_.waitForText(25, 32, "Press Your Selection")) << term_.dump();
+    term_.send("1");
+    ASSERT_TRUE(term_.waitForText(22, 25, "Memory Pack Name? ")) << term_.dump();
+    term_.send("MINE.PAK\r");
+    ASSERT_TRUE(term_.waitForText(10, 29, " 1 - REFERENCE to VERSE")) << term_.dump();
+    term_.send("2");
+    std::set<std::string> seen;
+    for (int c = 0; c < 2; ++c) {
+        ASSERT_TRUE(term_.waitForText(19, 15, "        SAY VERSE")) << term_.dump();
+        seen.insert(term_.text(8, 6, 15));
+        term_.send(" ");
+        ASSERT_TRUE(term_.waitForText(19, 15, " 1 - CORRECT")) << term_.dump();
+        seen.insert(term_.text(7, 36, 10));
+        term_.send("1");
+    }
+    EXPECT_EQ(seen, (std::set<std::string>{"The first card ", "The second card", "FIRST 1:1 ",
+                                           "SECOND 2:2"}));
     term_.sendF1();
     EXPECT_EQ(term_.waitExit(), 0);
 }

@@ -9,12 +9,13 @@ namespace {
 
 std::string pack(int cards) {
     std::string bytes;
-    for (int i = 1; i <= cards; ++i) bytes += packRecord("REF " + std::to_string(i), {"line " + std::to_string(i)});
+    for (int i = 1; i <= cards; ++i)
+        bytes += packRecord("REF " + std::to_string(i), {"line " + std::to_string(i)});
     return bytes;
 }
 
 class EditorTest : public ::testing::Test {
-protected:
+  protected:
     void toEditMenu() {
         s.start();
         s.settle();
@@ -25,7 +26,8 @@ protected:
     // Types the seven lines of a card, each ended with Enter.
     void typeCard(const std::string& reference, const std::vector<std::string>& lines) {
         s.keys(reference + "\r");
-        for (int k = 0; k < 6; ++k) s.keys((k < static_cast<int>(lines.size()) ? lines[k] : "") + "\r");
+        for (int k = 0; k < 6; ++k)
+            s.keys((k < static_cast<int>(lines.size()) ? lines[k] : "") + "\r");
     }
     Scenario s;
 };
@@ -36,7 +38,8 @@ TEST_F(EditorTest, EditMenuLayoutAndKeys) {
     EXPECT_EQ(s.text(16, 24, 31), " 4  RETURN To The MAIN Program ");
     EXPECT_EQ(s.text(25, 32, 20), "Press Your Selection");
     EXPECT_FALSE(s.ui.exitKeyArmed());
-    for (const std::string& k : {std::string("0"), std::string("7"), std::string("q"), key::kEsc, key::kDown, key::kF1})
+    for (const std::string& k :
+         {std::string("0"), std::string("7"), std::string("q"), key::kEsc, key::kDown, key::kF1})
         s.keys(k);
     EXPECT_EQ(s.tones.tones.size(), 2u);  // only the clicks of the title and the main menu
     EXPECT_FALSE(s.ended());
@@ -61,7 +64,7 @@ TEST_F(EditorTest, CreatesAPackByteForByte) {
     EXPECT_EQ(s.row(3).substr(0, 37), "Name of Verse Keeper Packet to Edit: ");
     s.keys("NEW.PAK\r");
     EXPECT_EQ(s.row(1).substr(0, 29), "NEW.PAK - Scripture Card # 1 ");
-    EXPECT_EQ(s.text(3, 1, 34), "LINE 1 Reference : ..............." );
+    EXPECT_EQ(s.text(3, 1, 34), "LINE 1 Reference : ...............");
     typeCard("JOHN 3:16", {"For God so loved the world", "", "", "", "", "last line"});
     EXPECT_EQ(s.text(11, 1, 31), "Is everything correct ?  (Y/N)?");
     EXPECT_EQ(s.readFile("NEW.PAK"), "");  // nothing before the card is confirmed

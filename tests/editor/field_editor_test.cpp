@@ -16,16 +16,24 @@ TEST(FieldKeyTable, WhatEachKeyDoes) {
         FieldAction action;
     };
     const Case cases[] = {
-        {"a", 0, false, FieldAction::Append},       {" ", 3, false, FieldAction::Append},
-        {"\x7f", 0, false, FieldAction::Append},    {"\x82", 0, false, FieldAction::Append},
-        {key::kEnter, 0, false, FieldAction::End},  {key::kEnter, 5, false, FieldAction::End},
+        {"a", 0, false, FieldAction::Append},
+        {" ", 3, false, FieldAction::Append},
+        {"\x7f", 0, false, FieldAction::Append},
+        {"\x82", 0, false, FieldAction::Append},
+        {key::kEnter, 0, false, FieldAction::End},
+        {key::kEnter, 5, false, FieldAction::End},
         {key::kBackspace, 0, false, FieldAction::Ignore},
         {key::kBackspace, 2, false, FieldAction::Erase},
-        {key::kLeft, 0, false, FieldAction::Ignore}, {key::kLeft, 1, false, FieldAction::Erase},
-        {key::kEsc, 1, false, FieldAction::Ignore},  {"\t", 1, false, FieldAction::Ignore},
-        {key::kRight, 1, false, FieldAction::Ignore}, {key::kF1, 1, false, FieldAction::Ignore},
-        {key::kPgUp, 1, false, FieldAction::Ignore}, {key::kHome, 1, false, FieldAction::Ignore},
-        {"\\", 0, false, FieldAction::Refuse},       {"\\", 0, true, FieldAction::Append},
+        {key::kLeft, 0, false, FieldAction::Ignore},
+        {key::kLeft, 1, false, FieldAction::Erase},
+        {key::kEsc, 1, false, FieldAction::Ignore},
+        {"\t", 1, false, FieldAction::Ignore},
+        {key::kRight, 1, false, FieldAction::Ignore},
+        {key::kF1, 1, false, FieldAction::Ignore},
+        {key::kPgUp, 1, false, FieldAction::Ignore},
+        {key::kHome, 1, false, FieldAction::Ignore},
+        {"\\", 0, false, FieldAction::Refuse},
+        {"\\", 0, true, FieldAction::Append},
     };
     for (const auto& c : cases)
         EXPECT_EQ(fieldAction(c.key, c.typed, c.separatorAllowed), c.action)
@@ -39,7 +47,7 @@ TEST(FieldKeyTable, WarningPositionsOfAWidth70Field) {
 }
 
 class FieldTest : public ::testing::Test {
-protected:
+  protected:
     // Queues the keys, then ends the script so that a wait past them fails the test.
     void keys(const std::vector<std::string>& keys) {
         for (const auto& k : keys) console.press(k);
@@ -71,7 +79,7 @@ TEST_F(FieldTest, EnterBlanksTheRemainingDots) {
 TEST_F(FieldTest, BeepsAt60AndAbove65) {
     ui.setCursor(1, 1);
     std::vector<std::string> typed(59, "a");
-    typed.push_back(key::kRight);  // position 60: beeps although ignored
+    typed.push_back(key::kRight);                      // position 60: beeps although ignored
     for (int i = 0; i < 6; ++i) typed.push_back("b");  // positions 60..65
     typed.push_back(key::kEnter);                      // position 66
     keys(typed);

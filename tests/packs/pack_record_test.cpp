@@ -11,8 +11,8 @@ namespace {
 
 TEST(RecordCount, RoundsToTheNearestRecord) {
     const std::pair<std::int64_t, int> cases[] = {
-        {0, 0}, {100, 0}, {220, 0}, {221, 1}, {441, 1}, {2 * 441, 2},
-        {2 * 441 + 220, 2}, {2 * 441 + 221, 3},
+        {0, 0},   {100, 0},     {220, 0},           {221, 1},
+        {441, 1}, {2 * 441, 2}, {2 * 441 + 220, 2}, {2 * 441 + 221, 3},
     };
     for (auto [length, count] : cases) EXPECT_EQ(recordCount(length), count) << length;
 }
@@ -44,7 +44,7 @@ TEST(PackRecord, ReadsByPositionDespiteAStrayBackslash) {
 
 TEST(ErrorKinds, OperatingSystemErrorsMapToTheirKinds) {
     const std::pair<int, int> cases[] = {
-        {ENOENT, 76}, {EACCES, 70}, {ENOSPC, 61}, {ENOTDIR, 76},
+        {ENOENT, 76}, {EACCES, 70},       {ENOSPC, 61}, {ENOTDIR, 76},
         {EMFILE, 67}, {ENAMETOOLONG, 64}, {EISDIR, 64}, {EIO, 57},
     };
     for (auto [e, kind] : cases) EXPECT_EQ(errorKindFromErrno(e), kind) << e;

@@ -1,10 +1,10 @@
 // Choosing and loading a pack, and the error paths of the selection screen.
+#include "packs/pack_selection.h"
+
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
-#include "packs/pack_selection.h"
 #include "platform/key_text.h"
 #include "scenario.h"
 
@@ -13,12 +13,13 @@ namespace {
 
 std::string pack(int cards) {
     std::string bytes;
-    for (int i = 1; i <= cards; ++i) bytes += packRecord("REF " + std::to_string(i), {"line of " + std::to_string(i)});
+    for (int i = 1; i <= cards; ++i)
+        bytes += packRecord("REF " + std::to_string(i), {"line of " + std::to_string(i)});
     return bytes;
 }
 
 class PackSelectionTest : public ::testing::Test {
-protected:
+  protected:
     void toSelection() {
         s.start();
         s.settle();

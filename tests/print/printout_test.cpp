@@ -17,7 +17,7 @@ std::vector<std::string> cardLines(const std::string& reference, const std::stri
 }
 
 class PrintoutTest : public ::testing::Test {
-protected:
+  protected:
     void toMenu() {
         s.start();
         s.settle();
@@ -35,7 +35,8 @@ TEST_F(PrintoutTest, PaperLayoutOfAOneCardPack) {
     toMenu();
     print("word.pak");
     ASSERT_EQ(s.printer.jobs.size(), 1u);
-    std::vector<std::string> expected = {"", std::string(20, ' ') + " VERSE KEEPER - word.pak", "", ""};
+    std::vector<std::string> expected = {"", std::string(20, ' ') + " VERSE KEEPER - word.pak", "",
+                                         ""};
     for (const auto& line : cardLines("JOHN 3:16", "For God so loved")) expected.push_back(line);
     EXPECT_EQ(s.printer.jobs[0], expected);
     EXPECT_EQ(expected.size(), 14u);
@@ -100,7 +101,8 @@ TEST_F(PrintoutTest, RightAfterADrillTheDamagedPackMessageShowsOnce) {
     s.keys("1");
     s.keys("x");
     print("P.PAK");
-    EXPECT_TRUE(s.shown(12, 10, " Your Selected Dirivide has Been Damaged - Recopy from Master Disk "));
+    EXPECT_TRUE(
+        s.shown(12, 10, " Your Selected Dirivide has Been Damaged - Recopy from Master Disk "));
     EXPECT_EQ(s.text(22, 25, 18), "Memory Pack Name? ");
     s.keys("P.PAK\r");
     ASSERT_EQ(s.printer.jobs.size(), 1u);

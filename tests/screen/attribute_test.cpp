@@ -11,9 +11,9 @@ struct AttributeCase {
 
 TEST(MakeAttribute, Table) {
     const AttributeCase cases[] = {
-        {15, 1, 31}, {0, 7, 112}, {15, 4, 79}, {0, 3, 48}, {15, 15, 127},
-        {8, 0, 7},  // dark grey on black shows as light grey
-        {8, 1, 24}, {31, 0, 143}, {14, 0, 14}, {32 + 4, 8 + 1, 20},
+        {15, 1, 31},   {0, 7, 112},  {15, 4, 79}, {0, 3, 48},
+        {15, 15, 127}, {8, 0, 7},  // dark grey on black shows as light grey
+        {8, 1, 24},    {31, 0, 143}, {14, 0, 14}, {32 + 4, 8 + 1, 20},
     };
     for (const auto& c : cases)
         EXPECT_EQ(makeAttribute(c.foreground, c.background), c.expected)

@@ -28,10 +28,15 @@ std::string codes(const CellScreen& screen, int top, int left, int height, int w
 }
 
 ScreenBox box(int top, int left, int height, int width, int frame, int shadow) {
-    return {static_cast<std::int16_t>(top), static_cast<std::int16_t>(left),
-            static_cast<std::int16_t>(height), static_cast<std::int16_t>(width),
-            static_cast<std::int16_t>(makeAttribute(0, 7)), static_cast<std::int16_t>(frame),
-            static_cast<std::int16_t>(shadow), 0, 1};
+    return {static_cast<std::int16_t>(top),
+            static_cast<std::int16_t>(left),
+            static_cast<std::int16_t>(height),
+            static_cast<std::int16_t>(width),
+            static_cast<std::int16_t>(makeAttribute(0, 7)),
+            static_cast<std::int16_t>(frame),
+            static_cast<std::int16_t>(shadow),
+            0,
+            1};
 }
 
 TEST(DrawBox, FramedBoxWithLowerRightShadow) {
@@ -89,11 +94,16 @@ struct ShadowCase {
 
 TEST(DrawShadow, EveryStyle) {
     const ShadowCase cases[] = {
-        {1, " .. .. .. .. ..\n .. .. .. .. ..\n 20 .. .. .. ..\n 20 20 .. .. ..\n .. .. .. .. ..\n"},
-        {2, " .. .. .. .. ..\n .. .. .. .. ..\n .. .. .. 20 ..\n .. .. 20 20 ..\n .. .. .. .. ..\n"},
-        {3, " 20 20 .. .. ..\n 20 .. .. .. ..\n .. .. .. .. ..\n .. .. .. .. ..\n .. .. .. .. ..\n"},
-        {4, " .. .. 20 20 ..\n .. .. .. 20 ..\n .. .. .. .. ..\n .. .. .. .. ..\n .. .. .. .. ..\n"},
-        {7, " .. .. .. .. ..\n .. .. .. .. ..\n .. .. .. .. ..\n .. .. .. .. ..\n .. .. .. .. ..\n"},
+        {1,
+         " .. .. .. .. ..\n .. .. .. .. ..\n 20 .. .. .. ..\n 20 20 .. .. ..\n .. .. .. .. ..\n"},
+        {2,
+         " .. .. .. .. ..\n .. .. .. .. ..\n .. .. .. 20 ..\n .. .. 20 20 ..\n .. .. .. .. ..\n"},
+        {3,
+         " 20 20 .. .. ..\n 20 .. .. .. ..\n .. .. .. .. ..\n .. .. .. .. ..\n .. .. .. .. ..\n"},
+        {4,
+         " .. .. 20 20 ..\n .. .. .. 20 ..\n .. .. .. .. ..\n .. .. .. .. ..\n .. .. .. .. ..\n"},
+        {7,
+         " .. .. .. .. ..\n .. .. .. .. ..\n .. .. .. .. ..\n .. .. .. .. ..\n .. .. .. .. ..\n"},
     };
     for (const auto& c : cases) {
         CellScreen screen;

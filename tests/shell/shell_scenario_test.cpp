@@ -10,7 +10,7 @@ namespace {
 const std::string kMenuTitle = "M A I N   M E N U";
 
 class ShellTest : public ::testing::Test {
-protected:
+  protected:
     void toMainMenu() {
         s.start();
         s.settle();
@@ -37,8 +37,8 @@ TEST_F(ShellTest, TitleScreenLayout) {
     s.settle();
     EXPECT_EQ(s.text(25, 30, 25), "Press Any Key to Continue");
     EXPECT_EQ(s.attribute(25, 30), 0x1F);
-    EXPECT_EQ(s.attribute(3, 3), 0x7F);  // a banner block
-    EXPECT_EQ(s.attribute(9, 78), 0x88);   // shadows of the last letter
+    EXPECT_EQ(s.attribute(3, 3), 0x7F);   // a banner block
+    EXPECT_EQ(s.attribute(9, 78), 0x88);  // shadows of the last letter
     EXPECT_EQ(s.attribute(14, 76), 0x88);
     for (int row = 17; row <= 20; ++row) EXPECT_EQ(s.attribute(row, 5), 0x70);
     EXPECT_FALSE(s.console.presentedCursor.visible);
@@ -83,9 +83,9 @@ TEST_F(ShellTest, RefusedKeysToneAndLeaveTheScreenUnchanged) {
     toMainMenu();
     const std::string before = s.screenText();
     const int presents = s.console.presents;
-    for (const std::string& k : {std::string("0"), std::string("7"), std::string("9"),
-                                 std::string("a"), std::string(" "), key::kEnter, key::kEsc,
-                                 key::kLeft, key::kPgDn}) {
+    for (const std::string& k :
+         {std::string("0"), std::string("7"), std::string("9"), std::string("a"), std::string(" "),
+          key::kEnter, key::kEsc, key::kLeft, key::kPgDn}) {
         const auto tonesBefore = s.tones.tones.size();
         s.press(k);
         s.settle();
@@ -117,7 +117,8 @@ TEST_F(ShellTest, InstructionsAndBackReseedsFromTheSeconds) {
     toMainMenu();
     s.keys("5");
     EXPECT_EQ(s.text(7, 9, 64), "                     VERSE KEEPER INSTRUCTIONS                  ");
-    EXPECT_EQ(s.text(18, 9, 64), "  and in the knowledge of Our Lord and God -- Jesus Christ.     ");
+    EXPECT_EQ(s.text(18, 9, 64),
+              "  and in the knowledge of Our Lord and God -- Jesus Christ.     ");
     EXPECT_EQ(s.attribute(9, 9), 0x70);
     s.clock.seconds = 42;
     s.keys("q");

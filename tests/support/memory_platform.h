@@ -16,7 +16,7 @@ namespace vk::test {
 struct ScriptEnded {};
 
 class VirtualClock : public Clock {
-public:
+  public:
     int secondsOfMinute() override { return seconds; }
     Micros now() override { return time; }
     int seconds = 0;
@@ -30,7 +30,7 @@ struct ToneRecord {
 };
 
 class RecordingTones : public ToneDevice {
-public:
+  public:
     explicit RecordingTones(VirtualClock& clock) : clock_(clock) {}
     void start(double hertz, Micros length) override {
         tones.push_back({hertz, length, clock_.time});
@@ -39,12 +39,12 @@ public:
     std::vector<ToneRecord> tones;
     int stops = 0;
 
-private:
+  private:
     VirtualClock& clock_;
 };
 
 class MemoryConsole : public Console {
-public:
+  public:
     explicit MemoryConsole(VirtualClock& clock) : clock_(clock) {}
 
     void present(const CellGrid& cells, CursorState cursor) override;
@@ -68,7 +68,7 @@ public:
     int bells = 0;
     int untimedWaits = 0;
 
-private:
+  private:
     struct Scripted {
         Micros at;
         std::string key;
@@ -83,12 +83,12 @@ private:
 };
 
 class RecordingPrinter : public Printer {
-public:
+  public:
     void sendLine(const std::string& text) override;
     void finishJob() override;
     void discardJob() override { pending.clear(); }
-    std::vector<std::string> pending;             // lines of the job in progress
-    std::vector<std::vector<std::string>> jobs;   // finished jobs
+    std::vector<std::string> pending;            // lines of the job in progress
+    std::vector<std::vector<std::string>> jobs;  // finished jobs
     bool offline = false;
     int failAfterLines = -1;  // a printer that fails after this many lines
     int failKind = 27;

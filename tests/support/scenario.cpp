@@ -56,7 +56,9 @@ std::string Scenario::text(int r, int column, int length) const {
     return cp437::toUtf8(bytes);
 }
 
-std::string Scenario::row(int r) const { return text(r, 1, kColumns); }
+std::string Scenario::row(int r) const {
+    return text(r, 1, kColumns);
+}
 
 int Scenario::attribute(int r, int column) const {
     return console.presented[(r - 1) * kColumns + (column - 1)].attribute;

@@ -10,7 +10,7 @@
 namespace vk::test {
 
 class Scenario {
-public:
+  public:
     Scenario();
     ~Scenario();
 
@@ -50,7 +50,7 @@ public:
     Ui ui{console, clock, tones};
     App app{ui, printer};
 
-private:
+  private:
     std::filesystem::path dir_;
     std::filesystem::path previous_;
     std::thread program_;
