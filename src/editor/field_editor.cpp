@@ -1,5 +1,7 @@
 #include "editor/field_editor.h"
 
+#include <string_view>
+
 #include "packs/pack_record.h"
 #include "platform/key_text.h"
 
@@ -60,8 +62,8 @@ bool askYesNo(Ui& ui) {
         const int row = screen.cursorRow();
         const int column = screen.cursorColumn();
         ui.write(std::string(std::max(0, 80 - column), ' '));
-        std::string k = waitForKey(ui).keyText;
-        if (k != "Y" && k != "N" && k != "y" && k != "n") {
+        const std::string k = waitForKey(ui).keyText;
+        if (k.size() != 1 || std::string_view("YNyn").find(k[0]) == std::string_view::npos) {
             ui.setCursor(row, column - 7);
             continue;
         }

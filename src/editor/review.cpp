@@ -98,7 +98,7 @@ Entry reviewPack(App& app) {
                 s.editPackFile.reset();
                 return Entry::EditMenu;
             }
-            if (k == "E" || k == "e") {
+            if (k.size() == 1 && (k[0] == 'E' || k[0] == 'e')) {
                 ui.writeLine();
                 ui.setCursor(ui.screen().cursorRow(), 1);
                 correctLine(app);
