@@ -59,10 +59,7 @@ void writeCard(App& app) {
 Entry enterCard(App& app) {
     Ui& ui = app.ui;
     SessionState& s = app.s;
-    ui.clearScreen();
-    drawDesk(app, kFrameBlank);
-    ui.setColours(kBrightWhite, kBlue);
-    listPacksFor(app, Operation::EntryListing);
+    showPackListingScreen(app, Operation::EntryListing);
     ui.writeLine();
     ui.write("Name of Verse Keeper Packet to Edit: ");
     openPackForEdit(app);

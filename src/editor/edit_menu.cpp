@@ -52,10 +52,7 @@ Entry editMenu(App& app) {
 
 Entry showPackFiles(App& app) {
     Ui& ui = app.ui;
-    ui.clearScreen();
-    drawDesk(app, kFrameBlank);
-    ui.setColours(kBrightWhite, kBlue);
-    listPacksFor(app, Operation::PackFilesListing);
+    showPackListingScreen(app, Operation::PackFilesListing);
     ui.writeLine();
     ui.writeLine("<ESC> for MENU");
     while (ui.waitKey() != key::kEsc) {

@@ -61,10 +61,7 @@ void openNonEmptyPack(App& app) {
     Ui& ui = app.ui;
     SessionState& s = app.s;
     while (true) {
-        ui.clearScreen();
-        drawDesk(app, kFrameBlank);
-        ui.setColours(kBrightWhite, kBlue);
-        listPacksFor(app, Operation::ReviewListing);
+        showPackListingScreen(app, Operation::ReviewListing);
         ui.writeLine();
         ui.write("Name of Verse Keeper Packet to Search: ");
         openPackForEdit(app);

@@ -54,4 +54,11 @@ void listPacksFor(App& app, Operation operation) {
     }
 }
 
+void showPackListingScreen(App& app, Operation operation) {
+    app.ui.clearScreen();
+    drawDesk(app, kFrameBlank);
+    app.ui.setColours(kBrightWhite, kBlue);
+    listPacksFor(app, operation);
+}
+
 }  // namespace vk

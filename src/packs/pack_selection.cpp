@@ -57,10 +57,7 @@ void packSelection(App& app) {
     Ui& ui = app.ui;
     SessionState& s = app.s;
     while (true) {
-        ui.clearScreen();
-        drawDesk(app, kFrameBlank);
-        ui.setColours(kBrightWhite, kBlue);
-        listPacksFor(app, Operation::SelectionListing);
+        showPackListingScreen(app, Operation::SelectionListing);
         drawHelpBox(app);
         ui.setColours(kRed, kLightGrey);
         ui.setCursor(22, 25);

@@ -18,6 +18,9 @@ void packListing(App& app);
 // Runs packListing and resumes after it as the handler says for this operation.
 void listPacksFor(App& app, Operation operation);
 
+// The listing screens: a cleared blue desk without frame and the listing from row 1.
+void showPackListingScreen(App& app, Operation operation);
+
 // The pack-selection screen and the loader: returns with the pack loaded and packFile
 // open, or leaves for the entry the error handling names.
 void packSelection(App& app);
