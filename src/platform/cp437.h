@@ -9,6 +9,8 @@ namespace vk::cp437 {
 char32_t toUnicode(std::uint8_t code);
 std::optional<std::uint8_t> fromUnicode(char32_t c);
 std::string toUtf8(std::string_view bytes);
+// Appends one code point (below U+10000) in UTF-8.
+void appendUtf8(std::string& out, char32_t c);
 // Characters without a code page 437 form become '?'.
 std::string fromUtf8(std::string_view utf8);
 // A plain ASCII look-alike, for terminals without UTF-8.

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/cp437.h"
+
 namespace vk::e2e {
 
 namespace {
@@ -28,19 +30,6 @@ void writeToMaster(const char* bytes, size_t length, void* user) {
 int settermprop(VTermProp prop, VTermValue* value, void* user) {
     if (prop == VTERM_PROP_ALTSCREEN) *static_cast<bool*>(user) = value->boolean;
     return 1;
-}
-
-void appendUtf8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 VTermScreenCallbacks gCallbacks{};
@@ -149,7 +138,7 @@ std::string PtyTerminal::text(int r, int column, int length) const {
         if (cell.chars[0] == 0)
             out += ' ';
         else
-            appendUtf8(out, cell.chars[0]);
+            cp437::appendUtf8(out, cell.chars[0]);
     }
     return out;
 }

@@ -112,7 +112,6 @@ TEST(PackLoading, CounterAtRow14Column39) {
     s.app.s.cardArraysExist = true;
     s.app.s.handler = ErrorHandler::Global;
     s.type("THREE.PAK\r");
-    std::vector<std::string> counters;
     std::thread program([&] {
         try {
             packSelection(s.app);
