@@ -8,7 +8,7 @@
 #include "platform/ncurses_console.h"
 #include "platform/system_clock.h"
 #include "platform/terminal_guard.h"
-#include "shell/app.h"
+#include "shell/shell.h"
 
 int main() {
     std::setlocale(LC_ALL, "");

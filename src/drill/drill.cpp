@@ -5,6 +5,7 @@
 
 #include "drill/missed.h"
 #include "drill/score.h"
+#include "screen/panels.h"
 
 namespace vk {
 
@@ -244,7 +245,7 @@ Entry runCards(App& app) {
 Entry chooseDrillMode(App& app) {
     Ui& ui = app.ui;
     SessionState& s = app.s;
-    drawDesk(app, kFrameSingle);
+    drawDesk(app.ui, kFrameSingle);
     ui.drawBox({8, 26, 7, 30, attr(kBlack, kLightGrey), kFrameDoubleEdges, kShadowLowerRight,
                 kGrowNone, 1});
     ui.setColours(kBlack, kLightGrey);
@@ -279,10 +280,8 @@ Entry chooseDrillMode(App& app) {
 
 }  // namespace
 
-Entry startDrill(App& app) {
+Entry drillSetUp(App& app) {
     SessionState& s = app.s;
-    app.ui.clearScreen();
-    restartForDrill(app);
     app.ui.clearScreen();
     for (int c = 1; c <= kCardCapacity; ++c) {
         s.refToVerseMark[c] = CardStatus::NotAsked;

@@ -1,10 +1,10 @@
 #pragma once
-#include "shell/app.h"
+#include "program/app.h"
 
 namespace vk {
 
-// Main-menu choice 1: a drill of a freshly chosen pack.
-Entry startDrill(App& app);
+// A drill of the pack just loaded: every mark cleared, then the direction screen.
+Entry drillSetUp(App& app);
 // Main-menu choice 2: a retest of the cards missed in the last drill.
 Entry startRetest(App& app);
 

@@ -1,6 +1,6 @@
 #pragma once
 // The missed lists of the retest, apart from any screen.
-#include "shell/session_state.h"
+#include "program/session_state.h"
 
 namespace vk {
 

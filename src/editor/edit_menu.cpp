@@ -1,19 +1,14 @@
 #include "editor/editor.h"
 #include "packs/pack_selection.h"
 #include "platform/key_text.h"
+#include "screen/panels.h"
 
 namespace vk {
-
-Entry restartForEditor(App& app) {
-    fullReset(app);
-    app.s.handler = ErrorHandler::Global;
-    return Entry::EditMenu;
-}
 
 Entry editMenu(App& app) {
     Ui& ui = app.ui;
     while (true) {
-        drawDesk(app, kFrameSingle);
+        drawDesk(app.ui, kFrameSingle);
         ui.drawBox({3, 32, 3, 20, static_cast<std::int16_t>(makeAttribute(kBlack, kLightGrey)),
                     kFrameDoubleEdges, kShadowLowerRight, kGrowNone, 1});
         ui.setCursor(4, 33);
@@ -21,10 +16,10 @@ Entry editMenu(App& app) {
         ui.writeLine("E D I T   M E N U");
         ui.drawBox({9, 16, 9, 50, static_cast<std::int16_t>(makeAttribute(kBlack, kLightGrey)),
                     kFrameDoubleEdges, kShadowLowerRight, kGrowNone, 1});
-        drawMenuLine(app, 10, '1', " Show Memory Packs (PAKs) On Disk ");
-        drawMenuLine(app, 12, '2', " ADD TO or CREATE NEW Bible PAKs ");
-        drawMenuLine(app, 14, '3', " REVIEW and EDIT Exisiting PAKs ");
-        drawMenuLine(app, 16, '4', " RETURN To The MAIN Program ");
+        drawMenuLine(app.ui, 10, '1', " Show Memory Packs (PAKs) On Disk ");
+        drawMenuLine(app.ui, 12, '2', " ADD TO or CREATE NEW Bible PAKs ");
+        drawMenuLine(app.ui, 14, '3', " REVIEW and EDIT Exisiting PAKs ");
+        drawMenuLine(app.ui, 16, '4', " RETURN To The MAIN Program ");
         ui.setColours(kBrightWhite, kBlue);
         ui.writeAt(25, 32, "Press Your Selection");
         ui.setColours(kLightGrey, kBlack);
@@ -40,9 +35,7 @@ Entry editMenu(App& app) {
             case '3':
                 return Entry::ReviewPack;
             case '4':
-                initScreen(app);
-                createCardArrays(app);
-                return Entry::MainMenu;
+                return Entry::LeaveEditor;
             default:
                 ui.waitKey();  // "5" and "6" hold the menu for one more key
                 break;

@@ -1,10 +1,8 @@
 #pragma once
-#include "shell/app.h"
+#include "program/app.h"
 
 namespace vk {
 
-// Main-menu choice 4: a clean slate, then the edit menu.
-Entry restartForEditor(App& app);
 Entry editMenu(App& app);
 Entry showPackFiles(App& app);
 // Card entry: add to or create a pack.

@@ -62,10 +62,4 @@ Resume handleFailure(App& app, Operation operation, const FileError& failure) {
     }
 }
 
-Entry unexpectedFailure(App& app, const FileError& failure) {
-    // Kinds 55 and 62 arise only on the pack-selection screen, which routes them itself.
-    app.fatalKind = failure.kind();
-    return Entry::FatalError;
-}
-
 }  // namespace vk

@@ -1,7 +1,7 @@
 #pragma once
 // Where the program goes on after a failed file or printer operation.
 #include "platform/file_error.h"
-#include "shell/app.h"
+#include "program/app.h"
 
 namespace vk {
 
@@ -36,8 +36,5 @@ Resume globalRule(Operation operation, int kind);
 // returning its resume point, or leaves for another entry (GoTo). The damaged-pack
 // message is shown here and packFile closed before SelectionStart-like resumption.
 Resume handleFailure(App& app, Operation operation, const FileError& failure);
-
-// The outcome of a failure that reached the dispatch loop.
-Entry unexpectedFailure(App& app, const FileError& failure);
 
 }  // namespace vk

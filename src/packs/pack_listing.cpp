@@ -2,6 +2,7 @@
 
 #include "packs/pack_selection.h"
 #include "platform/record_file.h"
+#include "screen/panels.h"
 
 namespace vk {
 
@@ -56,7 +57,7 @@ void listPacksFor(App& app, Operation operation) {
 
 void showPackListingScreen(App& app, Operation operation) {
     app.ui.clearScreen();
-    drawDesk(app, kFrameBlank);
+    drawDesk(app.ui, kFrameBlank);
     app.ui.setColours(kBrightWhite, kBlue);
     listPacksFor(app, operation);
 }

@@ -2,6 +2,7 @@
 
 #include "packs/pack_record.h"
 #include "platform/record_file.h"
+#include "screen/panels.h"
 
 namespace vk {
 
@@ -25,7 +26,7 @@ void drawHelpBox(App& app) {
 
 void drawLoadingScreen(App& app) {
     Ui& ui = app.ui;
-    drawDesk(app, kFrameSingle);
+    drawDesk(app.ui, kFrameSingle);
     ui.drawBox({12, 8, 3, 65, static_cast<std::int16_t>(makeAttribute(kBlack, kLightGrey)),
                 kFrameDoubleEdges, kShadowLowerRight, kGrowNone, 1});
     ui.setColours(kBlue, kLightGrey);

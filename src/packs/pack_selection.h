@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "packs/error_handler.h"
-#include "shell/app.h"
+#include "program/app.h"
 
 namespace vk {
 

@@ -42,10 +42,7 @@ Entry printPack(App& app) {
         ++s.printCounter;
         if (s.printCounter == s.cardCount + 1) {
             app.printer.finishJob();
-            fullReset(app);
-            initScreen(app);
-            createCardArrays(app);
-            return Entry::MainMenu;
+            return Entry::RestartToMenu;
         }
         if (s.printCounter == 1) {
             app.printer.sendLine(std::string(20, ' ') + " VERSE KEEPER - " + s.packName);

@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/app.h"
+#include "program/app.h"
 
 namespace vk {
 

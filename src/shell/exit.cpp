@@ -1,5 +1,6 @@
 #include "platform/file_error.h"
-#include "shell/app.h"
+#include "screen/panels.h"
+#include "shell/shell.h"
 
 namespace vk {
 

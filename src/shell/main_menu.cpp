@@ -1,20 +1,7 @@
-#include "shell/app.h"
+#include "screen/panels.h"
+#include "shell/shell.h"
 
 namespace vk {
-
-void drawDesk(App& app, int frame) {
-    app.ui.drawBox({1, 1, 25, 80, static_cast<std::int16_t>(makeAttribute(kBrightWhite, kBlue)),
-                    static_cast<std::int16_t>(frame), kShadowNone, kGrowNone, 1});
-}
-
-void drawMenuLine(App& app, int row, char digit, const char* label) {
-    Ui& ui = app.ui;
-    ui.setCursor(row, 24);
-    ui.setColours(kBrightWhite, kRed);
-    ui.write(std::string(" ") + digit + " ");
-    ui.setColours(kBrightWhite, kBlack);
-    ui.write(label);
-}
 
 Entry mainMenu(App& app) {
     menuPreamble(app);
@@ -23,7 +10,7 @@ Entry mainMenu(App& app) {
 
 Entry mainMenuRedraw(App& app) {
     Ui& ui = app.ui;
-    drawDesk(app, kFrameSingle);
+    drawDesk(app.ui, kFrameSingle);
     ui.drawBox({3, 31, 3, 21, static_cast<std::int16_t>(makeAttribute(kBlack, kLightGrey)),
                 kFrameDoubleEdges, kShadowLowerRight, kGrowNone, 1});
     ui.setCursor(4, 33);
@@ -31,12 +18,12 @@ Entry mainMenuRedraw(App& app) {
     ui.writeLine("M A I N   M E N U");
     ui.drawBox({9, 16, 13, 50, static_cast<std::int16_t>(makeAttribute(kBlack, kLightGrey)),
                 kFrameDoubleEdges, kShadowLowerRight, kGrowNone, 1});
-    drawMenuLine(app, 10, '1', " BEGIN VERSE KEEPER DRILL ");
-    drawMenuLine(app, 12, '2', " REVIEW MISSED VERSES/REFS ");
-    drawMenuLine(app, 14, '3', " PRINTOUT SELECTED MEMORY PAKs ");
-    drawMenuLine(app, 16, '4', " EDIT or CREATE MEMORY PAKs ");
-    drawMenuLine(app, 18, '5', " INSTRUCTIONS FOR PROGRAM ");
-    drawMenuLine(app, 20, '6', " EXIT VERSE KEEPER PROGRAM ");
+    drawMenuLine(app.ui, 10, '1', " BEGIN VERSE KEEPER DRILL ");
+    drawMenuLine(app.ui, 12, '2', " REVIEW MISSED VERSES/REFS ");
+    drawMenuLine(app.ui, 14, '3', " PRINTOUT SELECTED MEMORY PAKs ");
+    drawMenuLine(app.ui, 16, '4', " EDIT or CREATE MEMORY PAKs ");
+    drawMenuLine(app.ui, 18, '5', " INSTRUCTIONS FOR PROGRAM ");
+    drawMenuLine(app.ui, 20, '6', " EXIT VERSE KEEPER PROGRAM ");
     ui.setColours(kBrightWhite, kBlue);
     ui.setCursor(25, 32);
     ui.write("Press Your Selection");

@@ -1,5 +1,5 @@
 #include "packs/pack_selection.h"
-#include "shell/app.h"
+#include "shell/shell.h"
 
 namespace vk {
 
@@ -39,16 +39,34 @@ void menuPreamble(App& app) {
     app.ui.armExitKey();
 }
 
-void messagePause(App& app) {
-    app.ui.pause(Pause::Message);
-}
-
-void restartForDrill(App& app) {
+Entry startDrill(App& app) {
+    app.ui.clearScreen();
     fullReset(app);
     initScreen(app);
     createCardArrays(app);
     menuPreamble(app);
     packSelection(app);
+    return Entry::DrillSetUp;
+}
+
+Entry restartToMenu(App& app) {
+    fullReset(app);
+    initScreen(app);
+    createCardArrays(app);
+    return Entry::MainMenu;
+}
+
+Entry restartForEditor(App& app) {
+    fullReset(app);
+    app.s.handler = ErrorHandler::Global;
+    return Entry::EditMenu;
+}
+
+Entry leaveEditor(App& app) {
+    // Valid without a fullReset: every visit to the editor began with one.
+    initScreen(app);
+    createCardArrays(app);
+    return Entry::MainMenu;
 }
 
 }  // namespace vk

@@ -1,7 +1,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/app.h"
+#include "screen/panels.h"
+#include "shell/shell.h"
 
 namespace vk {
 namespace {
@@ -47,7 +48,7 @@ std::string padded(std::string text, std::size_t width) {
 Entry titleScreen(App& app) {
     Ui& ui = app.ui;
     ui.clearScreen();
-    drawDesk(app, kFrameSingle);
+    drawDesk(app.ui, kFrameSingle);
     const auto blockColour = static_cast<std::int16_t>(makeAttribute(kBrightWhite, kBrightWhite));
     for (const Letter& letter : banner()) {
         for (const Stroke& s : letter.strokes) {
@@ -81,7 +82,7 @@ Entry titleScreen(App& app) {
 
 Entry instructionsScreen(App& app) {
     Ui& ui = app.ui;
-    drawDesk(app, kFrameSingle);
+    drawDesk(app.ui, kFrameSingle);
     ui.drawBox({6, 8, 15, 66, static_cast<std::int16_t>(makeAttribute(kBlack, kLightGrey)),
                 kFrameDoubleEdges, kShadowLowerRight, kGrowNone, 1});
     ui.setColours(kBlack, kLightGrey);

@@ -9,17 +9,6 @@
 namespace vk::test {
 namespace {
 
-std::string card(const std::string& reference, const std::string& firstLine) {
-    return packRecord(reference, {firstLine, "second line", "", "", "", "sixth line"});
-}
-
-std::string pack(int cards) {
-    std::string bytes;
-    for (int i = 1; i <= cards; ++i)
-        bytes += card("REF " + std::to_string(i), "verse " + std::to_string(i));
-    return bytes;
-}
-
 class DrillTest : public ::testing::Test {
   protected:
     // Starts a drill of `name` in direction `mode` ("1" or "2"); stops at the first question.
@@ -49,7 +38,7 @@ class DrillTest : public ::testing::Test {
 };
 
 TEST_F(DrillTest, DirectionScreenLayoutAndRefusedKeys) {
-    s.writeFile("P.PAK", pack(2));
+    s.writeFile("P.PAK", packOf(2));
     s.start();
     s.settle();
     s.keys("x");
@@ -68,7 +57,7 @@ TEST_F(DrillTest, DirectionScreenLayoutAndRefusedKeys) {
 }
 
 TEST_F(DrillTest, QuestionRevealAndStatusBar) {
-    s.writeFile("P.PAK", pack(3));
+    s.writeFile("P.PAK", packOf(3));
     drill("P.PAK", "1");
     const int c = shownCard();
     EXPECT_EQ(s.text(7, 36, 15), "REF " + std::to_string(c) + std::string(c < 10 ? 10 : 9, ' '));
@@ -103,7 +92,7 @@ TEST_F(DrillTest, QuestionRevealAndStatusBar) {
 }
 
 TEST_F(DrillTest, VerseToReferenceHidesTheReferenceUntilRevealed) {
-    s.writeFile("P.PAK", pack(1));
+    s.writeFile("P.PAK", packOf(1));
     drill("P.PAK", "2");
     EXPECT_EQ(s.text(7, 36, 15), std::string(15, ' '));
     EXPECT_EQ(s.text(8, 6, 7), "verse 1");
@@ -112,7 +101,7 @@ TEST_F(DrillTest, VerseToReferenceHidesTheReferenceUntilRevealed) {
 }
 
 TEST_F(DrillTest, InstantReviewChangesNothingAndGradeKeysOnly) {
-    s.writeFile("P.PAK", pack(2));
+    s.writeFile("P.PAK", packOf(2));
     drill("P.PAK", "1");
     const int c = shownCard();
     s.keys(" ");
@@ -131,7 +120,7 @@ TEST_F(DrillTest, InstantReviewChangesNothingAndGradeKeysOnly) {
 }
 
 TEST_F(DrillTest, AKeyTypedDuringTheRevealIsDiscarded) {
-    s.writeFile("P.PAK", pack(2));
+    s.writeFile("P.PAK", packOf(2));
     drill("P.PAK", "1");
     s.type(" 1");  // "1" arrives while the answer is being drawn
     s.settle();
@@ -140,7 +129,7 @@ TEST_F(DrillTest, AKeyTypedDuringTheRevealIsDiscarded) {
 }
 
 TEST_F(DrillTest, EveryCardOfA120CardDrillIsAskedExactlyOnce) {
-    s.writeFile("BIG.PAK", pack(120));
+    s.writeFile("BIG.PAK", packOf(120));
     s.clock.seconds = 17;
     drill("BIG.PAK", "2");
     std::set<int> asked;
@@ -155,7 +144,7 @@ TEST_F(DrillTest, EveryCardOfA120CardDrillIsAskedExactlyOnce) {
 }
 
 TEST_F(DrillTest, TheSameSecondGivesTheSameOrder) {
-    s.writeFile("P.PAK", pack(10));
+    s.writeFile("P.PAK", packOf(10));
     s.clock.seconds = 5;
     drill("P.PAK", "1");
     std::vector<int> first;
@@ -180,7 +169,7 @@ TEST_F(DrillTest, AnEmptySelectionReturnsToTheMenu) {
 }
 
 TEST_F(DrillTest, F1DuringADrillEndsWithoutTheScore) {
-    s.writeFile("P.PAK", pack(2));
+    s.writeFile("P.PAK", packOf(2));
     drill("P.PAK", "1");
     s.press(key::kF1);
     s.settle();
@@ -204,7 +193,7 @@ TEST_F(DrillTest, NothingToRetestBeforeAnyDrill) {
 }
 
 TEST_F(DrillTest, RetestOfOneDirectionEndsOnTheRetestScreen) {
-    s.writeFile("P.PAK", pack(4));
+    s.writeFile("P.PAK", packOf(4));
     drill("P.PAK", "1");
     std::set<int> missed;
     for (int i = 0; i < 4; ++i) {
@@ -239,7 +228,7 @@ TEST_F(DrillTest, RetestOfOneDirectionEndsOnTheRetestScreen) {
 
 TEST_F(DrillTest, RetestAcrossDirectionsAndMatchingReferences) {
     // Cards 1 and 2 share a reference; every card is missed in both directions.
-    s.writeFile("P.PAK", card("SAME", "a") + card("SAME", "b") + card("OTHER", "c"));
+    s.writeFile("P.PAK", packCard("SAME", "a") + packCard("SAME", "b") + packCard("OTHER", "c"));
     drill("P.PAK", "1");
     for (int i = 0; i < 3; ++i) answer("2");
     s.keys("x");
@@ -281,7 +270,7 @@ TEST_F(DrillTest, RetestAcrossDirectionsAndMatchingReferences) {
 }
 
 TEST_F(DrillTest, ARetestOfSixtyMissesKeepsEveryOne) {
-    s.writeFile("BIG.PAK", pack(60));
+    s.writeFile("BIG.PAK", packOf(60));
     drill("BIG.PAK", "2");
     for (int i = 0; i < 60; ++i) answer("2");
     s.keys("x");

@@ -7,13 +7,6 @@
 namespace vk::test {
 namespace {
 
-std::string pack(int cards) {
-    std::string bytes;
-    for (int i = 1; i <= cards; ++i)
-        bytes += packRecord("REF " + std::to_string(i), {"line " + std::to_string(i)});
-    return bytes;
-}
-
 class EditorTest : public ::testing::Test {
   protected:
     void toEditMenu() {
@@ -80,7 +73,7 @@ TEST_F(EditorTest, CreatesAPackByteForByte) {
 }
 
 TEST_F(EditorTest, AppendsToATwelveCardPack) {
-    s.writeFile("OLD.PAK", pack(12));
+    s.writeFile("OLD.PAK", packOf(12));
     const std::string before = s.readFile("OLD.PAK");
     toEditMenu();
     s.keys("2");
@@ -142,13 +135,13 @@ TEST_F(EditorTest, EnterOnAnEmptyNameReturnsToTheEditMenu) {
 }
 
 TEST_F(EditorTest, ReviewOfAOneCardPackBeepsAtBothEnds) {
-    s.writeFile("ONE.PAK", pack(1));
+    s.writeFile("ONE.PAK", packOf(1));
     toEditMenu();
     s.keys("3");
     s.keys("ONE.PAK\r");
     EXPECT_EQ(s.text(2, 30, 19), " ONE.PAK - VERSE 1 ");
     EXPECT_EQ(s.text(5, 4, 31), "1: Reference >> REF 1          ");
-    EXPECT_EQ(s.text(6, 4, 10), "2 : line 1");
+    EXPECT_EQ(s.text(6, 4, 11), "2 : verse 1");
     EXPECT_EQ(s.text(16, 33, 15), " EDIT COMMANDS ");
     EXPECT_EQ(s.text(18, 42, 30), "<PgDn> - SEARCH to END of file");
     EXPECT_EQ(s.attribute(17, 10), 0x30);
@@ -161,11 +154,11 @@ TEST_F(EditorTest, ReviewOfAOneCardPackBeepsAtBothEnds) {
     EXPECT_FALSE(s.ended());
     s.keys(key::kEsc);
     EXPECT_EQ(s.text(4, 33, 17), "E D I T   M E N U");
-    EXPECT_EQ(s.readFile("ONE.PAK"), pack(1));
+    EXPECT_EQ(s.readFile("ONE.PAK"), packOf(1));
 }
 
 TEST_F(EditorTest, ReviewPagesAndCorrectsLineOneOfCardThree) {
-    s.writeFile("FIVE.PAK", pack(5));
+    s.writeFile("FIVE.PAK", packOf(5));
     toEditMenu();
     s.keys("3");
     s.keys("FIVE.PAK\r");
@@ -181,8 +174,8 @@ TEST_F(EditorTest, ReviewPagesAndCorrectsLineOneOfCardThree) {
     EXPECT_EQ(s.text(5, 4, 31), "1: Reference >> ACTS 1:8       ");
     std::string bytes = s.readFile("FIVE.PAK");
     ASSERT_EQ(bytes.size(), 5u * 441);
-    EXPECT_EQ(bytes.substr(2 * 441, 441), packRecord("ACTS 1:8", {"line 3"}));
-    EXPECT_EQ(bytes.substr(0, 2 * 441), pack(2));
+    EXPECT_EQ(bytes.substr(2 * 441, 441), packCard("ACTS 1:8", "verse 3"));
+    EXPECT_EQ(bytes.substr(0, 2 * 441), packOf(2));
     s.press(key::kPgUp);
     s.press(key::kPgDn);
     s.settle();

@@ -11,13 +11,6 @@
 namespace vk::test {
 namespace {
 
-std::string pack(int cards) {
-    std::string bytes;
-    for (int i = 1; i <= cards; ++i)
-        bytes += packRecord("REF " + std::to_string(i), {"line of " + std::to_string(i)});
-    return bytes;
-}
-
 class PackSelectionTest : public ::testing::Test {
   protected:
     void toSelection() {
@@ -48,7 +41,7 @@ TEST_F(PackSelectionTest, AFolderWithoutPacksShowsOnlyTheDirectoryRow) {
 
 TEST_F(PackSelectionTest, ListsPackNamesInAnyCaseInSlots) {
     for (const char* name : {"JOHN.PAK", "john.pak", "PSALMS.PAK", "A.PAK", "NOTES.TXT"})
-        s.writeFile(name, pack(1));
+        s.writeFile(name, packOf(1));
     toSelection();
     EXPECT_EQ(s.row(2), "A       .PAK      JOHN    .PAK      PSALMS  .PAK      john    .pak      " +
                             std::string(8, ' '));
@@ -83,7 +76,7 @@ TEST_F(PackSelectionTest, EnterAloneReturnsToTheMenu) {
 }
 
 TEST_F(PackSelectionTest, BackspaceEditsTheTypedName) {
-    s.writeFile("ROMANS.PAK", pack(2));
+    s.writeFile("ROMANS.PAK", packOf(2));
     toSelection();
     s.type("ROMX");
     s.press(key::kBackspace);
@@ -93,20 +86,20 @@ TEST_F(PackSelectionTest, BackspaceEditsTheTypedName) {
 }
 
 TEST_F(PackSelectionTest, LoadingShowsEachRecordNumber) {
-    s.writeFile("THREE.PAK", pack(3));
+    s.writeFile("THREE.PAK", packOf(3));
     toSelection();
     s.type("THREE.PAK\r");
     s.settle();
     // The loading box stays under the direction screen's box; check its state afterwards.
     EXPECT_EQ(s.app.s.cardCount, 3);
     EXPECT_EQ(s.app.s.cardRef[3], "REF 3          ");
-    EXPECT_EQ(s.app.s.cardLine[2][0], "\\line of 2" + std::string(61, ' '));
+    EXPECT_EQ(s.app.s.cardLine[2][0], "\\verse 2" + std::string(63, ' '));
     EXPECT_TRUE(s.app.s.packFile.has_value());
 }
 
 TEST(PackLoading, CounterAtRow14Column39) {
     Scenario s;
-    s.writeFile("THREE.PAK", pack(3));
+    s.writeFile("THREE.PAK", packOf(3));
     // Run the selection alone, watching the counter after each record.
     s.app.s.cardRef.assign(kCardCapacity + 1, "");
     s.app.s.cardArraysExist = true;
@@ -126,7 +119,7 @@ TEST(PackLoading, CounterAtRow14Column39) {
 }
 
 TEST_F(PackSelectionTest, ABigPackLoadsItsFirst120Cards) {
-    s.writeFile("BIG.PAK", pack(130));
+    s.writeFile("BIG.PAK", packOf(130));
     load("BIG.PAK");
     EXPECT_EQ(s.app.s.cardCount, 120);
     EXPECT_EQ(s.app.s.cardRef[120], "REF 120        ");
@@ -134,7 +127,7 @@ TEST_F(PackSelectionTest, ABigPackLoadsItsFirst120Cards) {
 }
 
 TEST_F(PackSelectionTest, APartialLastRecordCountsFrom221Bytes) {
-    s.writeFile("PART.PAK", pack(2) + std::string(221, 'z'));
+    s.writeFile("PART.PAK", packOf(2) + std::string(221, 'z'));
     load("PART.PAK");
     EXPECT_EQ(s.app.s.cardCount, 3);
     EXPECT_EQ(s.app.s.cardRef[3], std::string(15, 'z'));
@@ -157,7 +150,7 @@ TEST_F(PackSelectionTest, HostileBytesLoadWithoutHarm) {
 }
 
 TEST_F(PackSelectionTest, AnUnreadablePackEndsWithTheFatalReport) {
-    s.writeFile("LOCKED.PAK", pack(1));
+    s.writeFile("LOCKED.PAK", packOf(1));
     ::chmod(s.path("LOCKED.PAK").c_str(), 0);
     // Root reads every file: play an ordinary user for this test.
     struct OrdinaryUser {
@@ -193,7 +186,7 @@ TEST_F(PackSelectionTest, AMissingFolderIsAFatalPathNotFound) {
 }
 
 TEST_F(PackSelectionTest, F1WhileTypingIsServedWhenTheLineEnds) {
-    s.writeFile("ONE.PAK", pack(1));
+    s.writeFile("ONE.PAK", packOf(1));
     toSelection();
     s.type("ONE");
     s.press(key::kF1);

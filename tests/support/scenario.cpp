@@ -7,6 +7,7 @@
 
 #include "packs/pack_record.h"
 #include "platform/cp437.h"
+#include "shell/shell.h"
 
 namespace vk::test {
 
@@ -97,6 +98,17 @@ std::string packRecord(const std::string& reference, std::vector<std::string> li
     std::array<std::string, 6> fixed;
     for (int k = 0; k < 6; ++k) fixed[k] = lines[k];
     return buildRecord(reference, fixed);
+}
+
+std::string packCard(const std::string& reference, const std::string& firstLine) {
+    return packRecord(reference, {firstLine, "second line", "", "", "", "sixth line"});
+}
+
+std::string packOf(int cards) {
+    std::string bytes;
+    for (int i = 1; i <= cards; ++i)
+        bytes += packCard("REF " + std::to_string(i), "verse " + std::to_string(i));
+    return bytes;
 }
 
 }  // namespace vk::test

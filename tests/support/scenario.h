@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "memory_platform.h"
-#include "shell/app.h"
+#include "program/app.h"
 
 namespace vk::test {
 
@@ -59,5 +59,9 @@ class Scenario {
 
 // A pack record from a reference and up to six verse lines.
 std::string packRecord(const std::string& reference, std::vector<std::string> lines = {});
+// A card with the given reference and first verse line, and a second and sixth line.
+std::string packCard(const std::string& reference, const std::string& firstLine);
+// A pack of cards "REF 1" / "verse 1", "REF 2" / "verse 2", ...
+std::string packOf(int cards);
 
 }  // namespace vk::test

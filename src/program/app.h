@@ -1,0 +1,32 @@
+#pragma once
+// What every screen works on: the screen and keyboard, the printer and the one
+// SessionState of the run.
+#include <random>
+
+#include "platform/printer.h"
+#include "program/entry.h"
+#include "program/session_state.h"
+#include "screen/attribute.h"
+#include "screen/ui.h"
+
+namespace vk {
+
+struct App {
+    App(Ui& screenUi, Printer& linePrinter) : ui(screenUi), printer(linePrinter) {}
+    Ui& ui;
+    Printer& printer;
+    SessionState s;
+    std::mt19937 random;
+    int fatalKind = 0;
+    bool keepLastFrame = false;
+
+    // A uniform random number in [0, 1).
+    double nextRandom() { return std::generate_canonical<double, 53>(random); }
+};
+
+// Holds a message on screen; the F1 exit is still served meanwhile.
+inline void messagePause(App& app) {
+    app.ui.pause(Pause::Message);
+}
+
+}  // namespace vk

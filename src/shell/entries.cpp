@@ -1,0 +1,48 @@
+#include "drill/drill.h"
+#include "editor/editor.h"
+#include "print/printout.h"
+#include "program/dispatch.h"
+#include "shell/shell.h"
+
+namespace vk {
+
+namespace {
+
+EntryTable makeEntries() {
+    EntryTable t{};
+    auto set = [&t](Entry e, EntryFunction f) { t[static_cast<int>(e)] = f; };
+    set(Entry::Title, titleScreen);
+    set(Entry::MainMenu, mainMenu);
+    set(Entry::MainMenuRedraw, mainMenuRedraw);
+    set(Entry::MainMenuWait, mainMenuWait);
+    set(Entry::Instructions, instructionsScreen);
+    set(Entry::StartDrill, startDrill);
+    set(Entry::DrillSetUp, drillSetUp);
+    set(Entry::StartRetest, startRetest);
+    set(Entry::Printout, printRequest);
+    set(Entry::RestartToMenu, restartToMenu);
+    set(Entry::Editor, restartForEditor);
+    set(Entry::EditMenu, editMenu);
+    set(Entry::ShowPackFiles, showPackFiles);
+    set(Entry::EnterCard, enterCard);
+    set(Entry::ReviewPack, reviewPack);
+    set(Entry::LeaveEditor, leaveEditor);
+    set(Entry::ExitProgram, exitProgram);
+    set(Entry::FatalError, fatalError);
+    return t;
+}
+
+}  // namespace
+
+void runFrom(App& app, Entry first) {
+    static const EntryTable entries = makeEntries();
+    dispatch(app, entries, first);
+}
+
+void startProgram(App& app) {
+    initScreen(app);
+    createCardArrays(app);
+    runFrom(app, Entry::Title);
+}
+
+}  // namespace vk
