@@ -5,7 +5,7 @@ namespace vk {
 namespace {
 void addEntry(SessionState& s, MissedList& list, int card) {
     ++list.missedCount;
-    MissedEntry entry{s.cardRef[card], s.cardLine[card]};
+    MissedEntry entry{card, s.cardRef[card], s.cardLine[card]};
     if (static_cast<int>(list.entries.size()) < list.missedCount)
         list.entries.push_back(entry);
     else
@@ -33,18 +33,18 @@ bool isRetested(const MissedEntry& entry, DrillMode mode) {
 }
 
 void markMatchingCards(SessionState& s, DrillMode mode, int grade, const MissedEntry& entry) {
+    auto& marks = s.marks(mode);
+    if (grade == 2) {
+        // The card the entry came from: the lowest-numbered card with the same text may
+        // be one already known, and the missed one would then be offered again.
+        marks[entry.card] = CardStatus::MissedAgain;
+        return;
+    }
     const bool byReference = mode == DrillMode::ReferenceToVerse;
     const std::string& key = byReference ? entry.reference : entry.lines[0];
-    auto& marks = s.marks(mode);
     for (int c = 1; c <= s.cardCount; ++c) {
         const std::string& field = byReference ? s.cardRef[c] : s.cardLine[c][0];
-        if (field != key) continue;
-        if (grade == 1) {
-            marks[c] = CardStatus::Relearned;
-        } else {
-            marks[c] = CardStatus::MissedAgain;
-            return;
-        }
+        if (field == key) marks[c] = CardStatus::Relearned;
     }
 }
 

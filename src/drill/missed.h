@@ -11,8 +11,8 @@ void buildMissedLists(SessionState& s);
 // Whether a drawn entry was already retested in that direction.
 bool isRetested(const MissedEntry& entry, DrillMode mode);
 
-// Grade 1 marks every card with the entry's text Relearned; grade 2 marks only the
-// lowest-numbered such card MissedAgain.
+// Grade 1 marks every card with the entry's text Relearned; grade 2 marks the card the
+// entry was collected from MissedAgain.
 void markMatchingCards(SessionState& s, DrillMode mode, int grade, const MissedEntry& entry);
 
 }  // namespace vk

@@ -6,18 +6,42 @@
 namespace vk {
 
 namespace {
+
 constexpr int kPackNameWidth = 14;
+constexpr std::size_t kShapeChunk = 256 * kPackRecordLength;
+
+bool packShaped(const RecordFile& file) {
+    const std::int64_t length = file.length();
+    if (length == 0) return true;
+    if (length <= kReferenceWidth) return false;
+    for (std::int64_t offset = 0; offset < length; offset += kShapeChunk) {
+        const std::string chunk = file.readBytes(offset, kShapeChunk);
+        if (chunk.empty()) break;
+        if (!separatorsInPlace(chunk, offset)) return false;
+    }
+    return true;
 }
+
+}  // namespace
 
 void openPackForEdit(App& app) {
     SessionState& s = app.s;
     s.editPackName = editField(app.ui, kPackNameWidth, true);
     try {
-        s.editPackFile = RecordFile::open(s.editPackName);
+        // Never the read-only fallback: the user is about to type cards that must be
+        // written, so a pack that cannot take them is refused before the first one.
+        s.editPackFile = RecordFile::open(s.editPackName, Access::ReadWrite);
     } catch (const FileError& failure) {
         handleFailure(app, Operation::OpenEditPack, failure);
     }
     s.editCardCount = recordCount(s.editPackFile->length());
+}
+
+void refuseUnlessPackShaped(App& app) {
+    SessionState& s = app.s;
+    if (packShaped(*s.editPackFile)) return;
+    s.editPackFile.reset();
+    handleFailure(app, Operation::OpenEditPack, FileError(errorKind::kBadFileName));
 }
 
 std::string enterCardLine(App& app, int line) {
@@ -63,6 +87,7 @@ Entry enterCard(App& app) {
     ui.writeLine();
     ui.write("Name of Verse Keeper Packet to Edit: ");
     openPackForEdit(app);
+    refuseUnlessPackShaped(app);
     s.currentCard = s.editCardCount + 1;
     while (true) {
         ui.clearScreen();

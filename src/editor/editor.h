@@ -12,6 +12,9 @@ Entry reviewPack(App& app);
 
 // Shared by card entry and review.
 void openPackForEdit(App& app);
+// A file that is not pack-shaped (a README typed by mistake) is refused as error 64:
+// the edit menu again, nothing written.
+void refuseUnlessPackShaped(App& app);
 std::string enterCardLine(App& app, int line);
 void correctLine(App& app);
 void writeCard(App& app);

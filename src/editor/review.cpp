@@ -96,6 +96,7 @@ Entry reviewPack(App& app) {
                 return Entry::EditMenu;
             }
             if (k.size() == 1 && (k[0] == 'E' || k[0] == 'e')) {
+                refuseUnlessPackShaped(app);
                 ui.writeLine();
                 ui.setCursor(ui.screen().cursorRow(), 1);
                 correctLine(app);

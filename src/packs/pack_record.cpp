@@ -8,6 +8,22 @@ int recordCount(std::int64_t length) {
         (length + kPackRecordLength / 2) / kPackRecordLength, std::int64_t{1} << 30));
 }
 
+bool separatorsInPlace(std::string_view bytes, std::int64_t offset) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto inRecord =
+            static_cast<int>((offset + static_cast<std::int64_t>(i)) % kPackRecordLength);
+        if (inRecord >= kReferenceWidth && (inRecord - kReferenceWidth) % (kVerseWidth + 1) == 0 &&
+            bytes[i] != kLineSeparator)
+            return false;
+    }
+    return true;
+}
+
+bool isPackShaped(std::string_view bytes) {
+    if (bytes.empty()) return true;
+    return bytes.size() > kReferenceWidth && separatorsInPlace(bytes, 0);
+}
+
 PackRecord PackRecord::fromBytes(const std::string& bytes) {
     std::string padded = bytes.substr(0, kPackRecordLength);
     padded.resize(kPackRecordLength, ' ');

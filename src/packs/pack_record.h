@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vk {
 
@@ -19,6 +20,15 @@ constexpr int verseFieldOffset(int k) {
 
 // Records in a file of `length` bytes: the quotient rounded to the nearest whole number.
 int recordCount(std::int64_t length);
+
+// Whether every separator position of the records (offsets 15, 86, ... 370 of each) that
+// lies inside `bytes`, which start at `offset` of a file, holds the separator.
+bool separatorsInPlace(std::string_view bytes, std::int64_t offset);
+
+// A file is pack-shaped when it is empty, or when it is at least 16 bytes long and every
+// separator position inside it, the last partial record's included, holds the separator.
+// Records written into any other file would corrupt it.
+bool isPackShaped(std::string_view bytes);
 
 struct PackRecord {
     std::string reference;             // 15 characters as stored

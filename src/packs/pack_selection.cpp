@@ -32,6 +32,9 @@ void drawLoadingScreen(App& app) {
     ui.setColours(kBlue, kLightGrey);
     ui.setCursor(13, 9);
     ui.writeLine("                       Loading " + app.s.packName);
+    // The program does not wait here, so the loading screen is sent now: otherwise the
+    // next screen would replace it before it was ever seen.
+    ui.present();
 }
 
 // Reads the records into the card arrays; a pack of more than the arrays hold loads
@@ -47,6 +50,7 @@ void loadCards(App& app, int records) {
         ui.setColours(kRed, kLightGrey);
         ui.setCursor(kLoadingRow, kLoadingColumn);
         ui.writeLine(numberText(i));
+        ui.present();  // each number in turn, a few bytes each
         ui.setColours(kYellow, kBlack);
     }
     s.cardCount = toLoad;
@@ -68,7 +72,7 @@ void packSelection(App& app) {
         drawLoadingScreen(app);
         try {
             if (s.packFile) throw FileError(errorKind::kFileAlreadyOpen);
-            s.packFile = RecordFile::open(s.packName);
+            s.packFile = RecordFile::open(s.packName, Access::ReadWriteOrReadOnly);
         } catch (const FileError& failure) {
             handleFailure(app, Operation::OpenPackFile, failure);
             continue;  // the damaged-pack message: the selection from the start

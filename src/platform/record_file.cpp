@@ -87,13 +87,19 @@ bool hasPackExtension(const std::string& name) {
 
 }  // namespace
 
-RecordFile RecordFile::open(const std::string& name) {
+RecordFile RecordFile::open(const std::string& name, Access access) {
     const std::string path = systemName(name);
     // O_NONBLOCK keeps a FIFO from hanging the open; only regular files are packs, so a
     // device such as /dev/null can never be taken for an empty pack and deleted.
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
-    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+    if (fd < 0 && access == Access::ReadWriteOrReadOnly &&
+        (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        const int refused = errno;
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        // A new name in a folder the user may not write to: the refusal is the true
+        // cause, not the absence the read-only retry finds.
+        if (fd < 0) errno = refused;
+    }
     if (fd < 0) raiseErrno();
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -130,12 +136,17 @@ std::int64_t RecordFile::length() const {
 
 std::string RecordFile::readRecord(int n) const {
     if (n < 1) throw FileError(errorKind::kBadRecordNumber);
-    std::string buffer(kRecordLength, ' ');
-    off_t offset = static_cast<off_t>(n - 1) * kRecordLength;
+    std::string record = readBytes(static_cast<std::int64_t>(n - 1) * kRecordLength, kRecordLength);
+    record.resize(kRecordLength, ' ');
+    return record;
+}
+
+std::string RecordFile::readBytes(std::int64_t offset, std::size_t count) const {
+    std::string buffer(count, '\0');
     std::size_t done = 0;
-    while (done < buffer.size()) {
-        ssize_t got = ::pread(fd_, buffer.data() + done, buffer.size() - done,
-                              offset + static_cast<off_t>(done));
+    while (done < count) {
+        ssize_t got = ::pread(fd_, buffer.data() + done, count - done,
+                              static_cast<off_t>(offset) + static_cast<off_t>(done));
         if (got < 0) {
             if (errno == EINTR) continue;
             raiseErrno();
@@ -143,6 +154,7 @@ std::string RecordFile::readRecord(int n) const {
         if (got == 0) break;
         done += static_cast<std::size_t>(got);
     }
+    buffer.resize(done);
     return buffer;
 }
 

@@ -8,12 +8,16 @@ namespace vk {
 
 inline constexpr int kRecordLength = 441;
 
+// How a pack is opened: the editor must be able to write what the user types; drilling
+// and printing only read, so a pack the user may only read still serves them.
+enum class Access { ReadWrite, ReadWriteOrReadOnly };
+
 // An open file of 441-byte records. Every failure raises FileError.
 class RecordFile {
   public:
     // Opens a regular file by its name exactly as typed (code page 437), creating it
-    // empty when absent. Falls back to read-only access for a pack the user may only read.
-    static RecordFile open(const std::string& name);
+    // empty when absent.
+    static RecordFile open(const std::string& name, Access access);
     RecordFile(RecordFile&& other) noexcept;
     RecordFile& operator=(RecordFile&& other) noexcept;
     RecordFile(const RecordFile&) = delete;
@@ -23,6 +27,8 @@ class RecordFile {
     std::int64_t length() const;
     // Reads record n (from 1); the missing part of a partial record reads as spaces.
     std::string readRecord(int n) const;
+    // Up to `count` bytes from `offset`, fewer at the end of the file.
+    std::string readBytes(std::int64_t offset, std::size_t count) const;
     // Writes record n in one call and makes it durable before returning.
     void writeRecord(int n, const std::string& bytes);
     void close();

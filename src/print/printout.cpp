@@ -17,13 +17,18 @@ void printerCheckHandler(App& app) {
     app.s.handler = ErrorHandler::Global;
 }
 
+// Every line is a step at which the F1 exit is served.
+void sendLine(App& app, const std::string& text) {
+    app.ui.checkpoint();
+    app.printer.sendLine(text);
+}
+
 void sendCard(App& app, int card) {
-    Printer& printer = app.printer;
-    printer.sendLine(app.s.cardRef[card]);
-    printer.sendLine("");
-    for (const std::string& line : app.s.cardLine[card]) printer.sendLine(line.substr(1));
-    printer.sendLine("");
-    printer.sendLine("");
+    sendLine(app, app.s.cardRef[card]);
+    sendLine(app, "");
+    for (const std::string& line : app.s.cardLine[card]) sendLine(app, line.substr(1));
+    sendLine(app, "");
+    sendLine(app, "");
 }
 
 void showPrintingBox(App& app) {
@@ -45,12 +50,11 @@ Entry printPack(App& app) {
             return Entry::RestartToMenu;
         }
         if (s.printCounter == 1) {
-            app.printer.sendLine(std::string(20, ' ') + " VERSE KEEPER - " + s.packName);
+            sendLine(app, std::string(20, ' ') + " VERSE KEEPER - " + s.packName);
             showPrintingBox(app);
-            app.printer.sendLine("");
-            app.printer.sendLine("");
+            sendLine(app, "");
+            sendLine(app, "");
         }
-        app.ui.checkpoint();
         sendCard(app, s.printCounter);
     }
 }
@@ -72,6 +76,9 @@ bool printerCheck(App& app) {
 
 Entry printRequest(App& app) {
     if (!printerCheck(app)) return Entry::MainMenuWait;
+    // A drill or retest just before leaves its pack file open; it is closed here so
+    // that a healthy pack is never reported damaged.
+    app.s.packFile.reset();
     packSelection(app);
     return printPack(app);
 }

@@ -29,6 +29,7 @@ enum class CardStatus : std::int16_t {
 enum class ErrorHandler { None, Global, PrinterCheck };
 
 struct MissedEntry {
+    int card = 0;                                // the card it was collected from
     std::string reference;                       // 15 characters as stored
     std::array<std::string, kVerseLines> lines;  // 71 characters each, separator first
 };

@@ -8,7 +8,8 @@ namespace vk {
 
 namespace {
 constexpr double kTicksPerSecond = 18.2;
-}
+constexpr Micros kLookInterval{1000};
+}  // namespace
 
 Micros pauseLength(Pause pause) {
     // Real-time lengths chosen so that the screens read as intended; the draw pause is
@@ -36,6 +37,8 @@ void Ui::setColours(int foreground, int background, int border) {
 
 void Ui::checkpoint() {
     if (leaving_) return;
+    const Micros now = clock_.now();
+    if (now - lastLook_ >= kLookInterval) pump(Micros(0));
     if (console_.quitRequested() || exitPending_) throw ExitRequested{};
 }
 
@@ -69,6 +72,7 @@ void Ui::present() {
 }
 
 void Ui::pump(std::optional<Micros> timeout) {
+    lastLook_ = clock_.now();
     if (!timeout || timeout->count() > 0) present();
     tones_.service();
     std::string k = console_.readKey(timeout);

@@ -74,6 +74,9 @@ class Ui {
     bool exitKeyArmed() const { return exitArmed_; }
     // Once the program is leaving, nothing interrupts it any more.
     void stopInterrupts() { leaving_ = true; }
+    // A step boundary: serves the F1 exit and quit requests. While the program only
+    // writes (a printout, a load) nothing else reads the keyboard, so it is looked at
+    // here too, at most once a millisecond so that those stay fast.
     void checkpoint();
 
     // Sends the screen to the terminal if it changed.
@@ -94,6 +97,7 @@ class Ui {
     bool exitPending_ = false;
     bool leaving_ = false;
     Micros toneEnd_{0};
+    Micros lastLook_{0};
 };
 
 }  // namespace vk

@@ -238,17 +238,17 @@ TEST_F(DrillTest, RetestAcrossDirectionsAndMatchingReferences) {
     s.keys("2");
     s.keys("1");
     ASSERT_EQ(st.missedRefToVerse.missedCount, 3);
-    // Grade 2 on a SAME entry marks only card 1 MissedAgain; grade 1 on the other SAME
-    // entry marks both Relearned.
+    // Grade 2 on a SAME entry marks only the card it came from MissedAgain; grade 1 on
+    // the other SAME entry marks both Relearned.
     bool firstSame = true;
     for (int i = 0; i < 3; ++i) {
-        const std::string ref = st.missedRefToVerse.entries[st.drawnEntry - 1].reference;
+        const MissedEntry entry = st.missedRefToVerse.entries[st.drawnEntry - 1];
         s.keys(" ");
-        if (ref.rfind("SAME", 0) == 0) {
+        if (entry.reference.rfind("SAME", 0) == 0) {
             s.keys(firstSame ? "2" : "1");
             if (firstSame) {
-                EXPECT_EQ(st.refToVerseMark[1], CardStatus::MissedAgain);
-                EXPECT_EQ(st.refToVerseMark[2], CardStatus::Missed);
+                EXPECT_EQ(st.refToVerseMark[entry.card], CardStatus::MissedAgain);
+                EXPECT_EQ(st.refToVerseMark[3 - entry.card], CardStatus::Missed);
             }
             firstSame = false;
         } else {
@@ -267,6 +267,27 @@ TEST_F(DrillTest, RetestAcrossDirectionsAndMatchingReferences) {
     s.keys("2");
     EXPECT_EQ(s.text(8, 6, 1).size(), 1u);
     EXPECT_EQ(st.missedVerseToRef.missedLeft, 3);
+}
+
+TEST_F(DrillTest, RetestGradeTwoMarksTheMissedCardNotAKnownTwin) {
+    s.writeFile("P.PAK",
+                packCard("SAME 1:1", "a") + packCard("OTHER", "b") + packCard("SAME 1:1", "c"));
+    drill("P.PAK", "1");
+    for (int i = 0; i < 3; ++i) answer(shownCard() == 3 ? "2" : "1");
+    SessionState& st = s.app.s;
+    ASSERT_EQ(st.refToVerseMark[1], CardStatus::Known);
+    ASSERT_EQ(st.refToVerseMark[3], CardStatus::Missed);
+    s.keys("x");
+    s.keys("2");
+    s.keys("1");
+    s.keys(" ");
+    s.keys("2");
+    EXPECT_EQ(st.refToVerseMark[1], CardStatus::Known);
+    EXPECT_EQ(st.refToVerseMark[3], CardStatus::MissedAgain);
+    EXPECT_EQ(s.text(19, 16, 51), "You have been retested with all missed verses/refs.");
+    s.keys("x");
+    s.keys("2");  // card 3 is not offered again
+    EXPECT_EQ(s.text(12, 24, 34), " NO VERSES/REFS TO BE RETESTED ON ");
 }
 
 TEST_F(DrillTest, ARetestOfSixtyMissesKeepsEveryOne) {

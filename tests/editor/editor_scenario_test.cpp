@@ -1,6 +1,7 @@
 // The pack editor on the in-memory console, checked against the pack file bytes.
 #include <gtest/gtest.h>
 
+#include "ordinary_user.h"
 #include "platform/key_text.h"
 #include "scenario.h"
 
@@ -122,6 +123,48 @@ TEST_F(EditorTest, TheSeparatorCannotBeTypedIntoACard) {
     EXPECT_EQ(s.console.bells, bells + 2);
     s.keys("y");
     EXPECT_EQ(s.readFile("S.PAK"), packRecord("AB", {"xy"}));
+}
+
+TEST_F(EditorTest, AFileThatIsNotAPackIsNeverWritten) {
+    const std::string notes = "Notes for Sunday\nJohn 3:16 and Romans 8\n";
+    s.writeFile("notes.txt", notes);
+    toEditMenu();
+    s.keys("2");
+    s.keys("notes.txt\r");
+    EXPECT_EQ(s.text(4, 33, 17), "E D I T   M E N U");  // refused before any card screen
+    EXPECT_FALSE(s.app.s.editPackFile.has_value());
+    s.keys("3");
+    s.keys("notes.txt\r");
+    EXPECT_EQ(s.text(2, 30, 21), " notes.txt - VERSE 1 ");  // review pages through it
+    s.keys("E");
+    EXPECT_EQ(s.text(4, 33, 17), "E D I T   M E N U");
+    EXPECT_FALSE(s.app.s.editPackFile.has_value());
+    EXPECT_EQ(s.readFile("notes.txt"), notes);
+}
+
+TEST_F(EditorTest, AReadOnlyPackIsRefusedBeforeACardIsTyped) {
+    s.writeFile("RO.PAK", packOf(2));
+    ::chmod(s.path("RO.PAK").c_str(), 0444);
+    OrdinaryUser user(s.path(""));
+    toEditMenu();
+    s.keys("2");
+    s.keys("RO.PAK\r");
+    EXPECT_NE(s.screenText().find("Permission denied"), std::string::npos) << s.screenText();
+    EXPECT_NE(s.screenText().find("Hit any key to return to system"), std::string::npos);
+    EXPECT_EQ(s.screenText().find("Scripture Card"), std::string::npos);
+    s.keys("x");
+    EXPECT_TRUE(s.ended());
+    EXPECT_EQ(s.readFile("RO.PAK"), packOf(2));
+}
+
+TEST_F(EditorTest, ANewPackInAFolderTheUserCannotWriteIsPermissionDenied) {
+    std::filesystem::create_directory(s.path("RO"));
+    ::chmod(s.path("RO").c_str(), 0555);
+    OrdinaryUser user(s.path(""));
+    toEditMenu();
+    s.keys("2");
+    s.keys("RO/NEW.PAK\r");
+    EXPECT_NE(s.screenText().find("Permission denied"), std::string::npos) << s.screenText();
 }
 
 TEST_F(EditorTest, EnterOnAnEmptyNameReturnsToTheEditMenu) {

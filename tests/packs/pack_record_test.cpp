@@ -42,10 +42,28 @@ TEST(PackRecord, ReadsByPositionDespiteAStrayBackslash) {
     EXPECT_EQ(partial.lines[3], "\\" + std::string(70, ' '));
 }
 
+TEST(PackShape, OnlyEmptyFilesAndFilesWithEverySeparatorInPlace) {
+    const std::string two = buildRecord("A", {}) + buildRecord("B", {});
+    std::string stray = two;
+    stray[441 + 157] = 'x';
+    const std::pair<std::string, bool> cases[] = {
+        {"", true},
+        {two, true},
+        {two.substr(0, 441 + 16), true},  // a partial last record with its first separator
+        {two.substr(0, 441 + 15), true},  // ... or ending before it
+        {std::string(15, 'R'), false},    // too short to hold a separator
+        {two.substr(0, 16), true},
+        {stray, false},
+        {"Notes for Sunday\nJohn 3:16\n", false},
+    };
+    for (const auto& [bytes, shaped] : cases)
+        EXPECT_EQ(isPackShaped(bytes), shaped) << bytes.size() << " bytes: " << bytes.substr(0, 20);
+}
+
 TEST(ErrorKinds, OperatingSystemErrorsMapToTheirKinds) {
     const std::pair<int, int> cases[] = {
-        {ENOENT, 76}, {EACCES, 70},       {ENOSPC, 61}, {ENOTDIR, 76},
-        {EMFILE, 67}, {ENAMETOOLONG, 64}, {EISDIR, 64}, {EIO, 57},
+        {ENOENT, 76}, {EACCES, 70}, {ENOSPC, 61},       {ENOTDIR, 76}, {EPERM, 70},
+        {EROFS, 70},  {EMFILE, 67}, {ENAMETOOLONG, 64}, {EISDIR, 64},  {EIO, 57},
     };
     for (auto [e, kind] : cases) EXPECT_EQ(errorKindFromErrno(e), kind) << e;
     EXPECT_EQ(errorDescription(70), "Permission denied");
@@ -82,14 +100,14 @@ TEST(GlobalErrorHandler, RuleTable) {
 TEST(RecordFile, OpeningRefusesWhatIsNotARegularFile) {
     for (const char* name : {"/dev/null", "/tmp"}) {
         try {
-            RecordFile::open(name);
+            RecordFile::open(name, Access::ReadWriteOrReadOnly);
             ADD_FAILURE() << name;
         } catch (const FileError& e) {
             EXPECT_EQ(e.kind(), 64) << name;
         }
     }
     try {
-        RecordFile::open("");
+        RecordFile::open("", Access::ReadWrite);
         ADD_FAILURE();
     } catch (const FileError& e) {
         EXPECT_EQ(e.kind(), 52);

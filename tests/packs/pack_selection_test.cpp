@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ordinary_user.h"
 #include "platform/key_text.h"
 #include "scenario.h"
 
@@ -69,9 +70,10 @@ TEST_F(PackSelectionTest, AnEmptyPackIsDeletedAndATinyOneKept) {
     EXPECT_EQ(s.text(10, 29, 23), " 1 - REFERENCE to VERSE");
 }
 
-TEST_F(PackSelectionTest, EnterAloneReturnsToTheMenu) {
+TEST_F(PackSelectionTest, EnterAloneShowsTheLoadingBoxThenTheMenu) {
     toSelection();
     s.keys("\r");
+    EXPECT_TRUE(s.shown(13, 9, "                       Loading "));
     EXPECT_EQ(s.text(4, 33, 17), "M A I N   M E N U");
 }
 
@@ -85,12 +87,22 @@ TEST_F(PackSelectionTest, BackspaceEditsTheTypedName) {
     EXPECT_EQ(s.app.s.cardCount, 2);
 }
 
-TEST_F(PackSelectionTest, LoadingShowsEachRecordNumber) {
+TEST_F(PackSelectionTest, LoadingShowsEachRecordNumberInTurn) {
     s.writeFile("THREE.PAK", packOf(3));
     toSelection();
-    s.type("THREE.PAK\r");
-    s.settle();
-    // The loading box stays under the direction screen's box; check its state afterwards.
+    const int before = s.console.presents;
+    s.keys("THREE.PAK\r");
+    // Every frame of the load reached the terminal: the box, then " 1 ", " 2 ", " 3 ".
+    std::vector<std::string> counters;
+    const auto& frames = s.console.history;
+    for (std::size_t f = frames.size() - (s.console.presents - before); f < frames.size(); ++f) {
+        if (Scenario::textOf(frames[f], 13, 32, 7) != "Loading") continue;
+        const std::string counter = Scenario::textOf(frames[f], 14, 39, 3);
+        if (counter[1] >= '0' && counter[1] <= '9') counters.push_back(counter);
+    }
+    EXPECT_EQ(counters, (std::vector<std::string>{" 1 ", " 2 ", " 3 "}));
+    EXPECT_TRUE(s.shown(13, 9, "                       Loading THREE.PAK"));
+    EXPECT_EQ(s.text(10, 29, 23), " 1 - REFERENCE to VERSE");
     EXPECT_EQ(s.app.s.cardCount, 3);
     EXPECT_EQ(s.app.s.cardRef[3], "REF 3          ");
     EXPECT_EQ(s.app.s.cardLine[2][0], "\\verse 2" + std::string(63, ' '));
@@ -152,18 +164,7 @@ TEST_F(PackSelectionTest, HostileBytesLoadWithoutHarm) {
 TEST_F(PackSelectionTest, AnUnreadablePackEndsWithTheFatalReport) {
     s.writeFile("LOCKED.PAK", packOf(1));
     ::chmod(s.path("LOCKED.PAK").c_str(), 0);
-    // Root reads every file: play an ordinary user for this test.
-    struct OrdinaryUser {
-        bool switched = false;
-        explicit OrdinaryUser(const std::filesystem::path& dir) {
-            if (::geteuid() != 0) return;
-            ::chmod(dir.c_str(), 0777);
-            switched = ::seteuid(65534) == 0;
-        }
-        ~OrdinaryUser() {
-            if (switched && ::seteuid(0) != 0) std::abort();
-        }
-    } user(s.path(""));
+    OrdinaryUser user(s.path(""));
     load("LOCKED.PAK");
     EXPECT_NE(s.screenText().find("Permission denied"), std::string::npos) << s.screenText();
     EXPECT_NE(s.screenText().find("Hit any key to return to system"), std::string::npos);
@@ -177,6 +178,28 @@ TEST_F(PackSelectionTest, ADirectoryNameReturnsToTheMenu) {
     toSelection();
     s.keys("FOLDER.PAK\r");
     EXPECT_EQ(s.text(4, 33, 17), "M A I N   M E N U");
+}
+
+TEST_F(PackSelectionTest, F1DuringALoadEndsItAtTheNextStep) {
+    s.writeFile("TEN.PAK", packOf(10));
+    s.console.presentTime = Micros(1000);  // a slow terminal: each frame takes a millisecond
+    toSelection();
+    s.type("TEN.PAK\r");
+    s.console.pressAt(s.clock.time + Micros(3500), key::kF1);
+    s.settle();
+    EXPECT_TRUE(s.ended());
+    EXPECT_EQ(s.text(9, 22, 35), "May the Lord of peace Himself give ");
+    EXPECT_TRUE(s.shown(14, 39, " 2 "));
+    EXPECT_FALSE(s.shown(14, 39, " 9 "));
+}
+
+TEST_F(PackSelectionTest, ANewNameInAFolderTheUserCannotWriteIsPermissionDenied) {
+    std::filesystem::create_directory(s.path("RO"));
+    ::chmod(s.path("RO").c_str(), 0555);
+    OrdinaryUser user(s.path(""));
+    load("RO/NEW.PAK");
+    EXPECT_NE(s.screenText().find("Permission denied"), std::string::npos) << s.screenText();
+    EXPECT_FALSE(s.exists("RO/NEW.PAK"));
 }
 
 TEST_F(PackSelectionTest, AMissingFolderIsAFatalPathNotFound) {

@@ -91,7 +91,7 @@ TEST_F(PrintoutTest, ACheckWithoutAPrintoutPrintsNothing) {
     EXPECT_EQ(s.printer.jobs[0][1].substr(20), " VERSE KEEPER - P.PAK");
 }
 
-TEST_F(PrintoutTest, RightAfterADrillTheDamagedPackMessageShowsOnce) {
+TEST_F(PrintoutTest, RightAfterADrillAHealthyPackPrintsWithoutAnAlarm) {
     s.writeFile("P.PAK", packRecord("A"));
     toMenu();
     s.keys("1");
@@ -101,12 +101,29 @@ TEST_F(PrintoutTest, RightAfterADrillTheDamagedPackMessageShowsOnce) {
     s.keys("1");
     s.keys("x");
     print("P.PAK");
-    EXPECT_TRUE(
-        s.shown(12, 10, " Your Selected Dirivide has Been Damaged - Recopy from Master Disk "));
-    EXPECT_EQ(s.text(22, 25, 18), "Memory Pack Name? ");
-    s.keys("P.PAK\r");
+    EXPECT_FALSE(s.shown(12, 10, " Your Selected Dirivide"));
     ASSERT_EQ(s.printer.jobs.size(), 1u);
     EXPECT_EQ(s.printer.jobs[0].size(), 14u);
+    EXPECT_EQ(s.text(4, 33, 17), "M A I N   M E N U");
+}
+
+TEST_F(PrintoutTest, F1DuringThePrintoutEndsItAtTheNextStep) {
+    std::string bytes;
+    for (int i = 0; i < 50; ++i) bytes += packRecord("CARD " + std::to_string(i));
+    s.writeFile("P.PAK", bytes);
+    s.printer.clock = &s.clock;
+    s.printer.lineTime = Micros(1000);  // a slow printer
+    toMenu();
+    s.keys("3");
+    s.type("P.PAK\r");
+    s.console.pressAt(s.clock.time + Micros(30500), key::kF1);
+    s.settle();
+    EXPECT_TRUE(s.ended());
+    EXPECT_EQ(s.text(9, 22, 35), "May the Lord of peace Himself give ");
+    // Stopped within a card of the key press, not after the whole pack.
+    EXPECT_GE(s.printer.linesSent, 30);
+    EXPECT_LE(s.printer.linesSent, 42);
+    EXPECT_TRUE(s.printer.jobs.empty());
 }
 
 TEST_F(PrintoutTest, APrinterErrorInThePrintoutEndsWithItsReport) {

@@ -11,6 +11,7 @@ void MemoryConsole::present(const CellGrid& cells, CursorState cursor) {
     if (history.size() > 64) history.pop_front();
     presentedCursor = cursor;
     ++presents;
+    clock_.time += presentTime;
 }
 
 std::string MemoryConsole::readKey(std::optional<Micros> timeout) {
@@ -82,6 +83,8 @@ void RecordingPrinter::sendLine(const std::string& text) {
     if (offline) throw FileError(errorKind::kDeviceUnavailable);
     if (failAfterLines == 0) throw FileError(failKind);
     if (failAfterLines > 0) --failAfterLines;
+    if (clock) clock->time += lineTime;
+    ++linesSent;
     pending.push_back(text);
 }
 

@@ -65,6 +65,7 @@ class MemoryConsole : public Console {
     std::deque<CellGrid> history;  // the last frames presented, newest last
     CursorState presentedCursor{};
     int presents = 0;
+    Micros presentTime{0};  // how long each frame takes to reach the terminal
     int bells = 0;
     int untimedWaits = 0;
 
@@ -90,6 +91,10 @@ class RecordingPrinter : public Printer {
     std::vector<std::string> pending;            // lines of the job in progress
     std::vector<std::vector<std::string>> jobs;  // finished jobs
     bool offline = false;
+    // A slow printer: each line takes this long on the clock.
+    VirtualClock* clock = nullptr;
+    Micros lineTime{0};
+    int linesSent = 0;
     int failAfterLines = -1;  // a printer that fails after this many lines
     int failKind = 27;
 };

@@ -50,11 +50,15 @@ void Scenario::startAt(Entry first) {
     });
 }
 
-std::string Scenario::text(int r, int column, int length) const {
+std::string Scenario::textOf(const CellGrid& frame, int r, int column, int length) {
     std::string bytes;
     for (int c = column; c < column + length && c <= kColumns; ++c)
-        bytes += static_cast<char>(console.presented[(r - 1) * kColumns + (c - 1)].code);
+        bytes += static_cast<char>(frame[(r - 1) * kColumns + (c - 1)].code);
     return cp437::toUtf8(bytes);
+}
+
+std::string Scenario::text(int r, int column, int length) const {
+    return textOf(console.presented, r, column, length);
 }
 
 std::string Scenario::row(int r) const {
@@ -66,12 +70,8 @@ int Scenario::attribute(int r, int column) const {
 }
 
 bool Scenario::shown(int r, int column, const std::string& wanted) const {
-    for (const CellGrid& frame : console.history) {
-        std::string bytes;
-        for (int c = column; c < column + static_cast<int>(wanted.size()) && c <= kColumns; ++c)
-            bytes += static_cast<char>(frame[(r - 1) * kColumns + (c - 1)].code);
-        if (cp437::toUtf8(bytes) == wanted) return true;
-    }
+    for (const CellGrid& frame : console.history)
+        if (textOf(frame, r, column, static_cast<int>(wanted.size())) == wanted) return true;
     return false;
 }
 

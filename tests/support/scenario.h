@@ -34,6 +34,8 @@ class Scenario {
     std::string text(int r, int column, int length) const;
     int attribute(int r, int column) const;
     std::string screenText() const;
+    // The text of one frame at a place.
+    static std::string textOf(const CellGrid& frame, int r, int column, int length);
     // Whether one of the recent frames showed `text` there (a message held by a pause).
     bool shown(int r, int column, const std::string& text) const;
 
