@@ -8,7 +8,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
 
 echo "== format check"
-find "$root/src" "$root/tests" "$root/bench" -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run -Werror
+find "$root/src" "$root/tests" "$root/bench" "$root/fuzz" -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run -Werror
 
 echo "== build and test"
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVK_WERROR=ON -DVK_TESTS=ON -DVK_BENCH=ON >/dev/null

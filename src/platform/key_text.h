@@ -22,6 +22,14 @@ inline const std::string kPgUp = extended('I');
 inline const std::string kPgDn = extended('Q');
 inline const std::string kInsert = extended('R');
 inline const std::string kDelete = extended('S');
+inline const std::string kTab = "\t";
+inline const std::string kShiftTab = extended('\x0f');
+inline const std::string kCentre = extended('L');
+inline const std::string kF11 = extended('\x85');
+inline const std::string kF12 = extended('\x86');
+// A key a PC keyboard has no code for: no screen gives it a meaning, but it ends a wait for any
+// key.
+inline const std::string kUnknown = extended('\xff');
 // F1..F10 have the scan codes 59..68.
 inline std::string functionKey(int n) {
     return extended(static_cast<char>(58 + n));

@@ -2,18 +2,22 @@
 
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #define NCURSES_WIDECHAR 1
 #include <ncurses.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <deque>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/cp437.h"
+#include "platform/key_decoder.h"
 #include "platform/key_text.h"
 #include "platform/terminal_guard.h"
 
@@ -24,48 +28,39 @@ namespace {
 constexpr short kCgaToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr int kQuitSlice = 250;  // ms: a signal that lands just before a wait is still seen
 
-std::string keyFromCode(int code) {
-    if (code >= KEY_F(1) && code <= KEY_F(10)) return key::functionKey(code - KEY_F0);
-    switch (code) {
-        case KEY_UP:
-            return key::kUp;
-        case KEY_DOWN:
-            return key::kDown;
-        case KEY_LEFT:
-            return key::kLeft;
-        case KEY_RIGHT:
-            return key::kRight;
-        case KEY_HOME:
-        case KEY_A1:
-            return key::kHome;
-        case KEY_END:
-        case KEY_C1:
-            return key::kEnd;
-        case KEY_PPAGE:
-        case KEY_A3:
-            return key::kPgUp;
-        case KEY_NPAGE:
-        case KEY_C3:
-            return key::kPgDn;
-        case KEY_IC:
-            return key::kInsert;
-        case KEY_DC:
-            return key::kDelete;
-        case KEY_BACKSPACE:
-            return key::kBackspace;
-        case KEY_ENTER:
-            return key::kEnter;
-        default:
-            return {};
-    }
-}
+using Steady = std::chrono::steady_clock;
 
-std::string keyFromCharacter(wint_t c) {
-    if (c == 10 || c == 13) return key::kEnter;
-    if (c == 8 || c == 127) return key::kBackspace;
-    if (c < 0x80) return std::string(1, static_cast<char>(c));
-    auto code = cp437::fromUnicode(static_cast<char32_t>(c));
-    return code ? std::string(1, static_cast<char>(*code)) : std::string();
+// How long a lone Esc waits for the rest of a sequence: instant to a person, long enough
+// for the bytes of one key press to arrive together locally.
+constexpr auto kEscDelay = std::chrono::milliseconds(25);
+
+// The key strings of the terminal's description, for terminals whose keys the decoder
+// does not know by itself.
+std::vector<TerminalKey> terminfoKeys() {
+    const std::pair<const char*, std::string> caps[] = {
+        {"kf1", key::functionKey(1)}, {"kf2", key::functionKey(2)},
+        {"kf3", key::functionKey(3)}, {"kf4", key::functionKey(4)},
+        {"kf5", key::functionKey(5)}, {"kf6", key::functionKey(6)},
+        {"kf7", key::functionKey(7)}, {"kf8", key::functionKey(8)},
+        {"kf9", key::functionKey(9)}, {"kf10", key::functionKey(10)},
+        {"kf11", key::kF11},          {"kf12", key::kF12},
+        {"kcuu1", key::kUp},          {"kcud1", key::kDown},
+        {"kcub1", key::kLeft},        {"kcuf1", key::kRight},
+        {"khome", key::kHome},        {"kend", key::kEnd},
+        {"kpp", key::kPgUp},          {"knp", key::kPgDn},
+        {"kich1", key::kInsert},      {"kdch1", key::kDelete},
+        {"kcbt", key::kShiftTab},     {"kb2", key::kCentre},
+        {"ka1", key::kHome},          {"ka3", key::kPgUp},
+        {"kc1", key::kEnd},           {"kc3", key::kPgDn},
+        {"kent", key::kEnter},
+    };
+    std::vector<TerminalKey> keys;
+    for (const auto& [name, keyText] : caps) {
+        const char* sequence = tigetstr(name);
+        if (sequence && sequence != reinterpret_cast<char*>(-1) && sequence[0] == '\x1b')
+            keys.push_back({sequence, keyText});
+    }
+    return keys;
 }
 
 chtype acsFor(std::uint8_t code) {
@@ -156,6 +151,10 @@ struct NcursesConsole::State {
     CursorState lastCursor{};
     bool havePresented = false;
     std::deque<std::string> held;  // keys typed while the terminal was too small
+    std::vector<TerminalKey> terminalKeys;
+    std::string pending;  // bytes from the terminal not yet decoded
+    Steady::time_point lastByte{};
+    bool inputClosed = false;  // the terminal went away: treated as a hang-up
 
     short pairFor(std::uint8_t attribute) const {
         int fg = attribute & 0x0F;
@@ -211,33 +210,44 @@ struct NcursesConsole::State {
         doupdate();
     }
 
+    void resize() {
+        winsize size{};
+        if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+            resizeterm(size.ws_row, size.ws_col);
+        clearok(curscr, TRUE);
+        if (havePresented) draw();
+    }
+
+    // Moves what the terminal has sent into `pending`, without waiting.
+    void readAvailable() {
+        while (!inputClosed) {
+            pollfd in{STDIN_FILENO, POLLIN, 0};
+            if (::poll(&in, 1, 0) <= 0) return;
+            char buffer[4096];
+            const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (got < 0 && (errno == EINTR || errno == EAGAIN)) return;
+            if (got <= 0) {
+                inputClosed = true;
+                return;
+            }
+            pending.append(buffer, static_cast<std::size_t>(got));
+            lastByte = Steady::now();
+            if (static_cast<std::size_t>(got) < sizeof buffer) return;
+        }
+    }
+
     // One key without waiting; handles resizes itself.
     std::string readNow() {
-        while (true) {
-            wint_t wc = 0;
-            int r;
-            if (utf8) {
-                r = wget_wch(pad, &wc);
-            } else {
-                int ch = wgetch(pad);
-                r = ch == ERR ? ERR : (ch >= KEY_MIN ? KEY_CODE_YES : OK);
-                wc = static_cast<wint_t>(ch);
-            }
-            if (r == ERR) return {};
-            if (r == KEY_CODE_YES) {
-                if (static_cast<int>(wc) == KEY_RESIZE) {
-                    clearok(curscr, TRUE);
-                    if (havePresented) draw();
-                    continue;
-                }
-                std::string k = keyFromCode(static_cast<int>(wc));
-                if (!k.empty()) return k;
-                continue;
-            }
-            if (!utf8 && wc >= 0x80) continue;  // bytes of an unknown character set
-            std::string k = keyFromCharacter(wc);
-            if (!k.empty()) return k;
+        if (terminalGuard::takeResize()) resize();
+        readAvailable();
+        while (!pending.empty()) {
+            const bool paused = Steady::now() - lastByte >= kEscDelay;
+            KeyDecoding decoded = decodeKey(pending, paused, utf8, terminalKeys);
+            if (decoded.needMore) return {};
+            pending.erase(0, decoded.consumed);
+            if (!decoded.keyText.empty()) return decoded.keyText;
         }
+        return {};
     }
 };
 
@@ -252,7 +262,9 @@ NcursesConsole::NcursesConsole() : state_(std::make_unique<State>()) {
     noecho();
     nonl();
     curs_set(0);
-    set_escdelay(25);
+    // The screen is always brought fully up to date: keys typed ahead must not cut a
+    // frame short.
+    typeahead(-1);
     if (has_colors()) {
         start_color();
         state_->sixteenColours = COLORS >= 16 && COLOR_PAIRS >= 129;
@@ -264,20 +276,10 @@ NcursesConsole::NcursesConsole() : state_(std::make_unique<State>()) {
             }
         }
     }
-    // Sequences that some terminals send when TERM does not quite match them.
-    const char* extra[][2] = {{"\x1bOP", nullptr},   {"\x1bOQ", nullptr},   {"\x1bOR", nullptr},
-                              {"\x1bOS", nullptr},   {"\x1b[11~", nullptr}, {"\x1b[12~", nullptr},
-                              {"\x1b[13~", nullptr}, {"\x1b[14~", nullptr}};
-    for (int i = 0; i < 8; ++i) define_key(extra[i][0], KEY_F(1 + i % 4));
-    define_key("\x1b[1~", KEY_HOME);
-    define_key("\x1b[4~", KEY_END);
-    define_key("\x1b[H", KEY_HOME);
-    define_key("\x1b[F", KEY_END);
-    define_key("\x1bOH", KEY_HOME);
-    define_key("\x1bOF", KEY_END);
+    // Keys are decoded from the terminal's bytes here, not by the library, so that every
+    // sequence is taken whole, whatever the terminal.
+    state_->terminalKeys = terminfoKeys();
     state_->pad = newpad(kRows, kColumns);
-    keypad(state_->pad, TRUE);
-    wtimeout(state_->pad, 0);
 }
 
 NcursesConsole::~NcursesConsole() {
@@ -292,10 +294,9 @@ void NcursesConsole::present(const CellGrid& cells, CursorState cursor) {
 }
 
 std::string NcursesConsole::readKey(std::optional<Micros> timeout) {
-    using Steady = std::chrono::steady_clock;
     const auto start = Steady::now();
     while (true) {
-        if (terminalGuard::quitRequested()) return {};
+        if (quitRequested()) return {};
         std::string k = state_->readNow();
         bool wasSmall = state_->tooSmall;
         if (wasSmall) {
@@ -313,6 +314,12 @@ std::string NcursesConsole::readKey(std::optional<Micros> timeout) {
             if (elapsed >= *timeout) return {};
             wait = std::min(wait, *timeout - elapsed);
         }
+        if (!state_->pending.empty()) {
+            // The start of a sequence: wait for the rest, or for the escape delay to pass.
+            const auto untilPaused =
+                std::chrono::ceil<Micros>(state_->lastByte + kEscDelay - Steady::now());
+            wait = std::min(wait, std::max(untilPaused, Micros(1)));
+        }
         pollfd in{STDIN_FILENO, POLLIN, 0};
         timespec ts{static_cast<time_t>(wait.count() / 1000000),
                     static_cast<long>((wait.count() % 1000000) * 1000)};
@@ -325,7 +332,7 @@ void NcursesConsole::bell() {
 }
 
 bool NcursesConsole::quitRequested() const {
-    return terminalGuard::quitRequested();
+    return terminalGuard::quitRequested() || state_->inputClosed;
 }
 
 void NcursesConsole::finish(bool keepLastFrame) {

@@ -11,6 +11,7 @@ namespace vk::terminalGuard {
 namespace {
 
 volatile std::sig_atomic_t gQuitSignal = 0;
+volatile std::sig_atomic_t gResized = 0;
 termios gSavedModes{};
 bool gHaveModes = false;
 
@@ -19,6 +20,10 @@ constexpr char kResetSequence[] = "\x1b[?1049l\x1b[?25h\x1b[0m\r\n";
 
 void onQuit(int signo) {
     gQuitSignal = signo;
+}
+
+void onResize(int) {
+    gResized = 1;
 }
 
 void onCrash(int signo) {
@@ -38,6 +43,9 @@ void install() {
     sigemptyset(&quit.sa_mask);
     quit.sa_flags = 0;  // no SA_RESTART: a blocking wait must notice the signal
     for (int s : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) ::sigaction(s, &quit, nullptr);
+    struct sigaction resize = quit;
+    resize.sa_handler = onResize;
+    ::sigaction(SIGWINCH, &resize, nullptr);
     struct sigaction crash {};
     crash.sa_handler = onCrash;
     sigemptyset(&crash.sa_mask);
@@ -51,6 +59,12 @@ bool quitRequested() {
 }
 int quitSignal() {
     return gQuitSignal;
+}
+
+bool takeResize() {
+    if (!gResized) return false;
+    gResized = 0;
+    return true;
 }
 
 void restoreModes() {

@@ -137,6 +137,46 @@ TEST_F(TerminalTest, DrillsASamplePack) {
     EXPECT_EQ(term_.waitExit(), 0);
 }
 
+class KeyTest : public TerminalTest, public ::testing::WithParamInterface<const char*> {};
+
+// Keys whose sequences hold digits, or an Esc and a digit, must arrive as one key each.
+TEST_P(KeyTest, ForeignKeysAtTheGradePromptChangeNothing) {
+    copySamples();
+    startProgram({std::string("TERM=") + GetParam()});
+    toMainMenu();
+    term_.send("1");
+    ASSERT_TRUE(term_.waitForText(22, 25, "Memory Pack Name? ")) << term_.dump();
+    term_.send("PRACTICE.PAK\r");
+    ASSERT_TRUE(term_.waitForText(10, 29, " 1 - REFERENCE to VERSE")) << term_.dump();
+    term_.send(
+        "\x1b"
+        "1");  // Alt+1 chooses no direction
+    term_.send("1");
+    ASSERT_TRUE(term_.waitForText(19, 15, "        SAY VERSE AND REFERENCE OUTLOUD"))
+        << term_.dump();
+    term_.send(" ");
+    ASSERT_TRUE(term_.waitForText(19, 15, " 1 - CORRECT")) << term_.dump();
+    const char* foreign[] = {"\x1b[1;5A",
+                             "\x1b"
+                             "2",
+                             "\x1b[24~", "\x1bOA", "\x1b[1;3B"};
+    for (const char* sequence : foreign) term_.send(sequence);
+    // Nothing is graded: a key the program knows still gets its answer afterwards.
+    term_.send("3");
+    ASSERT_TRUE(term_.waitForText(19, 15, "        SAY VERSE")) << term_.dump();
+    EXPECT_EQ(term_.text(2, 1, 13), std::string(13, ' '));
+    term_.send(" ");
+    ASSERT_TRUE(term_.waitForText(19, 15, " 1 - CORRECT")) << term_.dump();
+    term_.send("1");
+    ASSERT_TRUE(term_.waitForText(2, 1, " # ASKED = 1 ")) << term_.dump();
+    EXPECT_EQ(term_.text(2, 18, 15), " # CORRECT = 1 ");
+    term_.sendF1();
+    EXPECT_EQ(term_.waitExit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, KeyTest,
+                         ::testing::Values("xterm-256color", "screen-256color"));
+
 TEST_F(TerminalTest, CreatesAPackInTheEditorAndDrillsIt) {
     startProgram();
     toMainMenu();
