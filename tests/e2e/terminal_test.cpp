@@ -168,8 +168,8 @@ TEST_P(KeyTest, ForeignKeysAtTheGradePromptChangeNothing) {
     term_.send(" ");
     ASSERT_TRUE(term_.waitForText(19, 15, " 1 - CORRECT")) << term_.dump();
     term_.send("1");
-    ASSERT_TRUE(term_.waitForText(2, 1, " # ASKED = 1 ")) << term_.dump();
-    EXPECT_EQ(term_.text(2, 18, 15), " # CORRECT = 1 ");
+    ASSERT_TRUE(term_.waitForText(2, 18, " # CORRECT = 1 ")) << term_.dump();
+    EXPECT_EQ(term_.text(2, 1, 13), " # ASKED = 1 ");
     term_.sendF1();
     EXPECT_EQ(term_.waitExit(), 0);
 }
