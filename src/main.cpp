@@ -1,5 +1,6 @@
 // Verse Keeper: learn scripture verses by heart with packs of cards.
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 
@@ -28,6 +29,7 @@ int main() {
         }
         console.finish(app.keepLastFrame);
         int signal = vk::terminalGuard::quitSignal();
+        if (signal == 0 && console.inputClosed()) signal = SIGHUP;  // the terminal hung up
         return signal ? 128 + signal : 0;
     } catch (const std::exception& e) {
         vk::terminalGuard::restoreModes();

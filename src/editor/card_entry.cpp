@@ -2,25 +2,13 @@
 #include "editor/field_editor.h"
 #include "packs/pack_record.h"
 #include "packs/pack_selection.h"
+#include "packs/pack_shape.h"
 
 namespace vk {
 
 namespace {
 
 constexpr int kPackNameWidth = 14;
-constexpr std::size_t kShapeChunk = 256 * kPackRecordLength;
-
-bool packShaped(const RecordFile& file) {
-    const std::int64_t length = file.length();
-    if (length == 0) return true;
-    if (length <= kReferenceWidth) return false;
-    for (std::int64_t offset = 0; offset < length; offset += kShapeChunk) {
-        const std::string chunk = file.readBytes(offset, kShapeChunk);
-        if (chunk.empty()) break;
-        if (!separatorsInPlace(chunk, offset)) return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -39,7 +27,7 @@ void openPackForEdit(App& app) {
 
 void refuseUnlessPackShaped(App& app) {
     SessionState& s = app.s;
-    if (packShaped(*s.editPackFile)) return;
+    if (isPackShaped(*s.editPackFile)) return;
     s.editPackFile.reset();
     handleFailure(app, Operation::OpenEditPack, FileError(errorKind::kBadFileName));
 }

@@ -380,7 +380,10 @@ KeyDecoding decodeCsi(std::string_view in, bool paused, unsigned extraMods) {
             ++p;
             continue;
         }
-        if (b == '$' && parametersEnd == 0 && p > 2) break;  // rxvt's Shift
+        // rxvt's Shift ends a key's number; after anything else "$" is an intermediate.
+        if (b == '$' && parametersEnd == 0 && p > 2 &&
+            in.substr(2, p - 2).find_first_not_of("0123456789") == std::string_view::npos)
+            break;
         if (isIntermediateByte(b)) {
             if (parametersEnd == 0) parametersEnd = p;
             ++p;
@@ -473,6 +476,26 @@ KeyDecoding decodeSs3(std::string_view in, bool paused, unsigned extraMods) {
     return take(p + 1, ss3Key(params, byteAt(in, p), extraMods));
 }
 
+// Esc ] (operating system command), P (device control), _ ^ X (application, privacy,
+// start of string): reports a terminal may send, never key presses. Alone they are Alt+key.
+constexpr std::string_view kControlStringStarts = "]P_^X";
+constexpr std::size_t kMaxControlString = 4096;
+
+// `in` starts with Esc and one of kControlStringStarts, and more follows: everything up to
+// the string terminator (Esc \, or BEL after Esc ]) is consumed, no key.
+KeyDecoding decodeControlString(std::string_view in, bool paused) {
+    const bool bellEnds = in[1] == ']';
+    for (std::size_t i = 2; i < in.size() && i < kMaxControlString; ++i) {
+        if (bellEnds && in[i] == '\a') return take(i + 1, {});
+        if (in[i] == kEscByte) {
+            if (i + 1 >= in.size()) break;
+            return take(in[i + 1] == '\\' ? i + 2 : i, {});
+        }
+    }
+    if (in.size() >= kMaxControlString) return take(kMaxControlString, {});
+    return paused ? take(in.size(), {}) : needMore();
+}
+
 // `in` starts with Esc.
 KeyDecoding decodeEscape(std::string_view in, bool paused, bool utf8) {
     const std::size_t n = in.size();
@@ -482,8 +505,9 @@ KeyDecoding decodeEscape(std::string_view in, bool paused, bool utf8) {
     if (second == '[') return decodeCsi(in, paused, 0);
     if (second == 'O') return decodeSs3(in, paused, 0);
     if (second == kEscByte) {
-        // Alt on a key that sends a sequence (rxvt): Esc, then the sequence.
-        if (n == 2) return paused ? take(2, characterKey(0x1B, kAlt)) : needMore();
+        // Alt on a key that sends a sequence (rxvt): Esc, then the sequence. Two Esc bytes
+        // otherwise are two presses of Esc that arrived together.
+        if (n == 2) return paused ? take(1, key::kEsc) : needMore();
         const unsigned char third = byteAt(in, 2);
         if (third == '[' || third == 'O') {
             const std::string_view rest = in.substr(1);
@@ -492,7 +516,11 @@ KeyDecoding decodeEscape(std::string_view in, bool paused, bool utf8) {
             if (!d.needMore) ++d.consumed;
             return d;
         }
-        return take(2, characterKey(0x1B, kAlt));
+        return take(1, key::kEsc);
+    }
+    if (kControlStringStarts.find(static_cast<char>(second)) != std::string_view::npos) {
+        if (n == 2) return paused ? take(2, characterKey(second, kAlt)) : needMore();
+        return decodeControlString(in, paused);
     }
     if (second < 0x80) return take(2, characterKey(second, kAlt));
     if (!utf8) return take(2, key::kUnknown);

@@ -2,6 +2,8 @@
 
 #include <langinfo.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -155,6 +157,8 @@ struct NcursesConsole::State {
     std::string pending;  // bytes from the terminal not yet decoded
     Steady::time_point lastByte{};
     bool inputClosed = false;  // the terminal went away: treated as a hang-up
+    sigset_t waitMask{};       // the signal mask while waiting for input: resizes let through
+    sigset_t savedMask{};
 
     short pairFor(std::uint8_t attribute) const {
         int fg = attribute & 0x0F;
@@ -241,7 +245,7 @@ struct NcursesConsole::State {
         if (terminalGuard::takeResize()) resize();
         readAvailable();
         while (!pending.empty()) {
-            const bool paused = Steady::now() - lastByte >= kEscDelay;
+            const bool paused = inputClosed || Steady::now() - lastByte >= kEscDelay;
             KeyDecoding decoded = decodeKey(pending, paused, utf8, terminalKeys);
             if (decoded.needMore) return {};
             pending.erase(0, decoded.consumed);
@@ -279,6 +283,14 @@ NcursesConsole::NcursesConsole() : state_(std::make_unique<State>()) {
     // Keys are decoded from the terminal's bytes here, not by the library, so that every
     // sequence is taken whole, whatever the terminal.
     state_->terminalKeys = terminfoKeys();
+    // A resize is let in only while waiting for input, so that one arriving just before
+    // the wait still ends it at once.
+    sigset_t resize;
+    sigemptyset(&resize);
+    sigaddset(&resize, SIGWINCH);
+    pthread_sigmask(SIG_BLOCK, &resize, &state_->savedMask);
+    state_->waitMask = state_->savedMask;
+    sigdelset(&state_->waitMask, SIGWINCH);
     state_->pad = newpad(kRows, kColumns);
 }
 
@@ -296,7 +308,7 @@ void NcursesConsole::present(const CellGrid& cells, CursorState cursor) {
 std::string NcursesConsole::readKey(std::optional<Micros> timeout) {
     const auto start = Steady::now();
     while (true) {
-        if (quitRequested()) return {};
+        if (terminalGuard::quitRequested()) return {};
         std::string k = state_->readNow();
         bool wasSmall = state_->tooSmall;
         if (wasSmall) {
@@ -308,6 +320,7 @@ std::string NcursesConsole::readKey(std::optional<Micros> timeout) {
             state_->held.pop_front();
         }
         if (!k.empty()) return k;
+        if (state_->inputClosed) return {};
         Micros wait = Micros(kQuitSlice * 1000);
         if (timeout) {
             auto elapsed = std::chrono::duration_cast<Micros>(Steady::now() - start);
@@ -323,7 +336,7 @@ std::string NcursesConsole::readKey(std::optional<Micros> timeout) {
         pollfd in{STDIN_FILENO, POLLIN, 0};
         timespec ts{static_cast<time_t>(wait.count() / 1000000),
                     static_cast<long>((wait.count() % 1000000) * 1000)};
-        ::ppoll(&in, 1, &ts, nullptr);
+        ::ppoll(&in, 1, &ts, &state_->waitMask);
     }
 }
 
@@ -332,7 +345,13 @@ void NcursesConsole::bell() {
 }
 
 bool NcursesConsole::quitRequested() const {
-    return terminalGuard::quitRequested() || state_->inputClosed;
+    // Keys that arrived before the terminal went away are still served.
+    return terminalGuard::quitRequested() ||
+           (state_->inputClosed && state_->pending.empty() && state_->held.empty());
+}
+
+bool NcursesConsole::inputClosed() const {
+    return state_->inputClosed;
 }
 
 void NcursesConsole::finish(bool keepLastFrame) {
@@ -366,6 +385,7 @@ void NcursesConsole::finish(bool keepLastFrame) {
     }
     terminalGuard::restoreModes();
     delscreen(state_->screen);
+    pthread_sigmask(SIG_SETMASK, &state_->savedMask, nullptr);
 }
 
 }  // namespace vk

@@ -16,6 +16,8 @@ class NcursesConsole : public Console {
     std::string readKey(std::optional<Micros> timeout) override;
     void bell() override;
     bool quitRequested() const override;
+    // Whether the terminal went away (its input ended) rather than the user leaving.
+    bool inputClosed() const;
     // Leaves curses mode and writes the last frame on the normal screen, so that it
     // stays visible after the program has ended.
     void finish(bool keepLastFrame);

@@ -1,7 +1,6 @@
 #include "drill/drill.h"
 #include "editor/editor.h"
 #include "print/printout.h"
-#include "program/dispatch.h"
 #include "shell/shell.h"
 
 namespace vk {
@@ -34,9 +33,13 @@ EntryTable makeEntries() {
 
 }  // namespace
 
-void runFrom(App& app, Entry first) {
+const EntryTable& programEntries() {
     static const EntryTable entries = makeEntries();
-    dispatch(app, entries, first);
+    return entries;
+}
+
+void runFrom(App& app, Entry first) {
+    dispatch(app, programEntries(), first);
 }
 
 void startProgram(App& app) {

@@ -3,6 +3,7 @@
 // instructions screens and the exit. It is the top of the program: it names the entry
 // of every screen of every subsystem.
 #include "program/app.h"
+#include "program/dispatch.h"
 
 namespace vk {
 
@@ -10,6 +11,8 @@ namespace vk {
 void startProgram(App& app);
 // Runs the program from `first` until it ends.
 void runFrom(App& app, Entry first);
+// The function of every entry.
+const EntryTable& programEntries();
 
 // Entries of the shell's screens.
 Entry titleScreen(App& app);

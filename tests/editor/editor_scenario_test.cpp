@@ -142,19 +142,27 @@ TEST_F(EditorTest, AFileThatIsNotAPackIsNeverWritten) {
     EXPECT_EQ(s.readFile("notes.txt"), notes);
 }
 
-TEST_F(EditorTest, AReadOnlyPackIsRefusedBeforeACardIsTyped) {
-    s.writeFile("RO.PAK", packOf(2));
-    ::chmod(s.path("RO.PAK").c_str(), 0444);
-    OrdinaryUser user(s.path(""));
-    toEditMenu();
-    s.keys("2");
-    s.keys("RO.PAK\r");
-    EXPECT_NE(s.screenText().find("Permission denied"), std::string::npos) << s.screenText();
-    EXPECT_NE(s.screenText().find("Hit any key to return to system"), std::string::npos);
-    EXPECT_EQ(s.screenText().find("Scripture Card"), std::string::npos);
-    s.keys("x");
-    EXPECT_TRUE(s.ended());
-    EXPECT_EQ(s.readFile("RO.PAK"), packOf(2));
+TEST(EditorAccess, AReadOnlyPackIsRefusedAtTheOpenInCardEntryAndReview) {
+    for (const std::string choice : {"2", "3"}) {
+        Scenario s;
+        s.writeFile("RO.PAK", packOf(2));
+        ::chmod(s.path("RO.PAK").c_str(), 0444);
+        OrdinaryUser user(s.path(""));
+        s.start();
+        s.settle();
+        s.keys("x");
+        s.keys("4");
+        s.keys(choice);
+        s.keys("RO.PAK\r");
+        const std::string screen = s.screenText();
+        EXPECT_NE(screen.find("Permission denied"), std::string::npos) << choice << screen;
+        EXPECT_NE(screen.find("Hit any key to return to system"), std::string::npos);
+        EXPECT_EQ(screen.find("Scripture Card"), std::string::npos);
+        EXPECT_EQ(screen.find("EDIT COMMANDS"), std::string::npos);
+        s.keys("x");
+        EXPECT_TRUE(s.ended());
+        EXPECT_EQ(s.readFile("RO.PAK"), packOf(2));
+    }
 }
 
 TEST_F(EditorTest, ANewPackInAFolderTheUserCannotWriteIsPermissionDenied) {

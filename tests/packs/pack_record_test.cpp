@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "packs/error_handler.h"
+#include "packs/pack_shape.h"
 #include "platform/file_error.h"
 #include "platform/record_file.h"
 
@@ -58,6 +61,25 @@ TEST(PackShape, OnlyEmptyFilesAndFilesWithEverySeparatorInPlace) {
     };
     for (const auto& [bytes, shaped] : cases)
         EXPECT_EQ(isPackShaped(bytes), shaped) << bytes.size() << " bytes: " << bytes.substr(0, 20);
+}
+
+TEST(PackShape, AFileIsReadToItsEndInChunks) {
+    const std::string path = ::testing::TempDir() + "vk-shape.PAK";
+    std::string bytes;
+    for (int i = 0; i < 300; ++i) bytes += buildRecord("R", {});
+    bytes[290 * 441 + 299] = 'x';  // past the first chunk of 256 records
+    for (const bool damaged : {false, true}) {
+        std::string content = bytes;
+        if (!damaged) content[290 * 441 + 299] = '\\';
+        {
+            std::FILE* f = std::fopen(path.c_str(), "wb");
+            std::fwrite(content.data(), 1, content.size(), f);
+            std::fclose(f);
+        }
+        RecordFile file = RecordFile::open(path, Access::ReadWrite);
+        EXPECT_EQ(isPackShaped(file), !damaged);
+    }
+    std::remove(path.c_str());
 }
 
 TEST(ErrorKinds, OperatingSystemErrorsMapToTheirKinds) {

@@ -184,8 +184,7 @@ TEST_F(PackSelectionTest, F1DuringALoadEndsItAtTheNextStep) {
     s.writeFile("TEN.PAK", packOf(10));
     s.console.presentTime = Micros(1000);  // a slow terminal: each frame takes a millisecond
     toSelection();
-    s.type("TEN.PAK\r");
-    s.console.pressAt(s.clock.time + Micros(3500), key::kF1);
+    s.console.typeThenPress("TEN.PAK\r", Micros(3500), key::kF1);
     s.settle();
     EXPECT_TRUE(s.ended());
     EXPECT_EQ(s.text(9, 22, 35), "May the Lord of peace Himself give ");

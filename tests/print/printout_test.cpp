@@ -115,8 +115,7 @@ TEST_F(PrintoutTest, F1DuringThePrintoutEndsItAtTheNextStep) {
     s.printer.lineTime = Micros(1000);  // a slow printer
     toMenu();
     s.keys("3");
-    s.type("P.PAK\r");
-    s.console.pressAt(s.clock.time + Micros(30500), key::kF1);
+    s.console.typeThenPress("P.PAK\r", Micros(30500), key::kF1);
     s.settle();
     EXPECT_TRUE(s.ended());
     EXPECT_EQ(s.text(9, 22, 35), "May the Lord of peace Himself give ");

@@ -3,6 +3,7 @@
 
 #include "platform/key_text.h"
 #include "scenario.h"
+#include "shell/shell.h"
 
 namespace vk::test {
 namespace {
@@ -101,8 +102,7 @@ TEST_F(ShellTest, RefusedKeysToneAndLeaveTheScreenUnchanged) {
 
 TEST_F(ShellTest, AKeyPressedDuringTheRefusalToneIsHandledAfterIt) {
     toMainMenu();
-    s.press("0");
-    s.console.pressAt(s.clock.time + Micros(50000), "0");
+    s.console.typeThenPress("0", Micros(50000), "0");
     s.settle();
     const auto& tones = s.tones.tones;
     ASSERT_GE(tones.size(), 4u);
@@ -159,6 +159,11 @@ TEST_F(ShellTest, TenThousandVisitsToTheInstructionsDoNotGrowTheStack) {
     EXPECT_EQ(s.text(4, 33, 17), kMenuTitle);
     s.keys("6");
     expectFarewell();
+}
+
+TEST(Entries, EveryEntryHasAScreen) {
+    const EntryTable& entries = programEntries();
+    for (int e = 0; e < static_cast<int>(Entry::End); ++e) EXPECT_NE(entries[e], nullptr) << e;
 }
 
 }  // namespace

@@ -62,6 +62,14 @@ void MemoryConsole::pressAt(Micros at, const std::string& keyText) {
     changed_.notify_all();
 }
 
+void MemoryConsole::typeThenPress(const std::string& keys, Micros after,
+                                  const std::string& keyText) {
+    std::lock_guard lock(mutex_);
+    for (char c : keys) script_.push_back({clock_.time, std::string(1, c)});
+    script_.push_back({clock_.time + after, keyText});
+    changed_.notify_all();
+}
+
 void MemoryConsole::waitIdle() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return (idle_ && script_.empty()) || programDone_; });

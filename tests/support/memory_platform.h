@@ -55,6 +55,9 @@ class MemoryConsole : public Console {
     void type(const std::string& keys);
     void press(const std::string& keyText);
     void pressAt(Micros at, const std::string& keyText);
+    // Keys (each character one key) typed now and one more key `after` later, queued
+    // together so that the program cannot move the clock in between.
+    void typeThenPress(const std::string& keys, Micros after, const std::string& keyText);
     // Waits until the program blocks for a key with nothing left to read, or ends.
     void waitIdle();
     // Ends the script: the program's next wait for a key throws ScriptEnded.

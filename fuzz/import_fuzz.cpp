@@ -1,0 +1,104 @@
+// Feeds arbitrary bytes to the card importer in every format and setting, and traps on any
+// broken promise: refusals carry no cards, accepted cards fit the record, and what was
+// accepted survives being written out and read back.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "packtool/card.h"
+#include "packtool/formats.h"
+
+namespace {
+
+using vk::packtool::Card;
+using vk::packtool::exportCards;
+using vk::packtool::Format;
+using vk::packtool::importCards;
+using vk::packtool::ImportOptions;
+using vk::packtool::ImportResult;
+
+void check(bool ok) {
+    if (!ok) __builtin_trap();
+}
+
+void checkText(const std::string& text, std::size_t limit) {
+    check(text.size() <= limit);
+    check(text.empty() || text.back() != ' ');
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        check(byte >= 0x20 && byte != 0x7F && c != vk::kLineSeparator);
+    }
+}
+
+void checkCard(const Card& card, bool upper) {
+    checkText(card.reference, vk::kReferenceWidth);
+    if (upper)
+        for (char c : card.reference) check(c < 'a' || c > 'z');
+    for (const std::string& line : card.lines) checkText(line, vk::kVerseWidth);
+}
+
+bool blank(const std::string& text) {
+    return text.find_first_not_of(' ') == std::string::npos;
+}
+
+// Text holds a card as it stands unless a blank line inside it would read as a card break
+// or its reference would read as a comment or a break.
+bool textHolds(const Card& card) {
+    if (blank(card.reference) || card.reference[0] == '#') return false;
+    bool blankSeen = false;
+    for (const std::string& line : card.lines) {
+        if (!blank(line) && blankSeen) return false;
+        blankSeen = blankSeen || blank(line);
+    }
+    return true;
+}
+
+void checkReadBack(const std::vector<Card>& cards, Format format, bool keepLines) {
+    const ImportResult back =
+        importCards(exportCards(cards, format), ImportOptions{format, keepLines});
+    check(!back.error);
+    check(vk::packtool::packBytes(back.cards) == vk::packtool::packBytes(cards));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    for (Format format : {Format::Text, Format::Tsv, Format::Csv, Format::Json, Format::Crib}) {
+        for (bool keepLines : {false, true}) {
+            for (bool upper : {false, true}) {
+                const ImportResult result =
+                    importCards(input, ImportOptions{format, keepLines, upper});
+                if (result.error) {
+                    check(result.cards.empty());
+                    check(result.error->line >= 0 && result.error->column >= 0);
+                    check(!result.error->message.empty());
+                    continue;
+                }
+                // Only text and json read verse lines as they stand; crib is never read.
+                check(format != Format::Crib);
+                check(!keepLines || format == Format::Text || format == Format::Json);
+                for (const Card& card : result.cards) checkCard(card, upper);
+                for (Format out :
+                     {Format::Text, Format::Tsv, Format::Csv, Format::Json, Format::Crib})
+                    exportCards(result.cards, out);
+                checkReadBack(result.cards, Format::Json, true);
+                bool textual = true;
+                for (const Card& card : result.cards) textual = textual && textHolds(card);
+                if (textual) checkReadBack(result.cards, Format::Text, true);
+                if (!keepLines && !result.cards.empty()) {
+                    // Wrapping what was wrapped changes nothing, whichever format carried it.
+                    checkReadBack(result.cards, Format::Json, false);
+                    checkReadBack(result.cards, Format::Csv, false);
+                    const Card& first = result.cards.front();
+                    const bool readsAsHeader = first.reference == "reference" &&
+                                               first.lines[0] == "verse" && first.lines[1].empty();
+                    if (!readsAsHeader) checkReadBack(result.cards, Format::Tsv, false);
+                }
+            }
+        }
+    }
+    return 0;
+}

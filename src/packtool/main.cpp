@@ -1,0 +1,462 @@
+// versekit-pack: make, mend and reshape Verse Keeper packs from the command line.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "packtool/card.h"
+#include "packtool/formats.h"
+#include "packtool/pack_check.h"
+#include "platform/cp437.h"
+#include "platform/safe_file.h"
+
+namespace vk::packtool {
+namespace {
+
+constexpr const char* kProgram = "versekit-pack";
+constexpr int kDone = 0;
+constexpr int kRefused = 1;
+constexpr int kUsage = 2;
+constexpr std::size_t kDrillCapacity = 120;
+const std::string kStandardStream = "-";
+
+// "versekit-pack: FILE:LINE:COLUMN: message", the place left out where it has no meaning.
+void report(const std::string& file, int line, int column, const std::string& message) {
+    std::string place = file;
+    if (line > 0) place += ":" + std::to_string(line);
+    if (line > 0 && column > 0) place += ":" + std::to_string(column);
+    std::fprintf(stderr, "%s: %s%s%s\n", kProgram, place.c_str(), place.empty() ? "" : ": ",
+                 message.c_str());
+}
+
+void report(const std::string& file, const std::string& message) {
+    report(file, 0, 0, message);
+}
+
+struct UsageError {
+    std::string message;
+};
+
+Format formatNamed(const std::string& name) {
+    if (name == "tsv") return Format::Tsv;
+    if (name == "csv") return Format::Csv;
+    if (name == "json") return Format::Json;
+    if (name == "crib") return Format::Crib;
+    return Format::Text;
+}
+
+std::string readStandardInput() {
+    std::string bytes;
+    char buffer[65536];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) bytes.append(buffer, got);
+    return bytes;
+}
+
+// The bytes of a file or of standard input; reports and returns nothing on failure.
+std::optional<std::string> readInput(const std::string& name) {
+    if (name == kStandardStream) return readStandardInput();
+    try {
+        return readWholeFile(name);
+    } catch (const SystemError& e) {
+        report(name, e.what());
+        return std::nullopt;
+    }
+}
+
+std::string trimmedRight(std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+// Where a command writes: standard output, or a file replaced safely.
+class Output {
+  public:
+    Output(std::string name, bool force) : name_(std::move(name)), force_(force) {}
+
+    bool toStandardOutput() const { return name_.empty() || name_ == kStandardStream; }
+    const std::string& name() const { return toStandardOutput() ? kStandardStream : name_; }
+
+    // Checks that the file may be written and locks it if it exists, before anything is
+    // read from it or written: false after a report.
+    bool claim(bool existingWanted = false) {
+        if (toStandardOutput() || !fileExists(name_)) return true;
+        if (!force_ && !existingWanted) {
+            report(name_, "exists; use --force to replace it");
+            return false;
+        }
+        try {
+            lock_ = FileLock::tryLock(name_);
+        } catch (const SystemError& e) {
+            report(name_, e.what());
+            return false;
+        }
+        if (!lock_) {
+            report(name_, "in use by another program; try again when it has closed the pack");
+            return false;
+        }
+        replacing_ = true;
+        return true;
+    }
+
+    bool write(std::string_view bytes) {
+        if (toStandardOutput()) {
+            if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
+                std::fflush(stdout) != 0) {
+                report(kStandardStream, "cannot write standard output");
+                return false;
+            }
+            return true;
+        }
+        try {
+            writeFileSafely(name_, bytes, replacing_ ? Replace::Allowed : Replace::Never);
+        } catch (const SystemError& e) {
+            report(name_, e.error() == EEXIST ? "exists; use --force to replace it" : e.what());
+            return false;
+        }
+        return true;
+    }
+
+  private:
+    std::string name_;
+    bool force_;
+    bool replacing_ = false;
+    std::optional<FileLock> lock_;
+};
+
+void warnAboutCapacity(const std::string& name, std::size_t cards) {
+    if (cards <= kDrillCapacity) return;
+    report(name, "warning: " + std::to_string(cards) +
+                     " cards; the drill loads only the first 120 (split helps)");
+}
+
+// ---- import
+
+struct ImportRequest {
+    std::string format;
+    bool keepLines = false;
+    bool upper = false;
+    std::string output;
+    bool append = false;
+    bool force = false;
+    std::vector<std::string> files;
+};
+
+ImportOptions optionsFor(const ImportRequest& r, const std::string& file) {
+    ImportOptions options;
+    options.format = r.format.empty() ? formatForName(file) : formatNamed(r.format);
+    options.keepLines = r.keepLines;
+    options.upper = r.upper;
+    if (r.keepLines && (options.format == Format::Tsv || options.format == Format::Csv))
+        throw UsageError{"--keep-lines works with text and json only (" + file + ")"};
+    return options;
+}
+
+int runImport(const ImportRequest& r) {
+    if (r.append && (r.output.empty() || r.output == kStandardStream))
+        throw UsageError{"--append needs -o OUT, a pack file"};
+    std::vector<std::string> files = r.files;
+    if (files.empty()) files.push_back(kStandardStream);
+    for (const std::string& file : files) optionsFor(r, file);  // usage errors before any work
+    Output out(r.output, r.force);
+    if (!out.claim(r.append)) return kRefused;
+    std::vector<Card> cards;
+    for (const std::string& file : files) {
+        const ImportOptions options = optionsFor(r, file);
+        const auto text = readInput(file);
+        if (!text) return kRefused;
+        ImportResult result = importCards(*text, options);
+        if (result.error) {
+            report(file, result.error->line, result.error->column, result.error->message);
+            return kRefused;
+        }
+        cards.insert(cards.end(), result.cards.begin(), result.cards.end());
+    }
+    if (cards.empty()) {
+        report(files.size() == 1 ? files[0] : std::string(), "no cards to import");
+        return kRefused;
+    }
+    std::string bytes;
+    std::size_t total = cards.size();
+    if (r.append && fileExists(r.output)) {
+        const auto old = readInput(r.output);
+        if (!old) return kRefused;
+        if (old->size() % kPackRecordLength != 0) {
+            report(r.output, "not a whole number of records; mend it with repair first");
+            return kRefused;
+        }
+        bytes = *old;
+        total += old->size() / kPackRecordLength;
+    }
+    bytes += packBytes(cards);
+    if (!out.write(bytes)) return kRefused;
+    warnAboutCapacity(out.name(), total);
+    return kDone;
+}
+
+// ---- the commands that read packs
+
+std::optional<std::vector<Card>> readPack(const std::string& name) {
+    const auto bytes = readInput(name);
+    if (!bytes) return std::nullopt;
+    return cardsOf(*bytes);
+}
+
+int runExport(const std::string& format, const std::string& output, bool force,
+              const std::string& pack) {
+    const Format chosen = !format.empty()  ? formatNamed(format)
+                          : output.empty() ? Format::Text
+                                           : formatForName(output);
+    Output out(output, force);
+    if (!out.claim()) return kRefused;
+    const auto cards = readPack(pack);
+    if (!cards) return kRefused;
+    return out.write(exportCards(*cards, chosen)) ? kDone : kRefused;
+}
+
+int runCheck(const std::vector<std::string>& packs) {
+    int status = kDone;
+    for (const std::string& pack : packs) {
+        const auto bytes = readInput(pack);
+        if (!bytes) {
+            status = kRefused;
+            continue;
+        }
+        const std::vector<Finding> findings = checkPack(*bytes);
+        bool fault = false;
+        for (const Finding& f : findings) {
+            std::printf("%s: %s\n", pack.c_str(), describe(f).c_str());
+            fault = fault || f.fault;
+        }
+        if (!fault) {
+            const std::size_t cards = cardsOf(*bytes).size();
+            std::printf("%s: %zu %s, no faults\n", pack.c_str(), cards,
+                        cards == 1 ? "card" : "cards");
+        } else {
+            status = kRefused;
+        }
+    }
+    std::fflush(stdout);
+    return status;
+}
+
+int runRepair(const std::string& output, bool force, const std::string& pack) {
+    Output out(output, force);
+    if (!out.claim()) return kRefused;
+    const auto bytes = readInput(pack);
+    if (!bytes) return kRefused;
+    const RepairResult repaired = repairPack(*bytes);
+    if (!out.write(repaired.bytes)) return kRefused;
+    // The report goes to standard output unless the mended pack itself does.
+    std::FILE* stream = out.toStandardOutput() ? stderr : stdout;
+    for (const std::string& change : repaired.changes)
+        std::fprintf(stream, "%s: %s\n", pack.c_str(), change.c_str());
+    if (repaired.changes.empty())
+        std::fprintf(stream, "%s: nothing to mend; copied as it is\n", pack.c_str());
+    return kDone;
+}
+
+int runList(const std::string& pack) {
+    const auto cards = readPack(pack);
+    if (!cards) return kRefused;
+    for (std::size_t i = 0; i < cards->size(); ++i)
+        std::printf("%zu\t%s\n", i + 1, cp437::toUtf8(trimmedRight((*cards)[i].reference)).c_str());
+    std::fflush(stdout);
+    return kDone;
+}
+
+// NAME-1.PAK, NAME-2.PAK, ... beside the pack, its extension as it is written.
+std::string partName(const std::string& pack, std::size_t part) {
+    const auto slash = pack.rfind('/');
+    const auto dot = pack.rfind('.');
+    const bool hasExtension =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    const std::string stem = hasExtension ? pack.substr(0, dot) : pack;
+    const std::string extension = hasExtension ? pack.substr(dot) : "";
+    return stem + "-" + std::to_string(part) + extension;
+}
+
+int runSplit(std::size_t size, bool force, const std::string& pack) {
+    if (size == 0) throw UsageError{"--size must be at least 1"};
+    if (pack == kStandardStream) throw UsageError{"split needs a pack file, not standard input"};
+    const auto cards = readPack(pack);
+    if (!cards) return kRefused;
+    const std::size_t parts = (cards->size() + size - 1) / size;
+    std::vector<Output> outputs;
+    outputs.reserve(parts);
+    for (std::size_t p = 1; p <= parts; ++p) {
+        outputs.emplace_back(partName(pack, p), force);
+        if (!outputs.back().claim()) return kRefused;
+    }
+    for (std::size_t p = 0; p < parts; ++p) {
+        const auto first = cards->begin() + static_cast<std::ptrdiff_t>(p * size);
+        const auto last = p + 1 == parts ? cards->end() : first + static_cast<std::ptrdiff_t>(size);
+        if (!outputs[p].write(packBytes(std::vector<Card>(first, last)))) return kRefused;
+        std::printf("%s\n", outputs[p].name().c_str());
+    }
+    std::fflush(stdout);
+    return kDone;
+}
+
+int runMerge(const std::string& output, bool force, const std::vector<std::string>& packs) {
+    Output out(output, force);
+    if (!out.claim()) return kRefused;
+    std::vector<Card> cards;
+    for (const std::string& pack : packs) {
+        const auto more = readPack(pack);
+        if (!more) return kRefused;
+        cards.insert(cards.end(), more->begin(), more->end());
+    }
+    if (!out.write(packBytes(cards))) return kRefused;
+    warnAboutCapacity(out.name(), cards.size());
+    return kDone;
+}
+
+int runDelete(const std::string& pack, const std::vector<std::size_t>& numbers) {
+    if (pack == kStandardStream) throw UsageError{"delete needs a pack file, not standard input"};
+    Output out(pack, true);
+    if (!out.claim()) return kRefused;
+    const auto cards = readPack(pack);
+    if (!cards) return kRefused;
+    const std::set<std::size_t> doomed(numbers.begin(), numbers.end());
+    for (std::size_t n : doomed) {
+        if (n < 1 || n > cards->size()) {
+            report(pack, "no card " + std::to_string(n) + "; the pack has " +
+                             std::to_string(cards->size()));
+            return kRefused;
+        }
+    }
+    std::vector<Card> kept;
+    for (std::size_t i = 0; i < cards->size(); ++i)
+        if (!doomed.count(i + 1)) kept.push_back((*cards)[i]);
+    if (!out.write(packBytes(kept))) return kRefused;
+    for (std::size_t n : doomed)
+        std::printf("deleted card %zu: %s\n", n,
+                    cp437::toUtf8(trimmedRight((*cards)[n - 1].reference)).c_str());
+    std::fflush(stdout);
+    return kDone;
+}
+
+int run(int argc, char** argv) {
+    CLI::App app{"Make, mend and reshape Verse Keeper packs (files of 441-byte cards).", kProgram};
+    app.set_version_flag("--version", std::string(kProgram) + " " VK_VERSION);
+    app.require_subcommand(1);
+    app.get_formatter()->column_width(26);
+    app.failure_message([](const CLI::App*, const CLI::Error& e) {
+        return std::string(kProgram) + ": " + e.what() + "\nTry '" + kProgram + " --help'.\n";
+    });
+    app.footer(
+        "Examples:\n"
+        "  versekit-pack import -o ROMANS.PAK romans.txt\n"
+        "  versekit-pack export -f crib ROMANS.PAK\n"
+        "  versekit-pack check *.PAK\n"
+        "'-' as a file is standard input or output. Exit status: 0 done, 1 refused or\n"
+        "a fault found, 2 wrong usage.");
+
+    ImportRequest imp;
+    auto* importCommand = app.add_subcommand("import", "read cards from text, write a pack");
+    importCommand->add_option("-f,--format", imp.format, "text, tsv, csv or json")
+        ->check(CLI::IsMember({"text", "tsv", "csv", "json"}));
+    importCommand->add_flag("--keep-lines", imp.keepLines, "take verse lines as they stand");
+    importCommand->add_flag("--upper", imp.upper, "upper-case the references");
+    importCommand->add_option("-o,--output", imp.output, "the pack to write (default: stdout)");
+    importCommand->add_flag("--append", imp.append, "add the cards after those of OUT");
+    importCommand->add_flag("--force", imp.force, "replace OUT if it exists");
+    importCommand->add_option("files", imp.files, "the text files (default: stdin)");
+
+    std::string exportFormat, exportOutput, exportPack;
+    bool exportForce = false;
+    auto* exportCommand = app.add_subcommand("export", "write the cards of a pack as text");
+    exportCommand->add_option("-f,--format", exportFormat, "text, tsv, csv, json or crib")
+        ->check(CLI::IsMember({"text", "tsv", "csv", "json", "crib"}));
+    exportCommand->add_option("-o,--output", exportOutput, "the file to write (default: stdout)");
+    exportCommand->add_flag("--force", exportForce, "replace OUT if it exists");
+    exportCommand->add_option("pack", exportPack, "the pack")->required();
+
+    std::vector<std::string> checkPacks;
+    auto* checkCommand = app.add_subcommand("check", "report every fault of the packs");
+    checkCommand->add_option("packs", checkPacks, "the packs")->required();
+
+    std::string repairOutput, repairPack;
+    bool repairForce = false;
+    auto* repairCommand = app.add_subcommand("repair", "write a mended copy of a pack");
+    repairCommand->add_option("-o,--output", repairOutput, "the mended pack")->required();
+    repairCommand->add_flag("--force", repairForce, "replace OUT if it exists");
+    repairCommand->add_option("pack", repairPack, "the damaged pack")->required();
+
+    std::string listPack;
+    auto* listCommand = app.add_subcommand("list", "one line per card: number, tab, reference");
+    listCommand->add_option("pack", listPack, "the pack")->required();
+
+    std::size_t splitSize = kDrillCapacity;
+    std::string splitPack;
+    bool splitForce = false;
+    auto* splitCommand = app.add_subcommand("split", "cut a pack into NAME-1.PAK, NAME-2.PAK...");
+    splitCommand->add_option("--size", splitSize, "cards per pack (default 120)");
+    splitCommand->add_flag("--force", splitForce, "replace packs that exist");
+    splitCommand->add_option("pack", splitPack, "the pack")->required();
+
+    std::string mergeOutput;
+    std::vector<std::string> mergePacks;
+    bool mergeForce = false;
+    auto* mergeCommand = app.add_subcommand("merge", "put the cards of packs into one");
+    mergeCommand->add_option("-o,--output", mergeOutput, "the pack to write")->required();
+    mergeCommand->add_flag("--force", mergeForce, "replace OUT if it exists");
+    mergeCommand->add_option("packs", mergePacks, "the packs, in order")->required();
+
+    std::string deletePack;
+    std::vector<std::size_t> deleteNumbers;
+    auto* deleteCommand = app.add_subcommand("delete", "remove cards by number (see list)");
+    deleteCommand->add_option("pack", deletePack, "the pack")->required();
+    deleteCommand->add_option("numbers", deleteNumbers, "card numbers, from 1")->required();
+
+    std::string helpTopic;
+    auto* helpCommand = app.add_subcommand("help", "show the help of a command");
+    helpCommand->add_option("command", helpTopic, "the command");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int code = app.exit(e);
+        return code == 0 ? kDone : kUsage;
+    }
+    try {
+        if (*helpCommand) {
+            if (helpTopic.empty()) {
+                std::cout << app.help();
+                return kDone;
+            }
+            for (const CLI::App* command : app.get_subcommands({})) {
+                if (command->get_name() == helpTopic) {
+                    std::cout << command->help(kProgram);
+                    return kDone;
+                }
+            }
+            throw UsageError{"no command '" + helpTopic + "'"};
+        }
+        if (*importCommand) return runImport(imp);
+        if (*exportCommand) return runExport(exportFormat, exportOutput, exportForce, exportPack);
+        if (*checkCommand) return runCheck(checkPacks);
+        if (*repairCommand) return runRepair(repairOutput, repairForce, repairPack);
+        if (*listCommand) return runList(listPack);
+        if (*splitCommand) return runSplit(splitSize, splitForce, splitPack);
+        if (*mergeCommand) return runMerge(mergeOutput, mergeForce, mergePacks);
+        if (*deleteCommand) return runDelete(deletePack, deleteNumbers);
+    } catch (const UsageError& e) {
+        report("", e.message);
+        std::fprintf(stderr, "Try '%s --help'.\n", kProgram);
+        return kUsage;
+    }
+    return kUsage;
+}
+
+}  // namespace
+}  // namespace vk::packtool
+
+int main(int argc, char** argv) {
+    return vk::packtool::run(argc, argv);
+}

@@ -1,0 +1,186 @@
+#include "packtool/pack_check.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "packs/pack_record.h"
+#include "program/session_state.h"
+
+namespace vk::packtool {
+namespace {
+
+constexpr auto kRecordLength = static_cast<std::size_t>(kPackRecordLength);
+
+// A text of the record: the reference, or a verse line after its separator.
+struct Field {
+    Finding::Place place;
+    int line;
+    std::size_t offset;
+    std::size_t width;
+};
+
+constexpr std::array<Field, 7> fieldsOfRecord() {
+    std::array<Field, 7> fields{};
+    fields[0] = {Finding::Place::Reference, 0, 0, static_cast<std::size_t>(kReferenceWidth)};
+    for (int k = 0; k < 6; ++k)
+        fields[k + 1] = {Finding::Place::Line, k + 1,
+                         static_cast<std::size_t>(verseFieldOffset(k)) + 1,
+                         static_cast<std::size_t>(kVerseWidth)};
+    return fields;
+}
+
+constexpr std::array<Field, 7> kFields = fieldsOfRecord();
+
+bool isControl(char c) {
+    const auto code = static_cast<unsigned char>(c);
+    return code < 0x20 || code == 0x7f;
+}
+
+std::string hexByte(char c) {
+    constexpr char kDigits[] = "0123456789abcdef";
+    const auto code = static_cast<unsigned char>(c);
+    return std::string("0x") + kDigits[code >> 4] + kDigits[code & 0xf];
+}
+
+std::string othersSuffix(std::size_t others) {
+    return others == 0 ? std::string() : " (and " + std::to_string(others) + " more)";
+}
+
+// The bytes of a text that lie inside the record, which may end early.
+std::string_view textOf(std::string_view record, const Field& field) {
+    if (field.offset >= record.size()) return {};
+    return record.substr(field.offset, field.width);
+}
+
+// Whether the drill counts a partial last record of this many bytes as a card.
+bool countsAsCard(std::size_t partialLength) {
+    return recordCount(static_cast<std::int64_t>(partialLength)) == 1;
+}
+
+Finding at(int card, const Field& field, bool fault, std::string message) {
+    return {card, field.place, field.line, fault, std::move(message)};
+}
+
+void checkText(std::string_view text, int card, const Field& field, std::vector<Finding>& out) {
+    if (field.place == Finding::Place::Reference &&
+        std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; }))
+        out.push_back(at(card, field, true, "blank reference"));
+
+    const auto control = std::find_if(text.begin(), text.end(), isControl);
+    if (control != text.end()) {
+        const auto others = std::count_if(control + 1, text.end(), isControl);
+        out.push_back(at(card, field, true,
+                         "control byte " + hexByte(*control) + " at column " +
+                             std::to_string(control - text.begin() + 1) +
+                             othersSuffix(static_cast<std::size_t>(others))));
+    }
+
+    // The record is read by position, but anything that splits it at separators would cut
+    // the text here.
+    const std::size_t backslash = text.find(kLineSeparator);
+    if (backslash != std::string_view::npos) {
+        const auto others = std::count(text.begin() + backslash + 1, text.end(), kLineSeparator);
+        out.push_back(at(card, field, false,
+                         "\"\\\" at column " + std::to_string(backslash + 1) +
+                             othersSuffix(static_cast<std::size_t>(others))));
+    }
+}
+
+void checkRecord(std::string_view record, int card, std::vector<Finding>& out) {
+    for (const Field& field : kFields) {
+        if (field.place == Finding::Place::Line) {
+            const std::size_t separator = field.offset - 1;
+            if (separator >= record.size()) break;
+            if (record[separator] != kLineSeparator)
+                out.push_back(at(card, field, true, "missing separator"));
+        }
+        checkText(textOf(record, field), card, field, out);
+    }
+}
+
+// Mends a whole 441-byte record in place.
+void repairRecord(std::string& record, int card, std::vector<std::string>& changes) {
+    for (const Field& field : kFields) {
+        if (field.place == Finding::Place::Line) {
+            char& separator = record[field.offset - 1];
+            if (separator != kLineSeparator) {
+                separator = kLineSeparator;
+                changes.push_back(describe(at(card, field, true, "separator restored")));
+            }
+        }
+        const auto begin = record.begin() + static_cast<std::ptrdiff_t>(field.offset);
+        const auto end = begin + static_cast<std::ptrdiff_t>(field.width);
+        const auto replaced = std::count_if(begin, end, isControl);
+        if (replaced == 0) continue;
+        std::replace_if(begin, end, isControl, ' ');
+        changes.push_back(describe(
+            at(card, field, true,
+               replaced == 1 ? std::string("1 control byte replaced by a space")
+                             : std::to_string(replaced) + " control bytes replaced by spaces")));
+    }
+}
+
+}  // namespace
+
+std::vector<Finding> checkPack(std::string_view bytes) {
+    std::vector<Finding> findings;
+    const int cards = recordCount(static_cast<std::int64_t>(bytes.size()));
+    int card = 0;
+    for (std::size_t offset = 0; offset < bytes.size(); offset += kRecordLength) {
+        ++card;
+        const std::string_view record = bytes.substr(offset, kRecordLength);
+        if (record.size() < kRecordLength)
+            findings.push_back({card, Finding::Place::Card, 0, true,
+                                "partial record of " + std::to_string(record.size()) + " bytes (" +
+                                    (countsAsCard(record.size()) ? "the drill reads it as a card"
+                                                                 : "the drill ignores it") +
+                                    ")"});
+        if (card == kCardCapacity + 1 && cards > kCardCapacity)
+            findings.push_back(
+                {card, Finding::Place::Card, 0, false,
+                 "the drill loads only the first " + std::to_string(kCardCapacity) + " cards"});
+        checkRecord(record, card, findings);
+    }
+    return findings;
+}
+
+std::string describe(const Finding& finding) {
+    std::string text = "card " + std::to_string(finding.card);
+    if (finding.place == Finding::Place::Reference) text += ", reference";
+    if (finding.place == Finding::Place::Line) text += ", line " + std::to_string(finding.line);
+    text += ": ";
+    if (!finding.fault) text += "warning: ";
+    return text + finding.message;
+}
+
+RepairResult repairPack(std::string_view bytes) {
+    RepairResult result;
+    result.bytes.reserve(bytes.size() + kRecordLength);
+    int card = 0;
+    for (std::size_t offset = 0; offset < bytes.size(); offset += kRecordLength) {
+        ++card;
+        std::string record(bytes.substr(offset, kRecordLength));
+        const std::size_t present = record.size();
+        if (present < kRecordLength) {
+            const std::string size = "partial record of " + std::to_string(present) + " bytes";
+            if (!countsAsCard(present)) {
+                result.changes.push_back(
+                    describe({card, Finding::Place::Card, 0, true, size + " dropped"}));
+                break;
+            }
+            // The tail of a blank record, so that the missing lines become empty lines
+            // behind their separators rather than spaces where a separator belongs.
+            static const std::string kBlankRecord = buildRecord("", {});
+            record.append(kBlankRecord, present);
+            result.changes.push_back(
+                describe({card, Finding::Place::Card, 0, true, size + " padded with spaces"}));
+        }
+        repairRecord(record, card, result.changes);
+        result.bytes += record;
+    }
+    return result;
+}
+
+}  // namespace vk::packtool

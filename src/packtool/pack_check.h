@@ -1,0 +1,44 @@
+#pragma once
+// Checking and mending a pack as bytes, the way versekit-pack's check and repair commands
+// see it. Pure functions of the bytes: the caller reads the file and writes the result.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vk::packtool {
+
+struct Finding {
+    enum class Place {
+        Reference,
+        Line,
+        Card
+    };             // "card N, reference" / "card N, line L" / "card N"
+    int card = 0;  // 1-based
+    Place place = Place::Card;
+    int line = 0;         // 1..6 for Place::Line
+    bool fault = true;    // false: a warning
+    std::string message;  // short lower-case English
+};
+
+// Every fault and warning of the pack, in card order; within a card the card itself comes
+// first, then the reference, then lines 1 to 6. A partial last record is checked only as
+// far as it goes. A text with several control bytes (or several "\") is reported once, at
+// the first of them, with the number of the others.
+std::vector<Finding> checkPack(std::string_view bytes);
+
+// "card N, reference: message", "card N, line L: message" or "card N: message", with
+// "warning: " before a warning's message.
+std::string describe(const Finding& finding);
+
+struct RepairResult {
+    std::string bytes;
+    std::vector<std::string> changes;  // each described like a finding, in card order
+};
+
+// A mended copy: every separator in place, control bytes in texts turned into spaces, a
+// partial last record completed as a blank record's tail when the drill reads it as a card
+// and dropped when it does not. Blank references and "\" in texts are left as they are, so
+// a pack without any other fault comes back unchanged and without changes.
+RepairResult repairPack(std::string_view bytes);
+
+}  // namespace vk::packtool

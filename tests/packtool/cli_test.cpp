@@ -1,0 +1,304 @@
+// The real versekit-pack binary on files in a temporary folder: messages, exit status and
+// the bytes it writes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "packs/pack_record.h"
+
+namespace vk::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string readAll(int fd) {
+    std::string bytes;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    return bytes;
+}
+
+std::string record(const std::string& reference, std::vector<std::string> lines = {}) {
+    lines.resize(6);
+    std::array<std::string, 6> fixed;
+    for (int k = 0; k < 6; ++k) fixed[k] = lines[k];
+    return buildRecord(reference, fixed);
+}
+
+class PackToolTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "vk-pack-XXXXXX").string();
+        dir_ = ::mkdtemp(pattern.data());
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(dir_, ignored);
+    }
+
+    // Runs versekit-pack in the folder with `input` on standard input. As an ordinary user
+    // when asked, since root may write into any folder.
+    Outcome run(const std::vector<std::string>& args, const std::string& input = "",
+                bool ordinaryUser = false) {
+        int in[2], out[2], err[2];
+        if (::pipe(in) || ::pipe(out) || ::pipe(err)) return {};
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::dup2(in[0], 0);
+            ::dup2(out[1], 1);
+            ::dup2(err[1], 2);
+            for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
+            if (::chdir(dir_.c_str()) != 0) ::_exit(126);
+            if (ordinaryUser && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(125);
+            std::vector<char*> argv{const_cast<char*>(VERSEKIT_PACK_BINARY)};
+            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(VERSEKIT_PACK_BINARY, argv.data());
+            ::_exit(127);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        ::close(err[1]);
+        if (!input.empty() && ::write(in[1], input.data(), input.size()) < 0) ADD_FAILURE();
+        ::close(in[1]);
+        Outcome r;
+        r.out = readAll(out[0]);
+        r.err = readAll(err[0]);
+        ::close(out[0]);
+        ::close(err[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return r;
+    }
+
+    void write(const std::string& name, const std::string& bytes) {
+        std::ofstream(dir_ / name, std::ios::binary) << bytes;
+    }
+    std::string read(const std::string& name) {
+        std::ifstream in(dir_ / name, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    bool exists(const std::string& name) { return fs::exists(dir_ / name); }
+    std::string samplePack(const std::string& name) {
+        std::ifstream in(fs::path(SAMPLES_DIR) / name, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+    fs::path dir_;
+};
+
+const std::string kVerses =
+    "# memory verses for March\n"
+    "John 3:16\n"
+    "For God so loved the world, that he gave his only begotten Son, that whosoever\n"
+    "believeth in him should not perish, but have everlasting life.\n"
+    "\n\n"
+    "Psalm 119:105\n"
+    "Thy word is a lamp unto my feet, and a light unto my path.\n";
+
+TEST_F(PackToolTest, ImportsAVerseListIntoAPack) {
+    write("march.txt", kVerses);
+    Outcome r = run({"import", "--upper", "-o", "MARCH.PAK", "march.txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(
+        read("MARCH.PAK"),
+        record("JOHN 3:16",
+               {"For God so loved the world, that he gave his only begotten Son, that",
+                "whosoever believeth in him should not perish, but have everlasting", "life."}) +
+            record("PSALM 119:105",
+                   {"Thy word is a lamp unto my feet, and a light unto my path."}));
+    // Standard input to standard output.
+    Outcome piped = run({"import", "--upper"}, kVerses);
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.out, read("MARCH.PAK"));
+    Outcome listed = run({"list", "MARCH.PAK"});
+    EXPECT_EQ(listed.out, "1\tJOHN 3:16\n2\tPSALM 119:105\n");
+}
+
+TEST_F(PackToolTest, RefusedInputIsReportedWithItsPlaceAndNothingIsWritten) {
+    struct Case {
+        std::string input;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"JOHN 3:16\nFor God so ♪ loved\n", "versekit-pack: in.txt:2:12: "},
+        {"THE FIRST EPISTLE\nverse\n", "versekit-pack: in.txt:1:16: "},
+        {"A\nback\\slash\n", "versekit-pack: in.txt:2:5: "},
+    };
+    for (const auto& c : cases) {
+        write("in.txt", c.input);
+        Outcome r = run({"import", "-o", "OUT.PAK", "in.txt"});
+        EXPECT_EQ(r.status, 1) << c.input;
+        EXPECT_EQ(r.err.substr(0, c.message.size()), c.message) << r.err;
+        EXPECT_FALSE(exists("OUT.PAK")) << c.input;
+        EXPECT_EQ(r.out, "");
+    }
+    Outcome fromStdin = run({"import"}, "A\n\x07\n");
+    EXPECT_EQ(fromStdin.status, 1);
+    EXPECT_EQ(fromStdin.err.substr(0, 21), "versekit-pack: -:2:1:") << fromStdin.err;
+}
+
+TEST_F(PackToolTest, AnExistingOutputNeedsForceOrAppend) {
+    write("a.txt", "A 1:1\nfirst\n");
+    write("b.txt", "B 2:2\nsecond\n");
+    ASSERT_EQ(run({"import", "-o", "P.PAK", "a.txt"}).status, 0);
+    const std::string first = read("P.PAK");
+    Outcome refused = run({"import", "-o", "P.PAK", "b.txt"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "versekit-pack: P.PAK: exists; use --force to replace it\n");
+    EXPECT_EQ(read("P.PAK"), first);
+    ASSERT_EQ(run({"import", "--append", "-o", "P.PAK", "b.txt"}).status, 0);
+    EXPECT_EQ(read("P.PAK"), first + record("B 2:2", {"second"}));
+    ASSERT_EQ(run({"import", "--force", "-o", "P.PAK", "b.txt"}).status, 0);
+    EXPECT_EQ(read("P.PAK"), record("B 2:2", {"second"}));
+    // No temporary file is left behind.
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(dir_)) files += entry.is_regular_file();
+    EXPECT_EQ(files, 3);
+}
+
+TEST_F(PackToolTest, UsageErrorsExitWithTwo) {
+    write("v.tsv", "A\tverse\n");
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"frobnicate"},
+        {"import", "--keep-lines", "v.tsv"},
+        {"import", "-f", "xml"},
+        {"import", "--append"},
+        {"list"},
+        {"split", "--size", "0", "v.tsv"},
+        {"help", "frobnicate"},
+    };
+    for (const auto& args : cases) {
+        Outcome r = run(args);
+        EXPECT_EQ(r.status, 2) << (args.empty() ? "(none)" : args[0]) << ": " << r.err;
+        EXPECT_EQ(r.err.rfind("versekit-pack: ", 0), 0u) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST_F(PackToolTest, HelpAndVersion) {
+    Outcome version = run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("versekit-pack ", 0), 0u);
+    for (const std::string command :
+         {"", "import", "export", "check", "repair", "list", "split", "merge", "delete"}) {
+        Outcome help = run(command.empty() ? std::vector<std::string>{"--help"}
+                                           : std::vector<std::string>{command, "--help"});
+        EXPECT_EQ(help.status, 0) << command;
+        std::istringstream lines(help.out);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_LE(line.size(), 80u) << command << ": " << line;
+        if (!command.empty()) {
+            EXPECT_EQ(run({"help", command}).out, help.out) << command;
+        }
+    }
+}
+
+TEST_F(PackToolTest, SamplePacksSurviveTheRoundTrips) {
+    for (const std::string name : {"TUTORIAL.PAK", "PRACTICE.PAK"}) {
+        write(name, samplePack(name));
+        Outcome text = run({"export", name});
+        ASSERT_EQ(text.status, 0) << text.err;
+        EXPECT_EQ(run({"import", "--keep-lines"}, text.out).out, samplePack(name)) << name;
+        Outcome json = run({"export", "-f", "json", name});
+        EXPECT_EQ(run({"import", "-f", "json", "--keep-lines"}, json.out).out, samplePack(name));
+        // And text -> pack -> text gives the text back.
+        write("again.PAK", run({"import", "--keep-lines"}, text.out).out);
+        EXPECT_EQ(run({"export", "again.PAK"}).out, text.out) << name;
+        fs::remove(dir_ / "again.PAK");
+    }
+}
+
+TEST_F(PackToolTest, CheckAndRepairADamagedPack) {
+    std::string damaged = record("GOOD 1:1", {"fine"}) + record("BAD 2:2", {"a\x07"
+                                                                            "b"});
+    damaged[441 + 86] = 'x';                   // card 2 loses a separator
+    damaged += record("PART").substr(0, 300);  // and a partial third record
+    write("D.PAK", damaged);
+    write("H.PAK", record("GOOD 1:1", {"fine"}));
+    Outcome check = run({"check", "H.PAK", "D.PAK"});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_NE(check.out.find("H.PAK: 1 card, no faults"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("D.PAK: card 2, line 1: control byte"), std::string::npos)
+        << check.out;
+    EXPECT_NE(check.out.find("D.PAK: card 2, line 2: missing separator"), std::string::npos);
+    EXPECT_NE(check.out.find("D.PAK: card 3: partial record of 300 bytes"), std::string::npos);
+    EXPECT_EQ(run({"check", "H.PAK"}).status, 0);
+
+    Outcome repair = run({"repair", "-o", "M.PAK", "D.PAK"});
+    ASSERT_EQ(repair.status, 0) << repair.err;
+    EXPECT_NE(repair.out.find("D.PAK: card 2"), std::string::npos) << repair.out;
+    EXPECT_EQ(read("D.PAK"), damaged);  // the damaged pack itself is kept
+    EXPECT_EQ(read("M.PAK").size(), 3u * 441);
+    EXPECT_EQ(run({"check", "M.PAK"}).status, 0);
+    EXPECT_EQ(run({"repair", "-o", "M.PAK", "D.PAK"}).status, 1);  // exists
+}
+
+TEST_F(PackToolTest, SplitMergeAndDelete) {
+    std::string bytes;
+    for (int i = 1; i <= 5; ++i) bytes += record("R " + std::to_string(i));
+    write("john.pak", bytes);
+    Outcome split = run({"split", "--size", "2", "john.pak"});
+    ASSERT_EQ(split.status, 0) << split.err;
+    EXPECT_EQ(split.out, "john-1.pak\njohn-2.pak\njohn-3.pak\n");
+    EXPECT_EQ(read("john-3.pak"), record("R 5"));
+    EXPECT_EQ(read("john.pak"), bytes);
+    EXPECT_EQ(run({"split", "--size", "2", "john.pak"}).status, 1);  // the parts exist
+    ASSERT_EQ(run({"merge", "-o", "ALL.PAK", "john-1.pak", "john-2.pak", "john-3.pak"}).status, 0);
+    EXPECT_EQ(read("ALL.PAK"), bytes);
+    Outcome deleted = run({"delete", "ALL.PAK", "4", "2"});
+    ASSERT_EQ(deleted.status, 0) << deleted.err;
+    EXPECT_EQ(read("ALL.PAK"), record("R 1") + record("R 3") + record("R 5"));
+    Outcome missing = run({"delete", "ALL.PAK", "9"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "versekit-pack: ALL.PAK: no card 9; the pack has 3\n");
+}
+
+TEST_F(PackToolTest, APackInUseOrAFailedWriteLeavesTheTargetAsItWas) {
+    const std::string bytes = record("A") + record("B");
+    write("P.PAK", bytes);
+    {
+        const int fd = ::open((dir_ / "P.PAK").c_str(), O_RDONLY);
+        ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+        Outcome busy = run({"delete", "P.PAK", "1"});
+        EXPECT_EQ(busy.status, 1);
+        EXPECT_NE(busy.err.find("P.PAK: in use by another program"), std::string::npos) << busy.err;
+        ::close(fd);
+    }
+    // A folder the user may not write to: the temporary file cannot be made.
+    ::chmod(dir_.c_str(), 0755);
+    ::chmod((dir_ / "P.PAK").c_str(), 0666);
+    Outcome failed = run({"delete", "P.PAK", "1"}, "", true);
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.err, "versekit-pack: P.PAK: Permission denied\n");
+    EXPECT_EQ(read("P.PAK"), bytes);
+}
+
+}  // namespace
+}  // namespace vk::test
