@@ -6,6 +6,7 @@
 namespace vk {
 
 enum class Entry {
+    StartUp,  // the screen and card arrays set up, then the title
     Title,
     MainMenu,
     MainMenuRedraw,

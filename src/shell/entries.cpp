@@ -10,6 +10,7 @@ namespace {
 EntryTable makeEntries() {
     EntryTable t{};
     auto set = [&t](Entry e, EntryFunction f) { t[static_cast<int>(e)] = f; };
+    set(Entry::StartUp, startUp);
     set(Entry::Title, titleScreen);
     set(Entry::MainMenu, mainMenu);
     set(Entry::MainMenuRedraw, mainMenuRedraw);
@@ -43,9 +44,9 @@ void runFrom(App& app, Entry first) {
 }
 
 void startProgram(App& app) {
-    initScreen(app);
-    createCardArrays(app);
-    runFrom(app, Entry::Title);
+    // Even the first steps run inside the dispatch loop: a hang-up during them still
+    // leaves through the farewell.
+    runFrom(app, Entry::StartUp);
 }
 
 }  // namespace vk

@@ -39,6 +39,12 @@ void menuPreamble(App& app) {
     app.ui.armExitKey();
 }
 
+Entry startUp(App& app) {
+    initScreen(app);
+    createCardArrays(app);
+    return Entry::Title;
+}
+
 Entry startDrill(App& app) {
     app.ui.clearScreen();
     fullReset(app);

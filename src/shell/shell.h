@@ -24,6 +24,7 @@ Entry exitProgram(App& app);
 Entry fatalError(App& app);
 
 // The restart paths, as entries.
+Entry startUp(App& app);           // the first steps of the program, then the title screen
 Entry startDrill(App& app);        // a clean slate, the F1 exit armed, then pack selection
 Entry restartToMenu(App& app);     // a clean slate, then the main menu with its preamble
 Entry restartForEditor(App& app);  // a clean slate with the F1 exit disarmed, then the edit menu

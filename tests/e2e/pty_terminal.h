@@ -33,6 +33,8 @@ class PtyTerminal {
     // Waits for the program to end; returns its exit status or -1 on time-out.
     int waitExit(std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
     void signal(int signo);
+    // Resizes the terminal as a window manager would: the program gets SIGWINCH.
+    void resize(int rows, int columns);
 
     std::string row(int r) const;  // 1-based, UTF-8
     std::string text(int r, int column, int length) const;

@@ -174,6 +174,41 @@ TEST_P(KeyTest, ForeignKeysAtTheGradePromptChangeNothing) {
     EXPECT_EQ(term_.waitExit(), 0);
 }
 
+// The bytes of one key may arrive apart, and a lone Esc is still Esc after the delay.
+TEST_F(TerminalTest, TheConsoleReadsKeysAsTheyArrive) {
+    startProgram();
+    toMainMenu();
+    term_.send("4");
+    ASSERT_TRUE(term_.waitForText(4, 33, "E D I T   M E N U")) << term_.dump();
+    term_.send("1");
+    ASSERT_TRUE(term_.waitUntil([&] { return term_.row(3).find("<ESC> for MENU") == 0; }))
+        << term_.dump();
+    term_.send("\x1b");
+    ASSERT_TRUE(term_.waitForText(4, 33, "E D I T   M E N U")) << term_.dump();
+    term_.send("2");
+    ASSERT_TRUE(term_.waitUntil([&] {
+        return term_.dump().find("Packet to Edit: ") != std::string::npos;
+    })) << term_.dump();
+    term_.send("K.PAK\r");
+    ASSERT_TRUE(term_.waitForText(1, 1, "K.PAK - Scripture Card # 1 ")) << term_.dump();
+    // Ctrl+Up in two pieces 5 ms apart, characters that are control codes in code page 437,
+    // and Backspace as 127.
+    term_.send("\x1b[1;");
+    ::usleep(5000);
+    term_.send("5A");
+    term_.send("A\u266a\u2190B\x7f\u25d8C");
+    ASSERT_TRUE(term_.waitForText(3, 20, "AC.............")) << term_.dump();
+    term_.resize(20, 60);
+    ASSERT_TRUE(term_.waitUntil([&] {
+        return term_.row(1).find("needs a terminal of at least 80 columns") != std::string::npos;
+    })) << term_.dump();
+    term_.resize(25, 80);
+    ASSERT_TRUE(term_.waitForText(3, 20, "AC.............")) << term_.dump();
+    EXPECT_EQ(term_.text(1, 1, 27), "K.PAK - Scripture Card # 1 ");
+    term_.signal(SIGTERM);
+    EXPECT_EQ(term_.waitExit(), 128 + SIGTERM);
+}
+
 INSTANTIATE_TEST_SUITE_P(Terminals, KeyTest,
                          ::testing::Values("xterm-256color", "screen-256color"));
 

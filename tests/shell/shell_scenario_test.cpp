@@ -161,6 +161,13 @@ TEST_F(ShellTest, TenThousandVisitsToTheInstructionsDoNotGrowTheStack) {
     expectFarewell();
 }
 
+TEST_F(ShellTest, AHangUpBeforeTheTitleStillLeavesThroughTheFarewell) {
+    s.console.quit = true;
+    s.start();
+    s.settle();
+    expectFarewell();
+}
+
 TEST(Entries, EveryEntryHasAScreen) {
     const EntryTable& entries = programEntries();
     for (int e = 0; e < static_cast<int>(Entry::End); ++e) EXPECT_NE(entries[e], nullptr) << e;

@@ -1,6 +1,7 @@
 #pragma once
 // The in-memory console, clock, tones and printer for tests: virtual time that moves
 // only when the program waits, keys scripted at given times, everything recorded.
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -50,6 +51,7 @@ class MemoryConsole : public Console {
     void present(const CellGrid& cells, CursorState cursor) override;
     std::string readKey(std::optional<Micros> timeout) override;
     void bell() override { ++bells; }
+    bool quitRequested() const override { return quit; }
 
     // Keys typed now (each character one key) or at a given virtual time.
     void type(const std::string& keys);
@@ -70,6 +72,7 @@ class MemoryConsole : public Console {
     int presents = 0;
     Micros presentTime{0};  // how long each frame takes to reach the terminal
     int bells = 0;
+    std::atomic<bool> quit{false};  // a hang-up or a signal to end
     int untimedWaits = 0;
 
   private:
