@@ -100,7 +100,7 @@ Sources decode(std::string_view utf8, bool skipByteOrderMark) {
         const bool first = i == 0;
         i += length;
         // A byte order mark is no character of the text: columns start after it.
-        
+        if (first && skipByteOrderMark && code == kByteOrderMark) continue;
         text.push_back({code, place});
         if (code == '\n') {
             ++place.line;

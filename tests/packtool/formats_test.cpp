@@ -4,7 +4,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 #include "platform/cp437.h"
 
@@ -36,10 +35,6 @@ std::string describe(const std::optional<InputError>& error) {
     if (!error) return "no error";
     return std::to_string(error->line) + ":" + std::to_string(error->column) + ": " +
            error->message;
-}
-
-std::string packOf(const std::vector<Card>& cards) {
-    return packBytes(cards);
 }
 
 std::string readSample(const std::string& name) {
@@ -373,8 +368,14 @@ TEST(ExportCards, WritesEveryFormat) {
     }
 }
 
+struct Pack {
+    const char* name;
+    std::string bytes;
+};
+
 // Every byte a verse may hold, spread over references and lines with leading spaces and
-// blank lines among them.
+// blank lines among them. Byte 255, the no-break space, is left out: it is written as
+// U+00A0, which reads back as a plain space.
 std::vector<Card> cardsOfEveryByte(bool blankLinesInside) {
     std::string bytes;
     for (int b = 0x20; b < 0xFF; ++b)
@@ -412,49 +413,40 @@ bool fitsText(const Card& c) {
 }
 
 TEST(RoundTrip, JsonKeepsEveryRecord) {
-    struct Pack {
-        const char* name;
-        std::vector<Card> cards;
-    };
     const Pack packs[] = {
-        {"every byte", cardsOfEveryByte(true)},
-        {"TUTORIAL.PAK", cardsOf(readSample("TUTORIAL.PAK"))},
-        {"PRACTICE.PAK", cardsOf(readSample("PRACTICE.PAK"))},
+        {"every byte", packBytes(cardsOfEveryByte(true))},
+        {"TUTORIAL.PAK", readSample("TUTORIAL.PAK")},
+        {"PRACTICE.PAK", readSample("PRACTICE.PAK")},
     };
     for (const Pack& p : packs) {
         SCOPED_TRACE(p.name);
-        ASSERT_FALSE(p.cards.empty());
+        const std::vector<Card> cards = cardsOf(p.bytes);
+        ASSERT_FALSE(cards.empty());
         const ImportResult back =
-            importCards(exportCards(p.cards, Format::Json), options(Format::Json, true));
+            importCards(exportCards(cards, Format::Json), options(Format::Json, true));
         EXPECT_EQ(describe(back.error), "no error");
-        EXPECT_EQ(packOf(back.cards), packOf(p.cards));
+        EXPECT_EQ(packBytes(back.cards), p.bytes);
     }
 }
 
 TEST(RoundTrip, TextKeepsRecordsWithoutBlankLinesInside) {
-    struct Pack {
-        const char* name;
-        std::vector<Card> cards;
-    };
-    auto fitting = [](std::vector<Card> cards) {
-        std::erase_if(cards, [](const Card& c) { return !fitsText(c); });
-        return cards;
-    };
     const Pack packs[] = {
-        {"every byte", cardsOfEveryByte(false)},
-        {"the cards of TUTORIAL.PAK text can hold", fitting(cardsOf(readSample("TUTORIAL.PAK")))},
+        {"every byte", packBytes(cardsOfEveryByte(false))},
+        {"TUTORIAL.PAK", readSample("TUTORIAL.PAK")},
+        {"PRACTICE.PAK", readSample("PRACTICE.PAK")},
         {"comment-like and indented lines",
-         {card("A", {"# not a comment", "  indented"}), card("  B", {}),
-          card("C", {std::string(70, 'x')})}},
+         packBytes({card("A", {"# not a comment", "  indented"}), card("  B", {}),
+                    card("C", {std::string(70, 'x')})})},
     };
     for (const Pack& p : packs) {
         SCOPED_TRACE(p.name);
-        ASSERT_FALSE(p.cards.empty());
-        for (const Card& c : p.cards) ASSERT_TRUE(fitsText(c)) << describe(c);
-        const std::string text = exportCards(p.cards, Format::Text);
+        const std::vector<Card> cards = cardsOf(p.bytes);
+        ASSERT_FALSE(cards.empty());
+        for (const Card& c : cards) ASSERT_TRUE(fitsText(c)) << describe(c);
+        const std::string text = exportCards(cards, Format::Text);
         const ImportResult back = importCards(text, options(Format::Text, true));
         EXPECT_EQ(describe(back.error), "no error");
-        EXPECT_EQ(packOf(back.cards), packOf(p.cards)) << text;
+        EXPECT_EQ(packBytes(back.cards), p.bytes) << text;
     }
 }
 
