@@ -11,6 +11,8 @@
 #include "packtool/card.h"
 #include "packtool/formats.h"
 #include "packtool/pack_check.h"
+#include "packtool/verses.h"
+#include "platform/bible_library.h"
 #include "platform/cp437.h"
 #include "platform/safe_file.h"
 
@@ -146,6 +148,26 @@ struct ImportRequest {
     std::vector<std::string> files;
 };
 
+// Writes new cards to a claimed output, after the cards already there with `append`.
+int writeCards(Output& out, bool append, const std::vector<Card>& cards) {
+    std::string bytes;
+    std::size_t total = cards.size();
+    if (append && fileExists(out.name())) {
+        const auto old = readInput(out.name());
+        if (!old) return kRefused;
+        if (old->size() % kPackRecordLength != 0) {
+            report(out.name(), "not a whole number of records; mend it with repair first");
+            return kRefused;
+        }
+        bytes = *old;
+        total += old->size() / kPackRecordLength;
+    }
+    bytes += packBytes(cards);
+    if (!out.write(bytes)) return kRefused;
+    warnAboutCapacity(out.name(), total);
+    return kDone;
+}
+
 ImportOptions optionsFor(const ImportRequest& r, const std::string& file) {
     ImportOptions options;
     options.format = r.format.empty() ? formatForName(file) : formatNamed(r.format);
@@ -180,22 +202,89 @@ int runImport(const ImportRequest& r) {
         report(files.size() == 1 ? files[0] : std::string(), "no cards to import");
         return kRefused;
     }
-    std::string bytes;
-    std::size_t total = cards.size();
-    if (r.append && fileExists(r.output)) {
-        const auto old = readInput(r.output);
-        if (!old) return kRefused;
-        if (old->size() % kPackRecordLength != 0) {
-            report(r.output, "not a whole number of records; mend it with repair first");
+    return writeCards(out, r.append, cards);
+}
+
+// ---- cards from an installed Bible
+
+struct VersesRequest {
+    std::string bible;
+    bool keepCase = false;
+    std::string referenceFile;
+    std::string output;
+    bool append = false;
+    bool force = false;
+    std::vector<std::string> references;
+};
+
+int runBibles() {
+    BibleLibrary library;
+    for (const BibleInfo& b : library.bibles())
+        std::printf("%s\t%s\t%s\t%s\n", b.abbreviation.c_str(), b.moduleName.c_str(),
+                    b.language.c_str(), b.description.c_str());
+    std::fflush(stdout);
+    return kDone;
+}
+
+// One card from a passage, through the same code page conversion and wrapping as import.
+std::optional<Card> passageCard(const Passage& passage, bool keepCase, const std::string& file,
+                                int line) {
+    const std::string reference = cardReference(passage, keepCase);
+    const std::string text = reference + "\n" + plainVerseText(passage.verses) + "\n";
+    ImportResult result = importCards(text, {Format::Text, false, false});
+    if (result.error || result.cards.size() != 1) {
+        report(file, line, 0,
+               passage.text + ": " + (result.error ? result.error->message : "no text"));
+        return std::nullopt;
+    }
+    return result.cards[0];
+}
+
+int runVerses(const VersesRequest& r) {
+    if (r.references.empty() && r.referenceFile.empty())
+        throw UsageError{"verses needs references, as arguments or with -r FILE"};
+    if (r.append && (r.output.empty() || r.output == kStandardStream))
+        throw UsageError{"--append needs -o OUT, a pack file"};
+    BibleLibrary library;
+    const BibleChoice choice = chooseBible(library.bibles(), r.bible);
+    if (!choice.error.empty()) {
+        report("", choice.error);
+        return kRefused;
+    }
+    struct Source {
+        std::string file;
+        int line = 0;
+        std::string text;
+    };
+    std::vector<Source> sources;
+    for (const std::string& reference : r.references) sources.push_back({"", 0, reference});
+    if (!r.referenceFile.empty()) {
+        const auto text = readInput(r.referenceFile);
+        if (!text) return kRefused;
+        for (const ReferenceLine& line : referenceLines(*text))
+            sources.push_back({r.referenceFile, line.line, line.text});
+    }
+    Output out(r.output, r.force);
+    if (!out.claim(r.append)) return kRefused;
+    std::vector<Card> cards;
+    std::string context;
+    for (const Source& source : sources) {
+        const PassageLookup found = library.lookUp(choice.moduleName, source.text, context);
+        if (!found.error.empty()) {
+            report(
+                source.file, source.line, 0,
+                (found.errorPiece.empty() ? source.text : found.errorPiece) + ": " + found.error);
             return kRefused;
         }
-        bytes = *old;
-        total += old->size() / kPackRecordLength;
+        for (const Passage& passage : found.passages) {
+            const auto card = passageCard(passage, r.keepCase, source.file, source.line);
+            if (!card) return kRefused;
+            cards.push_back(*card);
+            context = passage.lastBook + " " + std::to_string(passage.lastChapter) + ":" +
+                      std::to_string(passage.lastVerse);
+        }
     }
-    bytes += packBytes(cards);
-    if (!out.write(bytes)) return kRefused;
-    warnAboutCapacity(out.name(), total);
-    return kDone;
+    return writeCards(out, r.append, cards);
 }
 
 // ---- the commands that read packs
@@ -353,6 +442,7 @@ int run(int argc, char** argv) {
         "Examples:\n"
         "  versekit-pack import -o ROMANS.PAK romans.txt\n"
         "  versekit-pack export -f crib ROMANS.PAK\n"
+        "  versekit-pack verses --bible KJV \"John 3:16; Rom 6:23\" -o MEMORY.PAK\n"
         "  versekit-pack check *.PAK\n"
         "'-' as a file is standard input or output. Exit status: 0 done, 1 refused or\n"
         "a fault found, 2 wrong usage.");
@@ -414,6 +504,20 @@ int run(int argc, char** argv) {
     deleteCommand->add_option("pack", deletePack, "the pack")->required();
     deleteCommand->add_option("numbers", deleteNumbers, "card numbers, from 1")->required();
 
+    auto* biblesCommand = app.add_subcommand("bibles", "list the installed Bible texts");
+
+    VersesRequest verses;
+    auto* versesCommand =
+        app.add_subcommand("verses", "make cards from references, with the text of a Bible");
+    versesCommand->add_option("--bible", verses.bible, "abbreviation or module name (KJV)");
+    versesCommand->add_flag("--keep-case", verses.keepCase, "keep the book names' letter case");
+    versesCommand->add_option("-r,--references", verses.referenceFile,
+                              "a file of references, one or more a line");
+    versesCommand->add_option("-o,--output", verses.output, "the pack to write (default: stdout)");
+    versesCommand->add_flag("--append", verses.append, "add the cards after those of OUT");
+    versesCommand->add_flag("--force", verses.force, "replace OUT if it exists");
+    versesCommand->add_option("references", verses.references, "\"John 3:16; Rom 6:23\" ...");
+
     std::string helpTopic;
     auto* helpCommand = app.add_subcommand("help", "show the help of a command");
     helpCommand->add_option("command", helpTopic, "the command");
@@ -439,6 +543,8 @@ int run(int argc, char** argv) {
             throw UsageError{"no command '" + helpTopic + "'"};
         }
         if (*importCommand) return runImport(imp);
+        if (*biblesCommand) return runBibles();
+        if (*versesCommand) return runVerses(verses);
         if (*exportCommand) return runExport(exportFormat, exportOutput, exportForce, exportPack);
         if (*checkCommand) return runCheck(checkPacks);
         if (*repairCommand) return runRepair(repairOutput, repairForce, repairPack);

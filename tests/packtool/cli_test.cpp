@@ -67,6 +67,9 @@ class PackToolTest : public ::testing::Test {
             ::dup2(err[1], 2);
             for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
             if (::chdir(dir_.c_str()) != 0) ::_exit(126);
+            // Nothing of the real home: the Bible library looks in ~/.sword.
+            ::setenv("HOME", dir_.c_str(), 1);
+            for (const auto& e : environment_) ::putenv(const_cast<char*>(e.c_str()));
             if (ordinaryUser && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
                 ::_exit(125);
             std::vector<char*> argv{const_cast<char*>(VERSEKIT_PACK_BINARY)};
@@ -108,7 +111,20 @@ class PackToolTest : public ::testing::Test {
         return ss.str();
     }
 
+    // A folder of Bible modules for the library: those named, or none at all.
+    std::string bibleFolder(const std::vector<std::string>& confs) {
+        const fs::path folder = dir_ / ("sword-" + std::to_string(confs.size()));
+        fs::create_directories(folder / "mods.d");
+        for (const auto& conf : confs)
+            fs::copy_file(fs::path(kSwordRoot) / "mods.d" / conf, folder / "mods.d" / conf);
+        if (!confs.empty())
+            fs::create_directory_symlink(fs::path(kSwordRoot) / "modules", folder / "modules");
+        return folder.string();
+    }
+
     fs::path dir_;
+    std::vector<std::string> environment_;
+    static constexpr const char* kSwordRoot = "/usr/share/sword";
 };
 
 const std::string kVerses =
@@ -298,6 +314,80 @@ TEST_F(PackToolTest, APackInUseOrAFailedWriteLeavesTheTargetAsItWas) {
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(failed.err, "versekit-pack: P.PAK: Permission denied\n");
     EXPECT_EQ(read("P.PAK"), bytes);
+}
+
+const std::string kKjv = "engKJV2006eb.conf";
+const std::string kWeb = "engWEB2015eb.conf";
+
+std::vector<std::string> exportedLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST_F(PackToolTest, VersesFromAnInstalledBible) {
+    environment_ = {"SWORD_PATH=" + bibleFolder({kKjv, kWeb})};
+    Outcome made =
+        run({"verses", "--bible", "KJV", "John 3:16; Rom 6:23; Ps 119:105", "-o", "MEMORY.PAK"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(run({"list", "MEMORY.PAK"}).out, "1\tJOHN 3:16\n2\tROM 6:23\n3\tPS 119:105\n");
+    Outcome kjv = run({"export", "-f", "tsv", "MEMORY.PAK"});
+    EXPECT_EQ(exportedLines(kjv.out)[0],
+              "JOHN 3:16\tFor God so loved the world, that he gave his only begotten Son, that "
+              "whosoever believeth in him should not perish, but have everlasting life.");
+    Outcome web = run({"verses", "--bible", "web", "Jn 3:16; 1 Cor 13:4-7"});
+    ASSERT_EQ(web.status, 0) << web.err;
+    write("WEB.PAK", web.out);
+    const auto lines = exportedLines(run({"export", "-f", "tsv", "WEB.PAK"}).out);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0],
+              "JOHN 3:16\tFor God so loved the world, that he gave his only born Son, that "
+              "whoever believes in him should not perish, but have eternal life.");
+    EXPECT_EQ(lines[1].rfind("1COR 13:4-7\tLove is patient and is kind. Love doesn't envy.", 0), 0u)
+        << lines[1];
+    // Too long, unknown, out of range: refused with the reference, nothing written.
+    const std::pair<std::string, std::string> refused[] = {
+        {"Esth 8:9", "versekit-pack: Esth 8:9: verse longer than six lines"},
+        {"John 3:16; Hezekiah 1:1", "versekit-pack: Hezekiah 1:1: not a reference"},
+        {"John 22:1", "versekit-pack: John 22:1: no such chapter or verse"},
+    };
+    for (const auto& [references, message] : refused) {
+        Outcome r = run({"verses", "--bible", "WEB", references, "-o", "NO.PAK"});
+        EXPECT_EQ(r.status, 1) << references;
+        EXPECT_EQ(r.err.rfind(message, 0), 0u) << r.err;
+        EXPECT_FALSE(exists("NO.PAK"));
+    }
+    write("refs.txt", "# for April\nPs 23:1\n\nMatt 5:3  # blessed\nNowhere 9:9\n");
+    Outcome fromFile = run({"verses", "--bible", "KJV", "-r", "refs.txt"});
+    EXPECT_EQ(fromFile.status, 1);
+    EXPECT_EQ(fromFile.err.rfind("versekit-pack: refs.txt:5: Nowhere 9:9:", 0), 0u) << fromFile.err;
+}
+
+TEST_F(PackToolTest, WhichBibleIsUsed) {
+    environment_ = {"SWORD_PATH=" + bibleFolder({kKjv, kWeb})};
+    Outcome listed = run({"bibles"});
+    EXPECT_EQ(listed.out,
+              "KJV\tengKJV2006eb\ten\tKing James Version\n"
+              "WEB\tengWEB2015eb\ten\tWorld English Bible with Deuterocanon\n");
+    Outcome several = run({"verses", "John 3:16"});
+    EXPECT_EQ(several.status, 1);
+    EXPECT_NE(several.err.find("choose one with --bible"), std::string::npos) << several.err;
+    EXPECT_NE(several.err.find("engWEB2015eb"), std::string::npos);
+
+    environment_ = {"SWORD_PATH=" + bibleFolder({kKjv})};
+    Outcome only = run({"verses", "--keep-case", "Ps 23:1"});
+    ASSERT_EQ(only.status, 0) << only.err;
+    write("PS.PAK", only.out);
+    // The psalm's title is a heading, not part of the verse.
+    EXPECT_EQ(run({"export", "-f", "tsv", "PS.PAK"}).out,
+              "Ps 23:1\tThe LORD is my shepherd; I shall not want.\n");
+
+    environment_ = {"SWORD_PATH=" + bibleFolder({})};
+    Outcome none = run({"verses", "John 3:16"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("sword-text-kjv"), std::string::npos) << none.err;
+    EXPECT_EQ(run({"bibles"}).out, "");
 }
 
 }  // namespace

@@ -1,0 +1,105 @@
+#include "packtool/verses.h"
+
+namespace vk::packtool {
+
+namespace {
+
+std::string upper(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+std::string lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+std::string collapsed(std::string_view text) {
+    std::string out;
+    bool space = false;
+    for (char c : text) {
+        if (isSpace(c)) {
+            space = !out.empty();
+            continue;
+        }
+        if (space) out += ' ';
+        space = false;
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string cardReference(const Passage& p, bool keepCase) {
+    const auto place = [](int chapter, int verse) {
+        return std::to_string(chapter) + ":" + std::to_string(verse);
+    };
+    std::string reference = p.firstBook + " " + place(p.firstChapter, p.firstVerse);
+    if (p.lastBook != p.firstBook) {
+        reference += "-" + p.lastBook + " " + place(p.lastChapter, p.lastVerse);
+    } else if (p.lastChapter != p.firstChapter) {
+        reference += "-" + place(p.lastChapter, p.lastVerse);
+    } else if (p.lastVerse != p.firstVerse) {
+        reference += "-" + std::to_string(p.lastVerse);
+    }
+    return keepCase ? reference : upper(reference);
+}
+
+std::string plainVerseText(const std::vector<std::string>& verses) {
+    constexpr std::string_view kParagraphMark = "\xC2\xB6";  // U+00B6 in UTF-8
+    std::string joined;
+    for (const std::string& verse : verses) {
+        std::string_view rest = verse;
+        for (std::size_t at; (at = rest.find(kParagraphMark)) != std::string_view::npos;) {
+            joined.append(rest.substr(0, at));
+            joined += ' ';
+            rest.remove_prefix(at + kParagraphMark.size());
+        }
+        joined.append(rest);
+        joined += ' ';
+    }
+    return collapsed(joined);
+}
+
+BibleChoice chooseBible(const std::vector<BibleInfo>& bibles, const std::string& name) {
+    if (bibles.empty())
+        return {"",
+                "no Bible text is installed; Debian packages them as sword-text-kjv (the King "
+                "James Version) and sword-text-web (the World English Bible)"};
+    if (name.empty()) {
+        if (bibles.size() == 1) return {bibles[0].moduleName, ""};
+        std::string error = "several Bibles are installed; choose one with --bible:";
+        for (const BibleInfo& b : bibles)
+            error += "\n  " + (b.abbreviation.empty() ? b.moduleName : b.abbreviation) + "\t" +
+                     b.moduleName + "\t" + b.description;
+        return {"", error};
+    }
+    for (const BibleInfo& b : bibles)
+        if (lower(b.abbreviation) == lower(name) || lower(b.moduleName) == lower(name))
+            return {b.moduleName, ""};
+    return {"", "no Bible named " + name + " is installed (see versekit-pack bibles)"};
+}
+
+std::vector<ReferenceLine> referenceLines(std::string_view file) {
+    std::vector<ReferenceLine> lines;
+    int number = 0;
+    while (!file.empty()) {
+        ++number;
+        const std::size_t end = file.find('\n');
+        std::string_view line = file.substr(0, end);
+        file.remove_prefix(end == std::string_view::npos ? file.size() : end + 1);
+        line = line.substr(0, line.find('#'));
+        std::string text = collapsed(line);
+        if (!text.empty()) lines.push_back({number, std::move(text)});
+    }
+    return lines;
+}
+
+}  // namespace vk::packtool
