@@ -30,7 +30,7 @@ int main() {
         console.finish(app.keepLastFrame);
         int signal = vk::terminalGuard::quitSignal();
         if (signal == 0 && console.inputClosed()) signal = SIGHUP;  // the terminal hung up
-        return signal ? 128 + signal : 0;
+        return signal ? 128 + signal : app.exitStatus;
     } catch (const std::exception& e) {
         vk::terminalGuard::restoreModes();
         std::fprintf(stderr, "versekit: %s\n", e.what());

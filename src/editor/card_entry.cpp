@@ -19,7 +19,12 @@ void openPackForEdit(App& app) {
         // Never the read-only fallback: the user is about to type cards that must be
         // written, so a pack that cannot take them is refused before the first one.
         s.editPackFile = RecordFile::open(s.editPackName, Access::ReadWrite);
+        s.editPackFile->lockForEditing();
+    } catch (const DanglingLink&) {
+        s.editPackFile.reset();
+        throw;  // review asks again; card entry lets the handler refuse it as error 64
     } catch (const FileError& failure) {
+        s.editPackFile.reset();
         handleFailure(app, Operation::OpenEditPack, failure);
     }
     s.editCardCount = recordCount(s.editPackFile->length());
@@ -74,7 +79,11 @@ Entry enterCard(App& app) {
     showPackListingScreen(app, Operation::EntryListing);
     ui.writeLine();
     ui.write("Name of Verse Keeper Packet to Edit: ");
-    openPackForEdit(app);
+    try {
+        openPackForEdit(app);
+    } catch (const DanglingLink& link) {
+        handleFailure(app, Operation::OpenEditPack, link);  // error 64: the edit menu
+    }
     refuseUnlessPackShaped(app);
     s.currentCard = s.editCardCount + 1;
     while (true) {

@@ -64,11 +64,16 @@ void openNonEmptyPack(App& app) {
         showPackListingScreen(app, Operation::ReviewListing);
         ui.writeLine();
         ui.write("Name of Verse Keeper Packet to Search: ");
-        openPackForEdit(app);
+        try {
+            openPackForEdit(app);
+        } catch (const DanglingLink&) {
+            continue;  // like a name with no file: asked again, nothing created
+        }
         if (s.editPackFile->length() != 0) return;
+        const bool deletable = s.editPackFile->isNamedBy(s.editPackName);
         s.editPackFile->close();
         s.editPackFile.reset();
-        deleteFile(s.editPackName);
+        if (deletable) deleteFile(s.editPackName);
     }
 }
 

@@ -2,10 +2,10 @@
 
 namespace vk {
 
-int recordCount(std::int64_t length) {
+std::int64_t recordCount(std::int64_t length) {
     if (length <= 0) return 0;
-    return static_cast<int>(std::min<std::int64_t>(
-        (length + kPackRecordLength / 2) / kPackRecordLength, std::int64_t{1} << 30));
+    // 441 is odd: a remainder of 221 or more is past the half.
+    return length / kPackRecordLength + (length % kPackRecordLength > kPackRecordLength / 2);
 }
 
 bool separatorsInPlace(std::string_view bytes, std::int64_t offset) {

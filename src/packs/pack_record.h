@@ -19,7 +19,8 @@ constexpr int verseFieldOffset(int k) {
 }
 
 // Records in a file of `length` bytes: the quotient rounded to the nearest whole number.
-int recordCount(std::int64_t length);
+// 64-bit and free of overflow for every length a file can have.
+std::int64_t recordCount(std::int64_t length);
 
 // Whether every separator position of the records (offsets 15, 86, ... 370 of each) that
 // lies inside `bytes`, which start at `offset` of a file, holds the separator.

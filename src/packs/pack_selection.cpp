@@ -73,20 +73,26 @@ void packSelection(App& app) {
         try {
             if (s.packFile) throw FileError(errorKind::kFileAlreadyOpen);
             s.packFile = RecordFile::open(s.packName, Access::ReadWriteOrReadOnly);
+        } catch (const DanglingLink&) {
+            continue;  // like a name with no file: asked again, nothing created
         } catch (const FileError& failure) {
             handleFailure(app, Operation::OpenPackFile, failure);
             continue;  // the damaged-pack message: the selection from the start
         }
         if (s.packFile->length() == 0) {
+            // Only the very file opened, by its own name, is deleted: never a file that
+            // replaced it meanwhile, nor an empty pack a link points to.
+            const bool deletable = s.packFile->isNamedBy(s.packName);
             try {
                 s.packFile.reset();
-                deleteFile(s.packName);
+                if (deletable) deleteFile(s.packName);
             } catch (const FileError& failure) {
                 handleFailure(app, Operation::DeleteEmptyPack, failure);
             }
             continue;
         }
-        loadCards(app, recordCount(s.packFile->length()));
+        loadCards(app, static_cast<int>(std::min<std::int64_t>(recordCount(s.packFile->length()),
+                                                               kCardCapacity)));
         return;
     }
 }

@@ -33,8 +33,8 @@ inline Card fromRecord(std::string_view record) {
 // more is a card (its missing part read as spaces), a shorter one is not.
 inline std::vector<Card> cardsOf(std::string_view pack) {
     std::vector<Card> cards;
-    const int count = recordCount(static_cast<std::int64_t>(pack.size()));
-    for (int n = 0; n < count; ++n) {
+    const std::int64_t count = recordCount(static_cast<std::int64_t>(pack.size()));
+    for (std::int64_t n = 0; n < count; ++n) {
         const std::size_t offset = static_cast<std::size_t>(n) * kPackRecordLength;
         cards.push_back(fromRecord(pack.substr(offset, kPackRecordLength)));
     }

@@ -126,7 +126,7 @@ void repairRecord(std::string& record, int card, std::vector<std::string>& chang
 
 std::vector<Finding> checkPack(std::string_view bytes) {
     std::vector<Finding> findings;
-    const int cards = recordCount(static_cast<std::int64_t>(bytes.size()));
+    const auto cards = static_cast<int>(recordCount(static_cast<std::int64_t>(bytes.size())));
     int card = 0;
     for (std::size_t offset = 0; offset < bytes.size(); offset += kRecordLength) {
         ++card;

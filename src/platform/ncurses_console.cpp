@@ -21,6 +21,7 @@
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
 #include "platform/key_text.h"
+#include "platform/size_notice.h"
 #include "platform/terminal_guard.h"
 
 namespace vk {
@@ -172,9 +173,9 @@ struct NcursesConsole::State {
 
     void drawNotice() {
         werase(stdscr);
-        mvwaddstr(stdscr, 0, 0,
-                  "Verse Keeper needs a terminal of at least 80 columns and 25 rows.");
-        mvwaddstr(stdscr, 1, 0, "Please enlarge this window.");
+        const std::vector<std::string> lines = sizeNotice(LINES, COLS);
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            mvwaddnstr(stdscr, static_cast<int>(i), 0, lines[i].c_str(), COLS);
         wnoutrefresh(stdscr);
         doupdate();
     }

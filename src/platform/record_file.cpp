@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <limits>
 #include <map>
 
 #include "platform/cp437.h"
@@ -58,6 +60,8 @@ int errorKindFromErrno(int e) {
             return kDeviceIoError;
         case EEXIST:
             return kFileAlreadyExists;
+        case EFBIG:
+            return kBadRecordNumber;  // a record beyond the largest file the disk allows
         case ENXIO:
         case ENODEV:
             return kDeviceUnavailable;
@@ -70,6 +74,26 @@ namespace {
 
 [[noreturn]] void raiseErrno() {
     throw FileError(errorKindFromErrno(errno));
+}
+
+// The offset of record n (from 1), refused where it cannot be reached without overflow.
+std::int64_t recordOffset(std::int64_t n) {
+    constexpr std::int64_t kLast =
+        (std::numeric_limits<std::int64_t>::max() - kRecordLength) / kRecordLength;
+    if (n < 1 || n > kLast) throw FileError(errorKind::kBadRecordNumber);
+    return (n - 1) * kRecordLength;
+}
+
+void syncFolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return;  // a folder that cannot be opened cannot be synced either
+    const int synced = ::fsync(dir);
+    const int error = errno;
+    ::close(dir);
+    if (synced != 0 && error != EINVAL) throw FileError(errorKindFromErrno(error));
 }
 
 std::string systemName(const std::string& typed) {
@@ -91,11 +115,23 @@ RecordFile RecordFile::open(const std::string& name, Access access) {
     const std::string path = systemName(name);
     // O_NONBLOCK keeps a FIFO from hanging the open; only regular files are packs, so a
     // device such as /dev/null can never be taken for an empty pack and deleted.
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    constexpr int kFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    int fd = ::open(path.c_str(), O_RDWR | kFlags);
+    bool created = false;
+    if (fd < 0 && errno == ENOENT) {
+        struct stat link {};
+        if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) throw DanglingLink();
+        // O_EXCL never follows a link, not even one made since the check.
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | kFlags, 0666);
+        if (fd >= 0)
+            created = true;
+        else if (errno == EEXIST)
+            fd = ::open(path.c_str(), O_RDWR | kFlags);
+    }
     if (fd < 0 && access == Access::ReadWriteOrReadOnly &&
         (errno == EACCES || errno == EROFS || errno == EPERM)) {
         const int refused = errno;
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        fd = ::open(path.c_str(), O_RDONLY | kFlags);
         // A new name in a folder the user may not write to: the refusal is the true
         // cause, not the absence the read-only retry finds.
         if (fd < 0) errno = refused;
@@ -108,7 +144,26 @@ RecordFile RecordFile::open(const std::string& name, Access access) {
     }
     int flags = ::fcntl(fd, F_GETFL);
     ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return RecordFile(fd);
+    RecordFile file(fd);
+    // A new pack must survive a crash as an entry of its folder too.
+    if (created) syncFolderOf(path);
+    return file;
+}
+
+void RecordFile::lockForEditing() {
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+    if (errno == EWOULDBLOCK) throw FileError(errorKind::kPermissionDenied);
+    // A file system without locks (some network mounts) still lets one editor work.
+    if (errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP) return;
+    raiseErrno();
+}
+
+bool RecordFile::isNamedBy(const std::string& name) const {
+    struct stat named {};
+    struct stat opened {};
+    return ::lstat(systemName(name).c_str(), &named) == 0 && S_ISREG(named.st_mode) &&
+           ::fstat(fd_, &opened) == 0 && named.st_dev == opened.st_dev &&
+           named.st_ino == opened.st_ino;
 }
 
 RecordFile::RecordFile(RecordFile&& other) noexcept : fd_(other.fd_) {
@@ -134,9 +189,8 @@ std::int64_t RecordFile::length() const {
     return st.st_size;
 }
 
-std::string RecordFile::readRecord(int n) const {
-    if (n < 1) throw FileError(errorKind::kBadRecordNumber);
-    std::string record = readBytes(static_cast<std::int64_t>(n - 1) * kRecordLength, kRecordLength);
+std::string RecordFile::readRecord(std::int64_t n) const {
+    std::string record = readBytes(recordOffset(n), kRecordLength);
     record.resize(kRecordLength, ' ');
     return record;
 }
@@ -158,28 +212,37 @@ std::string RecordFile::readBytes(std::int64_t offset, std::size_t count) const 
     return buffer;
 }
 
-void RecordFile::writeRecord(int n, const std::string& bytes) {
-    if (n < 1) throw FileError(errorKind::kBadRecordNumber);
+void RecordFile::writeRecord(std::int64_t n, const std::string& bytes) {
     std::string buffer = bytes.substr(0, kRecordLength);
     buffer.resize(kRecordLength, ' ');
-    off_t offset = static_cast<off_t>(n - 1) * kRecordLength;
+    const auto offset = static_cast<off_t>(recordOffset(n));
     std::size_t done = 0;
     while (done < buffer.size()) {
         ssize_t put = ::pwrite(fd_, buffer.data() + done, buffer.size() - done,
                                offset + static_cast<off_t>(done));
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            int saved = errno;
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) {
+            // Nothing written and no error: the device takes no more.
+            int saved = put == 0 ? ENOSPC : errno;
             // Never leave a torn record behind: cut the file back to whole records.
             struct stat st {};
             if (::fstat(fd_, &st) == 0 && st.st_size > offset &&
-                st.st_size < offset + kRecordLength)
-                (void)::ftruncate(fd_, offset);
+                st.st_size < offset + kRecordLength) {
+                while (::ftruncate(fd_, offset) != 0) {
+                    if (errno == EINTR) continue;
+                    saved = errno;  // the torn record stays: that is the failure to report
+                    break;
+                }
+            }
             throw FileError(errorKindFromErrno(saved));
         }
         done += static_cast<std::size_t>(put);
     }
-    if (::fdatasync(fd_) != 0 && errno != EINVAL) raiseErrno();
+    while (::fdatasync(fd_) != 0) {
+        if (errno == EINTR) continue;
+        if (errno != EINVAL) raiseErrno();
+        break;
+    }
 }
 
 void RecordFile::close() {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_error.h"
+
 namespace vk {
 
 inline constexpr int kRecordLength = 441;
@@ -16,7 +18,8 @@ enum class Access { ReadWrite, ReadWriteOrReadOnly };
 class RecordFile {
   public:
     // Opens a regular file by its name exactly as typed (code page 437), creating it
-    // empty when absent.
+    // empty when absent. A file is never created through a symbolic link: a link whose
+    // target is missing raises DanglingLink.
     static RecordFile open(const std::string& name, Access access);
     RecordFile(RecordFile&& other) noexcept;
     RecordFile& operator=(RecordFile&& other) noexcept;
@@ -26,17 +29,29 @@ class RecordFile {
 
     std::int64_t length() const;
     // Reads record n (from 1); the missing part of a partial record reads as spaces.
-    std::string readRecord(int n) const;
+    std::string readRecord(std::int64_t n) const;
     // Up to `count` bytes from `offset`, fewer at the end of the file.
     std::string readBytes(std::int64_t offset, std::size_t count) const;
     // Writes record n in one call and makes it durable before returning.
-    void writeRecord(int n, const std::string& bytes);
+    void writeRecord(std::int64_t n, const std::string& bytes);
+    // An exclusive advisory lock, taken without waiting: two editors on one pack would
+    // write the same record. Another program holding it is error 70.
+    void lockForEditing();
+    // Whether `name` is this very file and not a symbolic link: only then may an empty
+    // pack be deleted by name.
+    bool isNamedBy(const std::string& name) const;
     void close();
     bool isOpen() const { return fd_ >= 0; }
 
   private:
     explicit RecordFile(int fd) : fd_(fd) {}
     int fd_ = -1;
+};
+
+// A name that is a symbolic link to nothing: to the selection screens a name with no file.
+class DanglingLink : public FileError {
+  public:
+    DanglingLink() : FileError(errorKind::kBadFileName) {}
 };
 
 void deleteFile(const std::string& name);

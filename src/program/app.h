@@ -18,6 +18,7 @@ struct App {
     SessionState s;
     std::mt19937 random;
     int fatalKind = 0;
+    int exitStatus = 0;  // 1 after the fatal report
     bool keepLastFrame = false;
 
     // A uniform random number in [0, 1).

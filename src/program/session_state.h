@@ -75,8 +75,8 @@ struct SessionState {
     // The pack editor.
     std::string editPackName;
     std::optional<RecordFile> editPackFile;
-    int editCardCount = 0;
-    int currentCard = 0;
+    std::int64_t editCardCount = 0;  // a pack file may hold more records than an int counts
+    std::int64_t currentCard = 0;
     std::array<std::string, 8> cardLines{};  // 1 is the reference, 2..7 the verse lines
 
     std::vector<CardStatus>& marks(DrillMode mode) {

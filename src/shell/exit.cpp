@@ -26,6 +26,7 @@ Entry fatalError(App& app) {
     Ui& ui = app.ui;
     // The report must stay readable: from here on no key leaves for the farewell.
     ui.disarmExitKey();
+    app.exitStatus = 1;  // the program did not end as the user chose
     ui.stopInterrupts();
     ui.writeLine();
     ui.write(errorDescription(app.fatalKind));

@@ -61,7 +61,15 @@ void PtyTerminal::start(const std::string& program, const std::string& directory
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows_);
     size.ws_col = static_cast<unsigned short>(columns_);
-    child_ = ::forkpty(&master_, nullptr, nullptr, &size);
+    // The modes a fresh terminal has, given explicitly so that they can be compared with
+    // those the program leaves behind.
+    int probeMaster = -1, probeSlave = -1;
+    if (::openpty(&probeMaster, &probeSlave, nullptr, nullptr, nullptr) == 0) {
+        ::tcgetattr(probeSlave, &initialModes_);
+        ::close(probeMaster);
+        ::close(probeSlave);
+    }
+    child_ = ::forkpty(&master_, nullptr, &initialModes_, &size);
     if (child_ < 0) throw std::runtime_error("forkpty failed");
     if (child_ == 0) {
         if (::chdir(directory.c_str()) != 0) ::_exit(126);

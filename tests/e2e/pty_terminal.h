@@ -46,6 +46,7 @@ class PtyTerminal {
     Position cursor() const;
     bool altScreen() const { return altScreen_; }
     termios modes() const;
+    const termios& initialModes() const { return initialModes_; }
     std::string dump() const;
 
   private:
@@ -57,6 +58,7 @@ class PtyTerminal {
     bool exited_ = false;
     int status_ = 0;
     bool altScreen_ = false;
+    termios initialModes_{};
     int rows_, columns_;
 };
 

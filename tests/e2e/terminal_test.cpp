@@ -46,9 +46,18 @@ class TerminalTest : public ::testing::Test {
         EXPECT_EQ(term_.foreground(9, 22), kAnsiYellow);
         EXPECT_EQ(term_.cursor().row, 12);
         EXPECT_EQ(term_.cursor().column, 1);
-        termios modes = term_.modes();
-        EXPECT_TRUE(modes.c_lflag & ECHO);
-        EXPECT_TRUE(modes.c_lflag & ICANON);
+        expectModesRestored();
+    }
+    void expectModesRestored() {
+        const termios now = term_.modes();
+        const termios& before = term_.initialModes();
+        EXPECT_TRUE(now.c_lflag & ECHO);
+        EXPECT_TRUE(now.c_lflag & ICANON);
+        EXPECT_EQ(now.c_iflag, before.c_iflag);
+        EXPECT_EQ(now.c_oflag, before.c_oflag);
+        EXPECT_EQ(now.c_cflag, before.c_cflag);
+        EXPECT_EQ(now.c_lflag, before.c_lflag);
+        for (int i = 0; i < NCCS; ++i) EXPECT_EQ(now.c_cc[i], before.c_cc[i]) << i;
     }
 
     fs::path dir_;
@@ -107,7 +116,56 @@ TEST_P(SignalTest, RestoresTheTerminal) {
     expectFarewellLeftBehind();
 }
 
-INSTANTIATE_TEST_SUITE_P(HangUpAndTerminate, SignalTest, ::testing::Values(SIGHUP, SIGTERM));
+INSTANTIATE_TEST_SUITE_P(QuitSignals, SignalTest,
+                         ::testing::Values(SIGHUP, SIGTERM, SIGINT, SIGQUIT));
+
+class SignalWhileWaitingTest : public TerminalTest,
+                               public ::testing::WithParamInterface<std::tuple<int, bool>> {};
+
+// During a message pause and in an editor field too: the signal ends the wait at once.
+TEST_P(SignalWhileWaitingTest, EndsAtOnceAndRestoresTheTerminal) {
+    const auto [signo, inField] = GetParam();
+    {
+        startProgram();
+        toMainMenu();
+        if (inField) {
+            term_.send("4");
+            ASSERT_TRUE(term_.waitForText(4, 33, "E D I T   M E N U")) << term_.dump();
+            term_.send("2");
+            ASSERT_TRUE(term_.waitUntil([&] {
+                return term_.dump().find("Packet to Edit: ") != std::string::npos;
+            })) << term_.dump();
+            term_.send("HALF");
+        } else {
+            term_.send("2");
+            ASSERT_TRUE(term_.waitForText(12, 24, " NO VERSES/REFS TO BE RETESTED ON "))
+                << term_.dump();
+        }
+        term_.signal(signo);
+        EXPECT_EQ(term_.waitExit(std::chrono::milliseconds(1000)), 128 + signo);
+        EXPECT_FALSE(term_.altScreen());
+        expectModesRestored();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(QuitSignals, SignalWhileWaitingTest,
+                         ::testing::Combine(::testing::Values(SIGHUP, SIGTERM, SIGINT, SIGQUIT),
+                                            ::testing::Bool()));
+
+TEST_F(TerminalTest, TheFatalReportEndsWithStatusOne) {
+    startProgram();
+    toMainMenu();
+    term_.send("1");
+    ASSERT_TRUE(term_.waitForText(22, 25, "Memory Pack Name? ")) << term_.dump();
+    term_.send("nowhere/X.PAK\r");
+    ASSERT_TRUE(term_.waitUntil([&] {
+        return term_.dump().find("Hit any key to return to system") != std::string::npos;
+    })) << term_.dump();
+    term_.send("x");
+    EXPECT_EQ(term_.waitExit(), 1);
+    EXPECT_NE(term_.dump().find("Path not found"), std::string::npos) << term_.dump();
+    expectModesRestored();
+}
 
 TEST_F(TerminalTest, DrillsASamplePack) {
     copySamples();

@@ -1,5 +1,10 @@
 // The pack editor on the in-memory console, checked against the pack file bytes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "ordinary_user.h"
 #include "platform/key_text.h"
@@ -173,6 +178,59 @@ TEST_F(EditorTest, ANewPackInAFolderTheUserCannotWriteIsPermissionDenied) {
     s.keys("2");
     s.keys("RO/NEW.PAK\r");
     EXPECT_NE(s.screenText().find("Permission denied"), std::string::npos) << s.screenText();
+}
+
+TEST_F(EditorTest, ADanglingLinkIsNeverWrittenThrough) {
+    std::filesystem::create_directory(s.path("elsewhere"));
+    std::filesystem::create_symlink("elsewhere/NEW.PAK", s.path("DANG.PAK"));
+    toEditMenu();
+    s.keys("2");
+    s.keys("DANG.PAK\r");
+    EXPECT_EQ(s.text(4, 33, 17), "E D I T   M E N U");  // refused as error 64
+    s.keys("3");
+    s.keys("DANG.PAK\r");
+    EXPECT_NE(s.screenText().find("Packet to Search: "), std::string::npos) << s.screenText();
+    EXPECT_FALSE(std::filesystem::exists(s.path("elsewhere/NEW.PAK")));
+    EXPECT_TRUE(std::filesystem::is_symlink(s.path("DANG.PAK")));
+}
+
+TEST_F(EditorTest, APackAnotherEditorHoldsIsRefusedAtTheOpen) {
+    s.writeFile("SHARED.PAK", packOf(5));
+    const int other = ::open(s.path("SHARED.PAK").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    toEditMenu();
+    s.keys("2");
+    s.keys("SHARED.PAK\r");
+    EXPECT_NE(s.screenText().find("Permission denied"), std::string::npos) << s.screenText();
+    ::close(other);
+    EXPECT_EQ(s.readFile("SHARED.PAK"), packOf(5));
+}
+
+TEST_F(EditorTest, CardEntryHoldsTheLockWhileThePackIsOpen) {
+    s.writeFile("SHARED.PAK", packOf(5));
+    toEditMenu();
+    s.keys("2");
+    s.keys("SHARED.PAK\r");
+    ASSERT_EQ(s.row(1).substr(0, 30), "SHARED.PAK - Scripture Card # ");
+    const int other = ::open(s.path("SHARED.PAK").c_str(), O_RDONLY);
+    EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+    typeCard("NEW", {"line"});
+    s.keys("y");
+    s.keys("n");
+    EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);  // released with the file
+    ::close(other);
+}
+
+TEST_F(EditorTest, AHugeSparseFileIsRefusedAtOnce) {
+    { std::ofstream create(s.path("HUGE.PAK")); }
+    if (::truncate(s.path("HUGE.PAK").c_str(), 500'000'000'000) != 0)
+        GTEST_SKIP() << "no sparse files of 500 GB here";
+    toEditMenu();
+    s.keys("2");
+    s.keys("HUGE.PAK\r");
+    // Zeros hold no separators: not a pack, and found out from its first records.
+    EXPECT_EQ(s.text(4, 33, 17), "E D I T   M E N U");
+    EXPECT_EQ(std::filesystem::file_size(s.path("HUGE.PAK")), 500'000'000'000u);
 }
 
 TEST_F(EditorTest, EnterOnAnEmptyNameReturnsToTheEditMenu) {

@@ -1,8 +1,10 @@
 #include "packs/pack_record.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <limits>
 
 #include "packs/error_handler.h"
 #include "packs/pack_shape.h"
@@ -13,9 +15,19 @@ namespace vk {
 namespace {
 
 TEST(RecordCount, RoundsToTheNearestRecord) {
-    const std::pair<std::int64_t, int> cases[] = {
-        {0, 0},   {100, 0},     {220, 0},           {221, 1},
-        {441, 1}, {2 * 441, 2}, {2 * 441 + 220, 2}, {2 * 441 + 221, 3},
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    const std::pair<std::int64_t, std::int64_t> cases[] = {
+        {0, 0},
+        {100, 0},
+        {220, 0},
+        {221, 1},
+        {441, 1},
+        {2 * 441, 2},
+        {2 * 441 + 220, 2},
+        {2 * 441 + 221, 3},
+        {500'000'000'000, 1'133'786'848},  // a huge sparse pack counts beyond 2^30
+        {kMax, kMax / 441 + (kMax % 441 > 220)},
+        {-1, 0},
     };
     for (auto [length, count] : cases) EXPECT_EQ(recordCount(length), count) << length;
 }
@@ -79,6 +91,34 @@ TEST(PackShape, AFileIsReadToItsEndInChunks) {
         RecordFile file = RecordFile::open(path, Access::ReadWrite);
         EXPECT_EQ(isPackShaped(file), !damaged);
     }
+    std::remove(path.c_str());
+}
+
+TEST(RecordFile, AppendsAtTheTrueEndOfAHugeFile) {
+    const std::string path = ::testing::TempDir() + "vk-huge.PAK";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fclose(f);
+    constexpr std::int64_t kLength = 500'000'000'000;
+    if (::truncate(path.c_str(), kLength) != 0) {
+        std::remove(path.c_str());
+        GTEST_SKIP() << "no sparse files of 500 GB here";
+    }
+    RecordFile file = RecordFile::open(path, Access::ReadWrite);
+    const std::int64_t next = recordCount(file.length()) + 1;
+    EXPECT_EQ(next, 1'133'786'849);
+    const std::string record = buildRecord("LAST", {"line"});
+    file.writeRecord(next, record);
+    EXPECT_EQ(file.length(), next * 441);
+    EXPECT_EQ(file.readRecord(next), record);
+    for (std::int64_t beyond : {std::int64_t{0}, std::numeric_limits<std::int64_t>::max() / 441}) {
+        try {
+            file.writeRecord(beyond, record);
+            ADD_FAILURE() << beyond;
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.kind(), 63) << beyond;  // "Bad record number", nothing written
+        }
+    }
+    EXPECT_EQ(file.length(), next * 441);
     std::remove(path.c_str());
 }
 

@@ -201,6 +201,22 @@ TEST_F(PackSelectionTest, ANewNameInAFolderTheUserCannotWriteIsPermissionDenied)
     EXPECT_FALSE(s.exists("RO/NEW.PAK"));
 }
 
+TEST_F(PackSelectionTest, LinksAreNeverFollowedIntoNewFilesNorDeleted) {
+    std::filesystem::create_directory(s.path("elsewhere"));
+    std::filesystem::create_symlink("elsewhere/NEW.PAK", s.path("DANG.PAK"));
+    s.writeFile("EMPTY.PAK", "");
+    std::filesystem::create_symlink("EMPTY.PAK", s.path("LINK.PAK"));
+    toSelection();
+    for (const std::string name : {"DANG.PAK", "LINK.PAK"}) {
+        s.keys(name + "\r");
+        EXPECT_EQ(s.text(22, 25, 18), "Memory Pack Name? ") << name;  // asked again
+    }
+    EXPECT_FALSE(std::filesystem::exists(s.path("elsewhere/NEW.PAK")));
+    EXPECT_TRUE(std::filesystem::is_symlink(s.path("DANG.PAK")));
+    EXPECT_TRUE(std::filesystem::is_symlink(s.path("LINK.PAK")));
+    EXPECT_TRUE(s.exists("EMPTY.PAK"));
+}
+
 TEST_F(PackSelectionTest, AMissingFolderIsAFatalPathNotFound) {
     toSelection();
     s.keys("nowhere/X.PAK\r");
