@@ -109,7 +109,7 @@ TEST_F(PrintTest, ADaemonThatGoesAwayEndsWithADeviceError) {
         << term_.dump();
     EXPECT_NE(term_.dump().find("Device unavailable"), std::string::npos) << term_.dump();
     term_.send("x");
-    EXPECT_EQ(term_.waitExit(), 0);
+    EXPECT_EQ(term_.waitExit(), 1);  // the fatal report
     EXPECT_FALSE(term_.altScreen());
     EXPECT_NE(term_.dump().find("Device unavailable"), std::string::npos);
     EXPECT_TRUE(term_.modes().c_lflag & ECHO);
