@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds with warnings as errors and runs every test: unit, scenario and end-to-end
-# (including printing through a private CUPS daemon), then the unit and scenario tests
-# again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# (including printing through a private CUPS daemon), then all of them again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then every fuzz target for a short run.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"
@@ -18,4 +18,11 @@ cmake --build "$root/build" -j"$jobs"
 echo "== sanitizers"
 cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DVK_WERROR=ON -DVK_SANITIZE=ON -DVK_TESTS=ON -DVK_BENCH=OFF >/dev/null
 cmake --build "$root/build-asan" -j"$jobs"
-(cd "$root/build-asan" && ctest --output-on-failure -j"$jobs" -LE e2e)
+# Leaks are not checked: ncurses and CUPS keep allocations until the process ends.
+(cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j"$jobs")
+
+echo "== fuzz"
+CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVK_FUZZ=ON \
+    -DVK_TESTS=OFF -DVK_BENCH=OFF >/dev/null
+cmake --build "$root/build-fuzz" --target vk_fuzz_targets -j"$jobs"
+(cd "$root/build-fuzz" && ctest -L fuzz --output-on-failure -j"$jobs")

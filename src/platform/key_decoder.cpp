@@ -107,6 +107,21 @@ std::string altCharacter(char32_t c) {
     return key::kUnknown;
 }
 
+std::string byteKey(unsigned char b) {
+    switch (b) {
+        case 0:
+            return ext(3);  // a PC's Ctrl+2
+        case '\b':
+        case 0x7F:
+            return key::kBackspace;
+        case '\n':
+        case '\r':
+            return key::kEnter;
+        default:
+            return std::string(1, static_cast<char>(b));
+    }
+}
+
 // A character key (by Unicode code point) with xterm modifier bits.
 std::string characterKey(char32_t c, unsigned mods) {
     const bool alt = mods & (kAlt | kMeta);
@@ -130,7 +145,8 @@ std::string characterKey(char32_t c, unsigned mods) {
     if (alt) return altCharacter(c);
     if (mods & kCtrl) {
         if ((c >= 'a' && c <= 'z') || (c >= '@' && c <= '_')) {
-            return c == '@' ? ext(3) : std::string(1, static_cast<char>(c & 0x1F));
+            // As the terminal would send the control byte itself: Ctrl+J is Enter.
+            return byteKey(static_cast<unsigned char>(c & 0x1F));
         }
         return key::kUnknown;
     }
@@ -527,21 +543,6 @@ KeyDecoding decodeEscape(std::string_view in, bool paused, bool utf8) {
     const Utf8Scan scan = scanUtf8(in.substr(1));
     if (scan.status == Utf8Scan::kTruncated && !paused) return needMore();
     return take(1 + scan.length, key::kUnknown);
-}
-
-std::string byteKey(unsigned char b) {
-    switch (b) {
-        case 0:
-            return ext(3);  // a PC's Ctrl+2
-        case '\b':
-        case 0x7F:
-            return key::kBackspace;
-        case '\n':
-        case '\r':
-            return key::kEnter;
-        default:
-            return std::string(1, static_cast<char>(b));
-    }
 }
 
 }  // namespace
