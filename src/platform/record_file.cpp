@@ -8,12 +8,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <limits>
 #include <map>
 
 #include "platform/cp437.h"
+#include "platform/file_calls.h"
 #include "platform/file_error.h"
 
 namespace vk {
@@ -72,6 +74,26 @@ int errorKindFromErrno(int e) {
 
 namespace {
 
+constexpr FileCalls kRealCalls = {
+    [](int fd, void* buffer, std::size_t count, off_t offset) {
+        return ::pread(fd, buffer, count, offset);
+    },
+    [](int fd, const void* buffer, std::size_t count, off_t offset) {
+        return ::pwrite(fd, buffer, count, offset);
+    },
+    [](int fd) { return ::fdatasync(fd); },
+    [](int fd, off_t length) { return ::ftruncate(fd, length); },
+    [](int fd, struct stat* st) { return ::fstat(fd, st); },
+};
+
+// Atomic so that a test's swap is never a data race with the program's thread; on the
+// usual processors the load is a plain read.
+std::atomic<const FileCalls*> gCalls{&kRealCalls};
+
+const FileCalls& sys() {
+    return *gCalls.load(std::memory_order_acquire);
+}
+
 [[noreturn]] void raiseErrno() {
     throw FileError(errorKindFromErrno(errno));
 }
@@ -111,6 +133,14 @@ bool hasPackExtension(const std::string& name) {
 
 }  // namespace
 
+const FileCalls& realFileCalls() {
+    return kRealCalls;
+}
+
+void setFileCallsForTesting(const FileCalls* calls) {
+    gCalls.store(calls ? calls : &kRealCalls, std::memory_order_release);
+}
+
 RecordFile RecordFile::open(const std::string& name, Access access) {
     const std::string path = systemName(name);
     // O_NONBLOCK keeps a FIFO from hanging the open; only regular files are packs, so a
@@ -138,9 +168,12 @@ RecordFile RecordFile::open(const std::string& name, Access access) {
     }
     if (fd < 0) raiseErrno();
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    // A file the disk cannot describe is a failing disk, not a wrong name to ask again.
+    const bool known = sys().status(fd, &st) == 0;
+    const int error = errno;
+    if (!known || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        throw FileError(errorKind::kBadFileName);
+        throw FileError(known ? errorKind::kBadFileName : errorKindFromErrno(error));
     }
     int flags = ::fcntl(fd, F_GETFL);
     ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
@@ -162,7 +195,7 @@ bool RecordFile::isNamedBy(const std::string& name) const {
     struct stat named {};
     struct stat opened {};
     return ::lstat(systemName(name).c_str(), &named) == 0 && S_ISREG(named.st_mode) &&
-           ::fstat(fd_, &opened) == 0 && named.st_dev == opened.st_dev &&
+           sys().status(fd_, &opened) == 0 && named.st_dev == opened.st_dev &&
            named.st_ino == opened.st_ino;
 }
 
@@ -185,7 +218,7 @@ RecordFile::~RecordFile() {
 
 std::int64_t RecordFile::length() const {
     struct stat st {};
-    if (::fstat(fd_, &st) != 0) raiseErrno();
+    if (sys().status(fd_, &st) != 0) raiseErrno();
     return st.st_size;
 }
 
@@ -199,8 +232,8 @@ std::string RecordFile::readBytes(std::int64_t offset, std::size_t count) const 
     std::string buffer(count, '\0');
     std::size_t done = 0;
     while (done < count) {
-        ssize_t got = ::pread(fd_, buffer.data() + done, count - done,
-                              static_cast<off_t>(offset) + static_cast<off_t>(done));
+        ssize_t got = sys().readAt(fd_, buffer.data() + done, count - done,
+                                   static_cast<off_t>(offset) + static_cast<off_t>(done));
         if (got < 0) {
             if (errno == EINTR) continue;
             raiseErrno();
@@ -218,17 +251,17 @@ void RecordFile::writeRecord(std::int64_t n, const std::string& bytes) {
     const auto offset = static_cast<off_t>(recordOffset(n));
     std::size_t done = 0;
     while (done < buffer.size()) {
-        ssize_t put = ::pwrite(fd_, buffer.data() + done, buffer.size() - done,
-                               offset + static_cast<off_t>(done));
+        ssize_t put = sys().writeAt(fd_, buffer.data() + done, buffer.size() - done,
+                                    offset + static_cast<off_t>(done));
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) {
             // Nothing written and no error: the device takes no more.
             int saved = put == 0 ? ENOSPC : errno;
             // Never leave a torn record behind: cut the file back to whole records.
             struct stat st {};
-            if (::fstat(fd_, &st) == 0 && st.st_size > offset &&
+            if (sys().status(fd_, &st) == 0 && st.st_size > offset &&
                 st.st_size < offset + kRecordLength) {
-                while (::ftruncate(fd_, offset) != 0) {
+                while (sys().cutTo(fd_, offset) != 0) {
                     if (errno == EINTR) continue;
                     saved = errno;  // the torn record stays: that is the failure to report
                     break;
@@ -238,7 +271,7 @@ void RecordFile::writeRecord(std::int64_t n, const std::string& bytes) {
         }
         done += static_cast<std::size_t>(put);
     }
-    while (::fdatasync(fd_) != 0) {
+    while (sys().syncData(fd_) != 0) {
         if (errno == EINTR) continue;
         if (errno != EINVAL) raiseErrno();
         break;
