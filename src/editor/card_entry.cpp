@@ -73,6 +73,23 @@ void writeCard(App& app) {
     s.editPackFile->writeRecord(s.currentCard, buildRecord(s.cardLines[1], lines));
 }
 
+namespace {
+
+// A partial last record long enough to count as a card ends before the record the next
+// card is appended as: left so, the gap would read as NUL bytes inside that card. It is
+// filled out first as the drill already reads it, its missing part the spaces and
+// separators of a blank record.
+void completePartialRecord(RecordFile& file) {
+    const std::int64_t length = file.length();
+    const std::int64_t count = recordCount(length);
+    if (count * kPackRecordLength <= length) return;
+    std::string record = file.readBytes((count - 1) * kPackRecordLength, kPackRecordLength);
+    record += buildRecord("", {}).substr(record.size());
+    file.writeRecord(count, record);
+}
+
+}  // namespace
+
 Entry enterCard(App& app) {
     Ui& ui = app.ui;
     SessionState& s = app.s;
@@ -99,6 +116,7 @@ Entry enterCard(App& app) {
             ui.writeLine();
             ui.write("Is everything correct ? ");
             if (askYesNo(ui)) {
+                completePartialRecord(*s.editPackFile);
                 writeCard(app);
                 break;
             }

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "ordinary_user.h"
+#include "packs/pack_record.h"
 #include "platform/key_text.h"
 #include "scenario.h"
 
@@ -231,6 +232,24 @@ TEST_F(EditorTest, AHugeSparseFileIsRefusedAtOnce) {
     // Zeros hold no separators: not a pack, and found out from its first records.
     EXPECT_EQ(s.text(4, 33, 17), "E D I T   M E N U");
     EXPECT_EQ(std::filesystem::file_size(s.path("HUGE.PAK")), 500'000'000'000u);
+}
+
+TEST_F(EditorTest, AppendingAfterAPartialCardLeavesNoGap) {
+    // One card, then 300 bytes of a second that the drill reads as a card.
+    const std::string partial = packRecord("PART", {"half a card"}).substr(0, 300);
+    s.writeFile("P.PAK", packOf(1) + partial);
+    toEditMenu();
+    s.keys("2");
+    s.keys("P.PAK\r");
+    EXPECT_EQ(s.row(1).substr(0, 27), "P.PAK - Scripture Card # 3 ");
+    typeCard("NEW", {"line"});
+    s.keys("y");
+    const std::string bytes = s.readFile("P.PAK");
+    ASSERT_EQ(bytes.size(), 3u * 441);
+    EXPECT_EQ(bytes.substr(441, 441), packRecord("PART", {"half a card"}));
+    EXPECT_EQ(bytes.substr(882), packRecord("NEW", {"line"}));
+    EXPECT_TRUE(isPackShaped(bytes));
+    s.keys("n");
 }
 
 TEST_F(EditorTest, EnterOnAnEmptyNameReturnsToTheEditMenu) {
