@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "platform/cp437.h"
 #include "platform/key_text.h"
@@ -300,8 +301,9 @@ bool isFinalByte(unsigned char b) {
     return b >= 0x40 && b <= 0x7E;
 }
 
-std::string csiKey(const Parameters& p, unsigned char final, unsigned extraMods) {
-    const unsigned mods = cursorModifiers(p) | extraMods;
+// The cursor keys, Home, End, the keypad centre and F1-F4: the same final byte after CSI
+// or SS3.
+std::optional<std::string> cursorKey(unsigned char final, unsigned mods) {
     switch (final) {
         case 'A':
             return namedKey(Named::Up, mods);
@@ -316,13 +318,23 @@ std::string csiKey(const Parameters& p, unsigned char final, unsigned extraMods)
         case 'F':
             return namedKey(Named::End, mods);
         case 'E':
-        case 'G':  // the Linux console's keypad 5
             return namedKey(Named::Centre, mods);
         case 'P':
         case 'Q':
         case 'R':
         case 'S':
             return namedKey(functionKey(final - 'P'), mods);
+        default:
+            return std::nullopt;
+    }
+}
+
+std::string csiKey(const Parameters& p, unsigned char final, unsigned extraMods) {
+    const unsigned mods = cursorModifiers(p) | extraMods;
+    if (auto cursor = cursorKey(final, mods)) return *cursor;
+    switch (final) {
+        case 'G':  // the Linux console's keypad 5
+            return namedKey(Named::Centre, mods);
         case 'Z':
             return namedKey(Named::Tab, mods | kShift);
         case 'a':  // rxvt's Shift+arrows
@@ -426,26 +438,8 @@ KeyDecoding decodeCsi(std::string_view in, bool paused, unsigned extraMods) {
 
 std::string ss3Key(const Parameters& p, unsigned char final, unsigned extraMods) {
     const unsigned mods = cursorModifiers(p) | extraMods;
+    if (auto cursor = cursorKey(final, mods)) return *cursor;
     switch (final) {
-        case 'A':
-            return namedKey(Named::Up, mods);
-        case 'B':
-            return namedKey(Named::Down, mods);
-        case 'C':
-            return namedKey(Named::Right, mods);
-        case 'D':
-            return namedKey(Named::Left, mods);
-        case 'H':
-            return namedKey(Named::Home, mods);
-        case 'F':
-            return namedKey(Named::End, mods);
-        case 'E':
-            return namedKey(Named::Centre, mods);
-        case 'P':
-        case 'Q':
-        case 'R':
-        case 'S':
-            return namedKey(functionKey(final - 'P'), mods);
         case 'a':  // rxvt's Ctrl+arrows
             return namedKey(Named::Up, mods | kCtrl);
         case 'b':

@@ -39,6 +39,15 @@ class TerminalTest : public ::testing::Test {
         term_.send("x");
         ASSERT_TRUE(term_.waitForText(25, 32, "Press Your Selection")) << term_.dump();
     }
+    // From the main menu to the card entry's name prompt.
+    void toCardEntryPrompt() {
+        term_.send("4");
+        ASSERT_TRUE(term_.waitForText(4, 33, "E D I T   M E N U")) << term_.dump();
+        term_.send("2");
+        ASSERT_TRUE(term_.waitUntil([&] {
+            return term_.dump().find("Packet to Edit: ") != std::string::npos;
+        })) << term_.dump();
+    }
     void expectFarewellLeftBehind() {
         EXPECT_FALSE(term_.altScreen());
         EXPECT_EQ(term_.text(9, 22, 35), "May the Lord of peace Himself give ") << term_.dump();
@@ -129,12 +138,7 @@ TEST_P(SignalWhileWaitingTest, EndsAtOnceAndRestoresTheTerminal) {
         startProgram();
         toMainMenu();
         if (inField) {
-            term_.send("4");
-            ASSERT_TRUE(term_.waitForText(4, 33, "E D I T   M E N U")) << term_.dump();
-            term_.send("2");
-            ASSERT_TRUE(term_.waitUntil([&] {
-                return term_.dump().find("Packet to Edit: ") != std::string::npos;
-            })) << term_.dump();
+            toCardEntryPrompt();
             term_.send("HALF");
         } else {
             term_.send("2");
@@ -273,12 +277,7 @@ INSTANTIATE_TEST_SUITE_P(Terminals, KeyTest,
 TEST_F(TerminalTest, CreatesAPackInTheEditorAndDrillsIt) {
     startProgram();
     toMainMenu();
-    term_.send("4");
-    ASSERT_TRUE(term_.waitForText(4, 33, "E D I T   M E N U")) << term_.dump();
-    term_.send("2");
-    ASSERT_TRUE(term_.waitUntil([&] {
-        return term_.dump().find("Packet to Edit: ") != std::string::npos;
-    })) << term_.dump();
+    toCardEntryPrompt();
     term_.send("MINE.PAK\r");
     ASSERT_TRUE(term_.waitForText(1, 1, "MINE.PAK - Scripture Card # 1 ")) << term_.dump();
     const char* cards[2][2] = {{"FIRST 1:1", "The first card"}, {"SECOND 2:2", "The second card"}};
