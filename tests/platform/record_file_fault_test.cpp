@@ -64,6 +64,7 @@ const Case kCases[] = {
     {"write EINTR", {Call::Write, 0, Effect::Interrupted}, {}},
     {"short write", {Call::Write, 0, Effect::ShortWrite}, {}},
     {"short write, then the disk is full", {Call::Write, 0, Effect::ShortThenFull}, {}},
+    {"write of nothing, no error", {Call::Write, 0, Effect::NothingWritten}, {}},
     {"sync ENOSPC", {Call::Sync, 0, Effect::NoSpace}, {}},
     {"sync EIO", {Call::Sync, 0, Effect::IoError}, {}},
     {"sync EINTR", {Call::Sync, 0, Effect::Interrupted}, {}},

@@ -21,6 +21,7 @@ int errnoOf(Effect effect) {
     switch (effect) {
         case Effect::NoSpace:
         case Effect::ShortThenFull:
+        case Effect::NothingWritten:  // what the program makes of it: the disk is full
             return ENOSPC;
         case Effect::IoError:
             return EIO;
@@ -59,7 +60,8 @@ namespace {
 
 // The effects that fail a call of any kind at once, the short writes being for writes only.
 bool failsOutright(const Fault* fault) {
-    if (!fault || fault->effect == Effect::ShortWrite || fault->effect == Effect::ShortThenFull)
+    if (!fault || fault->effect == Effect::ShortWrite || fault->effect == Effect::ShortThenFull ||
+        fault->effect == Effect::NothingWritten)
         return false;
     errno = errnoOf(fault->effect);
     return true;
@@ -79,6 +81,7 @@ ssize_t FaultyFiles::writeAt(int fd, const void* buffer, std::size_t count, off_
         return -1;
     }
     if (failsOutright(fault)) return -1;
+    if (fault && fault->effect == Effect::NothingWritten) return 0;
     if (fault && count >= 2) {
         const ssize_t put = realFileCalls().writeAt(fd, buffer, count / 2, offset);
         if (fault->effect == Effect::ShortThenFull) gActive->full_ = true;

@@ -15,11 +15,12 @@ enum class Call { Read, Write, Sync, Truncate, Status };
 inline constexpr std::size_t kCallKinds = 5;
 
 enum class Effect {
-    NoSpace,        // ENOSPC
-    IoError,        // EIO
-    Interrupted,    // EINTR, once: the call made again goes through
-    ShortWrite,     // a write that puts down the first half of its buffer and says so
-    ShortThenFull,  // the same, and the disk is full from then on: every later write ENOSPC
+    NoSpace,         // ENOSPC
+    IoError,         // EIO
+    Interrupted,     // EINTR, once: the call made again goes through
+    ShortWrite,      // a write that puts down the first half of its buffer and says so
+    ShortThenFull,   // the same, and the disk is full from then on: every later write ENOSPC
+    NothingWritten,  // a write that puts down nothing and reports no error (returns 0)
 };
 
 // Whether the effect is an error the program must report (a short write alone is not).
