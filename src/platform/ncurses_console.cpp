@@ -347,8 +347,9 @@ void NcursesConsole::bell() {
 
 bool NcursesConsole::quitRequested() const {
     // Keys that arrived before the terminal went away are still served.
-    return terminalGuard::quitRequested() ||
-           (state_->inputClosed && state_->pending.empty() && state_->held.empty());
+    // Keys held while the terminal was too small can no longer be shown to anyone.
+    return terminalGuard::quitRequested() || (state_->inputClosed && state_->pending.empty() &&
+                                              (state_->held.empty() || state_->tooSmall));
 }
 
 bool NcursesConsole::inputClosed() const {
