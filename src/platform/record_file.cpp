@@ -17,6 +17,7 @@
 #include "platform/cp437.h"
 #include "platform/file_calls.h"
 #include "platform/file_error.h"
+#include "platform/safe_file.h"
 
 namespace vk {
 
@@ -106,18 +107,6 @@ std::int64_t recordOffset(std::int64_t n) {
     return (n - 1) * kRecordLength;
 }
 
-void syncFolderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return;  // a folder that cannot be opened cannot be synced either
-    const int synced = ::fsync(dir);
-    const int error = errno;
-    ::close(dir);
-    if (synced != 0 && error != EINVAL) throw FileError(errorKindFromErrno(error));
-}
-
 std::string systemName(const std::string& typed) {
     if (typed.empty()) throw FileError(errorKind::kBadFileNameOrNumber);
     return cp437::toUtf8(typed);
@@ -179,7 +168,9 @@ RecordFile RecordFile::open(const std::string& name, Access access) {
     ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     RecordFile file(fd);
     // A new pack must survive a crash as an entry of its folder too.
-    if (created) syncFolderOf(path);
+    if (created) {
+        if (const int failed = syncFolderOf(path)) throw FileError(errorKindFromErrno(failed));
+    }
     return file;
 }
 

@@ -73,6 +73,15 @@ std::string readWholeFile(const std::string& path) {
     return bytes;
 }
 
+int syncFolderOf(const std::string& path) {
+    const int dir = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return 0;
+    const int synced = ::fsync(dir);
+    const int error = errno;
+    ::close(dir);
+    return synced != 0 && error != EINVAL ? error : 0;
+}
+
 bool fileExists(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
@@ -140,13 +149,7 @@ void writeFileSafely(const std::string& path, std::string_view bytes, Replace re
                                           RENAME_NOREPLACE);
     if (renamed != 0) raise(errno);
     temporary.placed = true;
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        const int synced = ::fsync(dir);
-        const int error = errno;
-        ::close(dir);
-        if (synced != 0 && error != EINVAL) raise(error);
-    }
+    if (const int error = syncFolderOf(path)) raise(error);
 }
 
 }  // namespace vk

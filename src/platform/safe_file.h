@@ -19,6 +19,11 @@ class SystemError : public std::runtime_error {
 };
 
 std::string readWholeFile(const std::string& path);
+
+// Syncs the folder holding `path`, so that a file created or renamed there survives a
+// crash as an entry of it. 0, or the errno of the failure; a folder that cannot be opened
+// or synced (some file systems cannot) is not a failure.
+int syncFolderOf(const std::string& path);
 bool fileExists(const std::string& path);
 
 // An exclusive advisory lock on an existing file, taken without waiting, so that a pack
