@@ -70,12 +70,15 @@ class PackToolTest : public ::testing::Test {
             // Nothing of the real home: the Bible library looks in ~/.sword.
             ::setenv("HOME", dir_.c_str(), 1);
             for (const auto& e : environment_) ::putenv(const_cast<char*>(e.c_str()));
+            // Opened before the user changes: the build folder may lie where nobody else
+            // may look (a clone in a private temporary folder).
+            const int binary = ::open(VERSEKIT_PACK_BINARY, O_RDONLY | O_CLOEXEC);
             if (ordinaryUser && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
                 ::_exit(125);
             std::vector<char*> argv{const_cast<char*>(VERSEKIT_PACK_BINARY)};
             for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
-            ::execv(VERSEKIT_PACK_BINARY, argv.data());
+            ::fexecve(binary, argv.data(), environ);
             ::_exit(127);
         }
         ::close(in[0]);
