@@ -1,61 +1,315 @@
-// The real binary in a pseudo-terminal: time to the title screen, time to answer a key,
-// and the peak memory of the program. The pseudo-terminal's round trip is included, so
-// the figures are upper bounds.
-#include <benchmark/benchmark.h>
-#include <sys/resource.h>
+// versekit against a bare ncurses program that draws the same title frame, run
+// alternately, each run in a fresh 80x25 pseudo-terminal. Prints the median of each
+// figure for both, their ratio and the budget; exits 1 when a figure is over budget.
+//
+// Times are taken up to the last byte of an answer (the output is then quiet for
+// kQuiet), so the pseudo-terminal's round trip is included. A key that changes nothing on
+// screen is answered when the program has read it and sleeps again.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "pty_terminal.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using Steady = std::chrono::steady_clock;
+using vk::e2e::PtyTerminal;
 
-double millisecondsSince(Steady::time_point start) {
-    return std::chrono::duration<double, std::milli>(Steady::now() - start).count();
+constexpr int kRuns = 15;
+constexpr auto kQuiet = std::chrono::milliseconds(60);
+constexpr auto kIdle = std::chrono::milliseconds(300);
+
+double millisecondsBetween(Steady::time_point from, Steady::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-void titleScreen(benchmark::State& state) {
-    for (auto _ : state) {
-        vk::e2e::PtyTerminal term;
-        auto start = Steady::now();
-        term.start(VERSEKIT_BINARY, std::filesystem::temp_directory_path().string());
-        term.waitForText(25, 30, "Press Any Key to Continue");
-        state.SetIterationTime(millisecondsSince(start) / 1000.0);
-        term.send("x");
-        term.waitForText(25, 32, "Press Your Selection");
-        term.send("6");
-        term.waitExit();
-    }
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    state.counters["peak_rss_kb"] = static_cast<double>(usage.ru_maxrss);
+// A number from /proc/PID/FILE after `label`.
+long procValue(pid_t pid, const std::string& file, const std::string& label) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(label, 0) == 0) return std::stol(line.substr(label.size()));
+    return -1;
 }
-BENCHMARK(titleScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
-void keyAnswer(benchmark::State& state) {
-    vk::e2e::PtyTerminal term;
-    term.start(VERSEKIT_BINARY, std::filesystem::temp_directory_path().string());
-    term.waitForText(25, 30, "Press Any Key to Continue");
-    term.send("x");
-    term.waitForText(25, 32, "Press Your Selection");
-    for (auto _ : state) {
-        auto start = Steady::now();
-        term.send("5");
-        term.waitForText(7, 30, "VERSE KEEPER INSTRUCTIONS");
-        state.SetIterationTime(millisecondsSince(start) / 1000.0);
-        term.send("q");
-        term.waitForText(4, 33, "M A I N   M E N U");
-        term.waitForText(7, 30, std::string(25, ' '));  // the whole menu frame has arrived
+long peakResidentKb(pid_t pid) {
+    return procValue(pid, "status", "VmHWM:");
+}
+
+struct ProcStat {
+    char state = '?';
+    long cpuTicks = 0;
+};
+
+ProcStat procStat(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(all.substr(all.rfind(')') + 2));
+    ProcStat stat;
+    fields >> stat.state;
+    std::string skip;
+    for (int i = 0; i < 10; ++i) fields >> skip;  // ppid ... cmajflt
+    long user = 0, system = 0;
+    fields >> user >> system;
+    stat.cpuTicks = user + system;
+    return stat;
+}
+
+// The output of the program since `since` once it has been quiet for a while.
+struct Answer {
+    double milliseconds;
+    std::size_t bytes;
+};
+
+Answer awaitQuiet(PtyTerminal& term, Steady::time_point since, std::size_t bytesBefore) {
+    Steady::time_point last = since;
+    std::size_t seen = bytesBefore;
+    term.waitUntil(
+        [&] {
+            if (term.bytesRead() != seen) {
+                seen = term.bytesRead();
+                last = Steady::now();
+            }
+            return seen != bytesBefore && Steady::now() - last >= kQuiet;
+        },
+        std::chrono::milliseconds(5000));
+    if (seen == bytesBefore) throw std::runtime_error("no answer:\n" + term.dump());
+    return {millisecondsBetween(since, last), seen - bytesBefore};
+}
+
+Answer answerTo(PtyTerminal& term, const std::string& key) {
+    const std::size_t before = term.bytesRead();
+    const auto start = Steady::now();
+    term.send(key);
+    return awaitQuiet(term, start, before);
+}
+
+// A key with nothing to show: answered once it has been read and the program sleeps.
+double silentAnswerTo(PtyTerminal& term, const std::string& key) {
+    const pid_t pid = term.pid();
+    const long readsBefore = procValue(pid, "io", "syscr:");
+    const auto start = Steady::now();
+    term.send(key);
+    while (Steady::now() - start < std::chrono::seconds(5)) {
+        if (procValue(pid, "io", "syscr:") > readsBefore && procStat(pid).state == 'S')
+            return millisecondsBetween(start, Steady::now());
     }
-    term.send("6");
+    throw std::runtime_error("the key " + key + " was never read");
+}
+
+// Share of one core used while the program waits at its current screen.
+double idleCpuPercent(const PtyTerminal& term) {
+    const long before = procStat(term.pid()).cpuTicks;
+    std::this_thread::sleep_for(kIdle);
+    const long ticks = procStat(term.pid()).cpuTicks - before;
+    return 100.0 * static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK)) /
+           std::chrono::duration<double>(kIdle).count();
+}
+
+void expectText(PtyTerminal& term, int row, int column, const std::string& text) {
+    if (!term.waitForText(row, column, text))
+        throw std::runtime_error("expected \"" + text + "\":\n" + term.dump());
+}
+
+int changedCells(const std::string& before, const std::string& after) {
+    constexpr std::size_t kCellBytes = 16;  // four 32-bit fields per cell in a snapshot
+    int changed = 0;
+    for (std::size_t i = 0; i + kCellBytes <= std::min(before.size(), after.size());
+         i += kCellBytes)
+        changed += before.compare(i, kCellBytes, after, i, kCellBytes) != 0;
+    return changed;
+}
+
+struct Sample {
+    std::map<std::string, std::vector<double>> figures;
+    std::map<std::string, int> cellsChanged;
+    std::string titleSnapshot;
+    void add(const std::string& name, double value) { figures[name].push_back(value); }
+};
+
+// A working folder with the sample packs and an ALSA set-up whose default device writes
+// the tones into a file, so that they are really produced on a machine without sound.
+fs::path makeFolder(const std::string& name) {
+    fs::path dir =
+        fs::temp_directory_path() / ("vk-bench-" + name + "-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const auto& entry : fs::directory_iterator(SAMPLES_DIR))
+        fs::copy_file(entry.path(), dir / entry.path().filename());
+    std::ofstream(dir / ".asoundrc") << "pcm.!default { type file slave.pcm null file \""
+                                     << (dir / "tones.raw").string() << "\" format raw }\n";
+    return dir;
+}
+
+std::vector<std::string> environmentFor(const fs::path& dir) {
+    return {"HOME=" + dir.string(), "XDG_STATE_HOME=" + (dir / "state").string()};
+}
+
+Steady::time_point startIn(PtyTerminal& term, const char* binary, const fs::path& dir) {
+    const auto start = Steady::now();
+    term.start(binary, dir.string(), environmentFor(dir));
+    return start;
+}
+
+void runBaseline(Sample& sample, const fs::path& dir) {
+    PtyTerminal term;
+    const auto start = startIn(term, BASELINE_BINARY, dir);
+    const Answer title = awaitQuiet(term, start, 0);
+    sample.add("title", title.milliseconds);
+    sample.add("title bytes", static_cast<double>(title.bytes));
+    sample.titleSnapshot = term.snapshot();
+    sample.add("rss title", static_cast<double>(peakResidentKb(term.pid())));
+    sample.add("cpu", idleCpuPercent(term));
+    sample.add("key refused", silentAnswerTo(term, "i"));
+    const std::string before = term.snapshot();
+    sample.add("key small", answerTo(term, "s").milliseconds);
+    sample.cellsChanged["key small"] = changedCells(before, term.snapshot());
+    sample.add("key full", answerTo(term, "f").milliseconds);
+    sample.cellsChanged["key full"] = 2000;
+    term.send("q");
     term.waitExit();
 }
-BENCHMARK(keyAnswer)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(50);
+
+void runVersekit(Sample& sample, const fs::path& dir) {
+    PtyTerminal term;
+    const auto start = startIn(term, VERSEKIT_BINARY, dir);
+    const Answer title = awaitQuiet(term, start, 0);
+    expectText(term, 25, 30, "Press Any Key to Continue");
+    sample.add("title", title.milliseconds);
+    sample.add("title bytes", static_cast<double>(title.bytes));
+    sample.titleSnapshot = term.snapshot();
+    sample.add("rss title", static_cast<double>(peakResidentKb(term.pid())));
+    double cpu = idleCpuPercent(term);
+
+    auto timedKey = [&](const std::string& figure, const std::string& key) {
+        const std::string before = term.snapshot();
+        sample.add(figure, answerTo(term, key).milliseconds);
+        sample.cellsChanged[figure] =
+            std::max(sample.cellsChanged[figure], changedCells(before, term.snapshot()));
+    };
+    timedKey("key title", "x");
+    expectText(term, 25, 32, "Press Your Selection");
+    cpu = std::max(cpu, idleCpuPercent(term));
+    sample.add("key refused", silentAnswerTo(term, "x"));
+
+    term.send("1");
+    expectText(term, 22, 25, "Memory Pack Name? ");
+    term.send("PRACTICE.PAK\r");
+    expectText(term, 10, 29, " 1 - REFERENCE to VERSE");
+    term.send("1");
+    for (int card = 0; card < 5; ++card) {
+        expectText(term, 19, 15, "        SAY VERSE AND REFERENCE OUTLOUD");
+        answerTo(term, " ");
+        expectText(term, 19, 15, " 1 - CORRECT");
+        if (card == 0) cpu = std::max(cpu, idleCpuPercent(term));
+        if (card < 4)
+            timedKey("key grade", card == 2 ? "2" : "1");
+        else
+            term.send("1");
+    }
+    expectText(term, 19, 18, "  You have been quizzed with all verses/refs  ");
+    term.send("x");
+    expectText(term, 25, 32, "Press Your Selection");
+    sample.add("rss drill", static_cast<double>(peakResidentKb(term.pid())));
+
+    term.send("4");
+    expectText(term, 4, 33, "E D I T   M E N U");
+    term.send("2");
+    if (!term.waitUntil([&] { return term.dump().find("Packet to Edit: ") != std::string::npos; }))
+        throw std::runtime_error("no pack name prompt:\n" + term.dump());
+    term.send("BENCH.PAK\r");
+    expectText(term, 1, 1, "BENCH.PAK - Scripture Card # 1 ");
+    awaitQuiet(term, Steady::now(), term.bytesRead() - 1);
+    cpu = std::max(cpu, idleCpuPercent(term));
+    for (const char* key : {"J", "O", "H", "N"}) timedKey("key field", key);
+    sample.add("cpu", cpu);
+    term.signal(SIGTERM);
+    term.waitExit();
+    fs::remove(dir / "BENCH.PAK");
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+struct Row {
+    const char* label;
+    const char* ours;      // the figure of versekit
+    const char* baseline;  // the baseline figure it is set against
+    double budget;         // the largest ratio allowed, or an absolute limit in ms
+    bool absolute;
+};
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main() {
+    const fs::path baselineDir = makeFolder("baseline");
+    const fs::path oursDir = makeFolder("versekit");
+    Sample baseline, ours;
+    for (int run = 0; run < kRuns; ++run) {
+        runBaseline(baseline, baselineDir);
+        runVersekit(ours, oursDir);
+        if (ours.titleSnapshot != baseline.titleSnapshot) {
+            std::fprintf(stderr, "the baseline's title frame differs from the program's\n");
+            return 2;
+        }
+    }
+    const bool toned =
+        fs::exists(oursDir / "tones.raw") && fs::file_size(oursDir / "tones.raw") > 0;
+
+    // Answers that change fewer than 100 cells have a tighter budget than full screens.
+    auto keyBudget = [&](const char* figure) {
+        return ours.cellsChanged[figure] < 100 ? 0.5 : 1.0;
+    };
+    const std::vector<Row> rows = {
+        {"start to complete title frame (ms)", "title", "title", 1.2, false},
+        {"bytes of the title frame", "title bytes", "title bytes", 1.1, false},
+        {"peak resident memory at the title (KB)", "rss title", "rss title", 1.3, false},
+        {"peak resident memory after a drill with tones (KB)", "rss drill", "rss title", 2.0,
+         false},
+        {"refused key at the main menu (ms)", "key refused", "key refused", 0.5, true},
+        {"the title's any key (ms)", "key title", "key full", keyBudget("key title"), true},
+        {"typed character in a card field (ms)", "key field", "key small", keyBudget("key field"),
+         true},
+        {"grade at the question prompt (ms)", "key grade", "key full", keyBudget("key grade"),
+         true},
+        {"CPU while waiting for a key (%)", "cpu", "cpu", 0.0, true},
+    };
+    std::printf("%d runs each, alternating; medians\n\n", kRuns);
+    std::printf("%-52s %10s %10s %7s  %s\n", "figure", "baseline", "versekit", "ratio", "budget");
+    bool within = true;
+    for (const Row& row : rows) {
+        const double theirs = median(baseline.figures[row.baseline]);
+        const double mine = median(ours.figures[row.ours]);
+        const double ratio = theirs > 0 ? mine / theirs : 0;
+        const bool ok = row.absolute ? mine <= row.budget : ratio <= row.budget;
+        within = within && ok;
+        char budget[48];
+        std::snprintf(budget, sizeof budget, row.absolute ? "<= %.1f" : "<= %.1fx", row.budget);
+        std::printf("%-52s %10.2f %10.2f %7.2f  %s %s\n", row.label, theirs, mine, ratio, budget,
+                    ok ? "ok" : "OVER");
+    }
+    std::printf("\ncells changed: title key %d, card field key %d, grade %d; tones written: %s\n",
+                ours.cellsChanged["key title"], ours.cellsChanged["key field"],
+                ours.cellsChanged["key grade"], toned ? "yes" : "no");
+    fs::remove_all(baselineDir);
+    fs::remove_all(oursDir);
+    return within ? 0 : 1;
+}

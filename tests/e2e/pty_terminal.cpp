@@ -76,6 +76,9 @@ void PtyTerminal::start(const std::string& program, const std::string& directory
         ::setenv("TERM", "xterm-256color", 1);
         ::setenv("LANG", "C.UTF-8", 1);
         ::setenv("LC_ALL", "C.UTF-8", 1);
+        // Nothing the program may keep for its user lands in the real home.
+        ::setenv("HOME", directory.c_str(), 1);
+        ::setenv("XDG_STATE_HOME", (directory + "/.state").c_str(), 1);
         for (const auto& e : environment) ::putenv(const_cast<char*>(e.c_str()));
         ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
@@ -102,7 +105,9 @@ void PtyTerminal::pump(int timeoutMs) {
     if (::poll(&in, 1, timeoutMs) <= 0) return;
     char buffer[8192];
     ssize_t n = ::read(master_, buffer, sizeof buffer);
-    if (n > 0) vterm_input_write(vt_, buffer, static_cast<size_t>(n));
+    if (n <= 0) return;
+    bytesRead_ += static_cast<std::size_t>(n);
+    vterm_input_write(vt_, buffer, static_cast<size_t>(n));
 }
 
 bool PtyTerminal::waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
@@ -195,6 +200,27 @@ termios PtyTerminal::modes() const {
 std::string PtyTerminal::dump() const {
     std::string out;
     for (int r = 1; r <= rows_; ++r) out += row(r) + "\n";
+    return out;
+}
+
+std::string PtyTerminal::snapshot() const {
+    std::string out;
+    out.reserve(static_cast<std::size_t>(rows_ * columns_) * 8);
+    auto add = [&out](std::uint32_t value) {
+        out.append(reinterpret_cast<const char*>(&value), sizeof value);
+    };
+    for (int r = 0; r < rows_; ++r) {
+        for (int c = 0; c < columns_; ++c) {
+            VTermScreenCell cell{};
+            vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
+            add(cell.chars[0]);
+            add(VTERM_COLOR_IS_INDEXED(&cell.fg) ? cell.fg.indexed.idx : 0x100u);
+            add(VTERM_COLOR_IS_INDEXED(&cell.bg) ? cell.bg.indexed.idx : 0x100u);
+            add(cell.attrs.bold | cell.attrs.reverse << 1);
+        }
+    }
+    const Position at = cursor();
+    add(static_cast<std::uint32_t>(at.row * 1000 + at.column));
     return out;
 }
 

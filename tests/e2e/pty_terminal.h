@@ -18,7 +18,7 @@ class PtyTerminal {
     PtyTerminal(int rows = 25, int columns = 80);
     ~PtyTerminal();
 
-    // Starts `program` in `directory` with TERM and the extra variables given.
+    // Starts `program` in `directory` (also its HOME) with TERM and the extra variables given.
     void start(const std::string& program, const std::string& directory,
                const std::vector<std::string>& environment = {});
     void send(const std::string& bytes);
@@ -48,6 +48,10 @@ class PtyTerminal {
     termios modes() const;
     const termios& initialModes() const { return initialModes_; }
     std::string dump() const;
+    // Every cell's character and colours and the cursor: equal snapshots look the same.
+    std::string snapshot() const;
+    pid_t pid() const { return child_; }
+    std::size_t bytesRead() const { return bytesRead_; }
 
   private:
     void pump(int timeoutMs);
@@ -60,6 +64,7 @@ class PtyTerminal {
     bool altScreen_ = false;
     termios initialModes_{};
     int rows_, columns_;
+    std::size_t bytesRead_ = 0;
 };
 
 }  // namespace vk::e2e

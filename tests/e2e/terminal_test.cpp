@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -113,6 +114,32 @@ TEST_F(TerminalTest, ChoiceSixAndInstructions) {
     term_.send("6");
     EXPECT_EQ(term_.waitExit(), 0);
     expectFarewellLeftBehind();
+}
+
+// The sound device is opened only at the first tone, on a thread of its own: a device that
+// writes into a file shows that the click of the title's key and the refusal tone at the
+// main menu are still produced, whole.
+TEST_F(TerminalTest, TonesReachTheSoundDevice) {
+    const fs::path tones = dir_ / "tones.raw";
+    std::ofstream(dir_ / ".asoundrc") << "pcm.!default { type file slave.pcm null file \""
+                                      << tones.string() << "\" format raw }\n";
+    startProgram();
+    toMainMenu();
+    ASSERT_TRUE(term_.waitUntil([&] { return fs::exists(tones); }));  // opened at the click
+    term_.send("9");
+    ::usleep(400000);  // the refusal tone is heard to its end
+    term_.send("9");   // the file device writes what was played when the next tone starts
+    constexpr std::uintmax_t kRefusalBytes = 2 * 3600;  // 3 ticks at 22,050 Hz, 16 bits
+    EXPECT_TRUE(term_.waitUntil([&] {
+        return fs::exists(tones) && fs::file_size(tones) >= kRefusalBytes;
+    })) << (fs::exists(tones) ? fs::file_size(tones) : 0);
+    std::ifstream in(tones, std::ios::binary);
+    std::int16_t sample = 0;
+    std::set<int> levels;
+    while (in.read(reinterpret_cast<char*>(&sample), sizeof sample)) levels.insert(sample);
+    EXPECT_EQ(levels, (std::set<int>{-6000, 6000}));
+    term_.send("6");
+    EXPECT_EQ(term_.waitExit(), 0);
 }
 
 class SignalTest : public TerminalTest, public ::testing::WithParamInterface<int> {};

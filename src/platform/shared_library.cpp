@@ -1,0 +1,19 @@
+#include "platform/shared_library.h"
+
+#include <dlfcn.h>
+
+namespace vk {
+
+SharedLibrary::SharedLibrary(const std::string& soname)
+    : handle_(::dlopen(soname.c_str(), RTLD_NOW | RTLD_LOCAL)) {}
+
+SharedLibrary::~SharedLibrary() {
+    // Libraries such as libcups keep threads and handlers of their own: they stay loaded
+    // until the program ends.
+}
+
+void* SharedLibrary::address(const char* name) const {
+    return handle_ ? ::dlsym(handle_, name) : nullptr;
+}
+
+}  // namespace vk
