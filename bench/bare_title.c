@@ -38,7 +38,7 @@ static void draw(WINDOW* pad, int changed) {
 }
 
 int main(void) {
-    setlocale(LC_ALL, "");
+    setlocale(LC_CTYPE, "");
     SCREEN* screen = newterm(NULL, stdout, stdin);
     if (!screen) return 1;
     set_term(screen);

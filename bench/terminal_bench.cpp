@@ -77,19 +77,14 @@ struct Answer {
 };
 
 Answer awaitQuiet(PtyTerminal& term, Steady::time_point since, std::size_t bytesBefore) {
-    Steady::time_point last = since;
-    std::size_t seen = bytesBefore;
     term.waitUntil(
         [&] {
-            if (term.bytesRead() != seen) {
-                seen = term.bytesRead();
-                last = Steady::now();
-            }
-            return seen != bytesBefore && Steady::now() - last >= kQuiet;
+            return term.bytesRead() != bytesBefore &&
+                   Steady::now() - term.lastOutputAt() >= kQuiet;
         },
         std::chrono::milliseconds(5000));
-    if (seen == bytesBefore) throw std::runtime_error("no answer:\n" + term.dump());
-    return {millisecondsBetween(since, last), seen - bytesBefore};
+    if (term.bytesRead() == bytesBefore) throw std::runtime_error("no answer:\n" + term.dump());
+    return {millisecondsBetween(since, term.lastOutputAt()), term.bytesRead() - bytesBefore};
 }
 
 Answer answerTo(PtyTerminal& term, const std::string& key) {

@@ -12,7 +12,8 @@
 #include "shell/shell.h"
 
 int main() {
-    std::setlocale(LC_ALL, "");
+    // Only the character set matters: the other categories would cost a dozen file reads.
+    std::setlocale(LC_CTYPE, "");
     vk::terminalGuard::install();
     try {
         vk::NcursesConsole console;

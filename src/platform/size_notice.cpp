@@ -1,6 +1,7 @@
 #include "platform/size_notice.h"
 
-#include <sstream>
+#include <algorithm>
+#include <string_view>
 
 namespace vk {
 
@@ -17,9 +18,14 @@ std::vector<std::string> sizeNotice(int rows, int columns) {
     if (rows < 1 || columns < 1) return {};
     std::vector<std::string> lines;
     if (columns >= kLeastColumns && rows >= kLeastRows) {
-        std::istringstream words(kNotice);
+        // Split by hand: string streams would bring the whole stream library into start-up.
         std::string line;
-        for (std::string word; words >> word;) {
+        std::string_view rest = kNotice;
+        while (!rest.empty()) {
+            const std::size_t end = std::min(rest.find(' '), rest.size());
+            const std::string word(rest.substr(0, end));
+            rest.remove_prefix(std::min(end + 1, rest.size()));
+            if (word.empty()) continue;
             if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > columns) {
                 lines.push_back(line);
                 line.clear();

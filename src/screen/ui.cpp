@@ -168,7 +168,8 @@ void Ui::waitUntil(Micros deadline) {
 
 void Ui::tone(double hertz, double ticks) {
     waitUntil(toneEnd_);
-    auto length = Micros(static_cast<long long>(std::llround(ticks / kTicksPerSecond * 1e6)));
+    // Rounded by hand: lengths are never negative, and the maths library stays unloaded.
+    auto length = Micros(static_cast<long long>(ticks / kTicksPerSecond * 1e6 + 0.5));
     tones_.start(hertz, length);
     toneEnd_ = clock_.now() + length;
 }

@@ -106,6 +106,7 @@ void PtyTerminal::pump(int timeoutMs) {
     char buffer[8192];
     ssize_t n = ::read(master_, buffer, sizeof buffer);
     if (n <= 0) return;
+    lastOutputAt_ = std::chrono::steady_clock::now();
     bytesRead_ += static_cast<std::size_t>(n);
     vterm_input_write(vt_, buffer, static_cast<size_t>(n));
 }

@@ -52,6 +52,8 @@ class PtyTerminal {
     std::string snapshot() const;
     pid_t pid() const { return child_; }
     std::size_t bytesRead() const { return bytesRead_; }
+    // When the last output arrived, before the terminal took it in.
+    std::chrono::steady_clock::time_point lastOutputAt() const { return lastOutputAt_; }
 
   private:
     void pump(int timeoutMs);
@@ -65,6 +67,7 @@ class PtyTerminal {
     termios initialModes_{};
     int rows_, columns_;
     std::size_t bytesRead_ = 0;
+    std::chrono::steady_clock::time_point lastOutputAt_{};
 };
 
 }  // namespace vk::e2e
