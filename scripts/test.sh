@@ -15,6 +15,9 @@ cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVK_WERROR=
 cmake --build "$root/build" -j"$jobs"
 (cd "$root/build" && ctest --output-on-failure -j"$jobs")
 
+echo "== package"
+"$root/tests/package/package_test.sh" "$root/build"
+
 echo "== sanitizers"
 cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DVK_WERROR=ON -DVK_SANITIZE=ON -DVK_TESTS=ON -DVK_BENCH=OFF >/dev/null
 cmake --build "$root/build-asan" -j"$jobs"

@@ -2,6 +2,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 #include "platform/alsa_tones.h"
@@ -11,7 +12,40 @@
 #include "platform/terminal_guard.h"
 #include "shell/shell.h"
 
-int main() {
+namespace {
+
+constexpr const char* kUsage = "usage: versekit [--help | --version]\n";
+
+constexpr const char* kHelp =
+    "usage: versekit [--help | --version]\n"
+    "\n"
+    "Learn scripture verses by heart with packs of cards. Start it in the folder that\n"
+    "holds your packs (*.PAK files): it takes the whole 80x25 terminal, and the main\n"
+    "menu leads to the drill, the retest of missed cards, printing and the editor.\n"
+    "F1 leaves the program from most screens.\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Sample packs: /usr/share/versekit/samples/ (copy them into your folder).\n"
+    "Packs can also be made and checked from the command line: versekit-pack --help.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Arguments are answered before anything touches the screen.
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(kHelp, stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::fputs("versekit " VK_VERSION "\n", stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (argc > 1) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
     // Only the character set matters: the other categories would cost a dozen file reads.
     std::setlocale(LC_CTYPE, "");
     vk::terminalGuard::install();
