@@ -2,11 +2,14 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <optional>
 
 #include "platform/alsa_tones.h"
 #include "platform/cups_printer.h"
+#include "platform/history_file.h"
 #include "platform/ncurses_console.h"
 #include "platform/system_clock.h"
 #include "platform/terminal_guard.h"
@@ -55,7 +58,14 @@ int main(int argc, char** argv) {
         vk::AlsaTones tones;
         vk::CupsPrinter printer;
         vk::Ui ui(console, clock, tones);
-        vk::App app(ui, printer);
+        // The grade history is the one thing kept besides the packs, and the user's to
+        // turn off.
+        std::optional<vk::HistoryFile> history;
+        const char* historySetting = std::getenv("VERSEKIT_HISTORY");
+        if (!historySetting || std::strcmp(historySetting, "off") != 0)
+            history.emplace(
+                vk::historyPath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")).value_or(""));
+        vk::App app(ui, printer, history ? &*history : nullptr);
         try {
             vk::startProgram(app);
         } catch (...) {
@@ -63,6 +73,12 @@ int main(int argc, char** argv) {
             throw;
         }
         console.finish(app.keepLastFrame);
+        if (history) {
+            history->sessionEnded();
+            if (!history->failure().empty())
+                std::fprintf(stderr, "versekit: the grade history was not kept: %s\n",
+                             history->failure().c_str());
+        }
         int signal = vk::terminalGuard::quitSignal();
         if (signal == 0 && console.inputClosed()) signal = SIGHUP;  // the terminal hung up
         return signal ? 128 + signal : app.exitStatus;

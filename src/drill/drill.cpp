@@ -5,6 +5,7 @@
 
 #include "drill/missed.h"
 #include "drill/score.h"
+#include "platform/cp437.h"
 #include "screen/panels.h"
 
 namespace vk {
@@ -193,8 +194,28 @@ struct AfterGrade {
     Entry entry = Entry::MainMenuRedraw;
 };
 
+// Every grade goes into the user's history, with the card's record as its fingerprint.
+void logGrade(App& app, int card, const std::string& reference,
+              const std::array<std::string, kVerseLines>& lines, bool correct) {
+    if (!app.history) return;
+    const SessionState& s = app.s;
+    GradeEvent event;
+    event.pack = s.packName;
+    event.card = card;
+    std::string record = reference;
+    for (const std::string& line : lines) record += line;
+    event.fingerprint = cardFingerprint(record);
+    event.reference = cp437::toUtf8(reference.substr(0, reference.find_last_not_of(' ') + 1));
+    event.direction = s.drillMode == DrillMode::ReferenceToVerse ? GradeDirection::ReferenceToVerse
+                                                                 : GradeDirection::VerseToReference;
+    event.kind = s.isRetest() ? GradeKind::Retest : GradeKind::Drill;
+    event.correct = correct;
+    app.history->record(std::move(event));
+}
+
 AfterGrade recordGrade(App& app, int grade) {
     SessionState& s = app.s;
+    logGrade(app, s.drawnCard, s.cardRef[s.drawnCard], s.cardLine[s.drawnCard], grade == 1);
     showScore(app, grade);
     s.marks(s.drillMode)[s.drawnCard] = grade == 1 ? CardStatus::Known : CardStatus::Missed;
     int& remaining = s.remainingCount[static_cast<int>(s.drillMode)];
@@ -209,6 +230,7 @@ AfterGrade recordRetestGrade(App& app, int grade) {
     if (grade == 3) return {AfterGrade::SameCard};
     MissedList& list = s.missed(s.drillMode);
     MissedEntry& entry = list.entries[s.drawnEntry - 1];
+    logGrade(app, entry.card, entry.reference, entry.lines, grade == 1);
     markMatchingCards(s, s.drillMode, grade, entry);
     if (s.drillMode == DrillMode::ReferenceToVerse)
         entry.reference.clear();
@@ -237,7 +259,10 @@ Entry runCards(App& app) {
         else
             next =
                 app.s.grade == 3 ? AfterGrade{AfterGrade::SameCard} : recordGrade(app, app.s.grade);
-        if (next.kind == AfterGrade::Leave) return next.entry;
+        if (next.kind == AfterGrade::Leave) {
+            if (app.history) app.history->sessionEnded();
+            return next.entry;
+        }
         drawNew = next.kind == AfterGrade::NextCard;
     }
 }

@@ -3,6 +3,7 @@
 // SessionState of the run.
 #include <random>
 
+#include "platform/grade_log.h"
 #include "platform/printer.h"
 #include "program/entry.h"
 #include "program/session_state.h"
@@ -12,9 +13,11 @@
 namespace vk {
 
 struct App {
-    App(Ui& screenUi, Printer& linePrinter) : ui(screenUi), printer(linePrinter) {}
+    App(Ui& screenUi, Printer& linePrinter, GradeLog* gradeLog = nullptr)
+        : ui(screenUi), printer(linePrinter), history(gradeLog) {}
     Ui& ui;
     Printer& printer;
+    GradeLog* history;  // none when the user turned it off
     SessionState s;
     std::mt19937 random;
     int fatalKind = 0;

@@ -1,8 +1,11 @@
 // Drills and retests on the in-memory console with the seconds of the clock fixed.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
+#include <sstream>
 
+#include "platform/grade_history.h"
 #include "platform/key_text.h"
 #include "scenario.h"
 
@@ -306,6 +309,86 @@ TEST_F(DrillTest, ARetestOfSixtyMissesKeepsEveryOne) {
     }
     EXPECT_EQ(seen.size(), 60u);
     EXPECT_EQ(s.text(19, 16, 51), "You have been retested with all missed verses/refs.");
+}
+
+// The grade lines the history holds, the header checked and left out.
+std::vector<GradeEvent> historyOf(const Scenario& s) {
+    std::ifstream in(s.historyPath);
+    std::vector<GradeEvent> events;
+    std::string line;
+    EXPECT_TRUE(std::getline(in, line) && isHistoryHeader(line)) << line;
+    while (std::getline(in, line)) {
+        auto event = parseHistoryLine(line);
+        EXPECT_TRUE(event) << line;
+        if (event) events.push_back(*event);
+    }
+    return events;
+}
+
+TEST_F(DrillTest, EveryGradeOfADrillAndARetestGoesIntoTheHistory) {
+    s.writeFile("P.PAK", packOf(2));
+    drill("P.PAK", "2");
+    const int missed = shownCard();
+    answer("3");  // the instant review is no grade
+    answer("2");
+    const int known = shownCard();
+    answer("1");
+    s.keys("x");
+    s.keys("2");
+    s.keys("2");
+    s.keys(" ");
+    s.keys("1");
+
+    const std::vector<GradeEvent> events = historyOf(s);
+    ASSERT_EQ(events.size(), 3u);
+    const std::string pack = std::filesystem::canonical(s.path("P.PAK")).string();
+    const struct {
+        int card;
+        GradeKind kind;
+        bool correct;
+    } expected[] = {{missed, GradeKind::Drill, false},
+                    {known, GradeKind::Drill, true},
+                    {missed, GradeKind::Retest, true}};
+    const std::string bytes = packOf(2);
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const GradeEvent& e = events[i];
+        const int card = expected[i].card;
+        EXPECT_EQ(e.pack, pack);
+        EXPECT_EQ(e.card, card);
+        EXPECT_EQ(e.fingerprint,
+                  cardFingerprint(std::string_view(bytes).substr((card - 1) * 441, 441)));
+        EXPECT_EQ(e.reference, "REF " + std::to_string(card));
+        EXPECT_EQ(e.direction, GradeDirection::VerseToReference);
+        EXPECT_EQ(e.kind, expected[i].kind);
+        EXPECT_EQ(e.correct, expected[i].correct);
+        EXPECT_LE(std::abs(e.time - std::time(nullptr)), 60);
+    }
+    EXPECT_EQ(s.history.failure(), "");
+}
+
+TEST_F(DrillTest, AHistoryThatCannotBeWrittenChangesNothingOnScreen) {
+    auto run = [](bool blocked) {
+        Scenario scenario;
+        if (blocked) scenario.writeFile("state", "a file where the folder should be");
+        scenario.writeFile("P.PAK", packOf(3));
+        scenario.start();
+        scenario.settle();
+        std::vector<std::string> screens;
+        for (const char* k : {"x", "1", "P.PAK\r", "1", " ", "2", " ", "1", " ", "3", " ", "1", "x",
+                              "2", "1", " ", "2"}) {
+            scenario.keys(k);
+            screens.push_back(scenario.screenText());
+        }
+        EXPECT_EQ(scenario.history.failure().empty(), !blocked) << scenario.history.failure();
+        return screens;
+    };
+    const auto blocked = run(true), kept = run(false);
+    ASSERT_EQ(blocked.size(), kept.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        if (kept[i].find("Bytes free") != std::string::npos) continue;  // folder and disk differ
+        EXPECT_EQ(blocked[i], kept[i]) << "key " << i;
+    }
+    EXPECT_NE(kept.back().find("VERSES LEFT"), std::string::npos) << kept.back();
 }
 
 }  // namespace

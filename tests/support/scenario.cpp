@@ -11,10 +11,12 @@
 
 namespace vk::test {
 
-Scenario::Scenario() {
-    previous_ = std::filesystem::current_path();
+std::filesystem::path makeScenarioFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "vk-scenario-XXXXXX").string();
-    dir_ = ::mkdtemp(pattern.data());
+    return ::mkdtemp(pattern.data());
+}
+
+Scenario::Scenario() {
     std::filesystem::current_path(dir_);
 }
 

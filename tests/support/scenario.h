@@ -5,11 +5,18 @@
 #include <thread>
 
 #include "memory_platform.h"
+#include "platform/history_file.h"
 #include "program/app.h"
 
 namespace vk::test {
 
+std::filesystem::path makeScenarioFolder();
+
 class Scenario {
+    // First of all: the history file lives in the working folder.
+    std::filesystem::path previous_ = std::filesystem::current_path();
+    std::filesystem::path dir_ = makeScenarioFolder();
+
   public:
     Scenario();
     ~Scenario();
@@ -50,11 +57,12 @@ class Scenario {
     RecordingTones tones{clock};
     RecordingPrinter printer;
     Ui ui{console, clock, tones};
-    App app{ui, printer};
+    // The grade history, as XDG_STATE_HOME pointing into the working folder would place it.
+    const std::filesystem::path historyPath = dir_ / "state" / "versekit" / "history.tsv";
+    HistoryFile history{historyPath.string()};
+    App app{ui, printer, &history};
 
   private:
-    std::filesystem::path dir_;
-    std::filesystem::path previous_;
     std::thread program_;
     bool ended_ = false;
 };

@@ -1,0 +1,177 @@
+#include "platform/grade_history.h"
+
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <vector>
+
+namespace vk {
+namespace {
+
+constexpr std::string_view kDirections[] = {"ref-to-verse", "verse-to-ref"};
+constexpr std::string_view kKinds[] = {"drill", "retest"};
+constexpr std::string_view kGrades[] = {"missed", "correct"};
+constexpr std::size_t kFields = 8;
+
+void appendEscaped(std::string& out, std::string_view field) {
+    for (char c : field) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
+    }
+}
+
+std::optional<std::string> unescaped(std::string_view field) {
+    std::string out;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] != '\\') {
+            out += field[i];
+            continue;
+        }
+        if (++i == field.size()) return std::nullopt;
+        if (field[i] == '\\')
+            out += '\\';
+        else if (field[i] == 't')
+            out += '\t';
+        else if (field[i] == 'n')
+            out += '\n';
+        else
+            return std::nullopt;
+    }
+    return out;
+}
+
+template <typename Number>
+std::optional<Number> parseNumber(std::string_view text, int base = 10) {
+    Number value{};
+    if (text.empty()) return std::nullopt;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// Which of the names the text is, if any.
+template <std::size_t N>
+std::optional<std::size_t> indexOf(const std::string_view (&names)[N], std::string_view text) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (names[i] == text) return i;
+    return std::nullopt;
+}
+
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
+std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const auto yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+}  // namespace
+
+std::uint64_t cardFingerprint(std::string_view record) {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (unsigned char c : record) {
+        hash ^= c;
+        hash *= 0x100000001b3ULL;
+    }
+    return hash;
+}
+
+std::string utcTimestamp(std::time_t time) {
+    std::tm parts{};
+    gmtime_r(&time, &parts);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", parts.tm_year + 1900,
+                  parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
+    return text;
+}
+
+std::optional<std::time_t> parseUtcTimestamp(std::string_view text) {
+    // YYYY-MM-DDTHH:MM:SSZ, every digit in place.
+    constexpr std::string_view kShape = "dddd-dd-ddTdd:dd:ddZ";
+    if (text.size() != kShape.size()) return std::nullopt;
+    for (std::size_t i = 0; i < kShape.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (kShape[i] == 'd' ? !digit : text[i] != kShape[i]) return std::nullopt;
+    }
+    auto field = [&](std::size_t at, std::size_t length) {
+        return *parseNumber<int>(text.substr(at, length));
+    };
+    const int year = field(0, 4), month = field(5, 2), day = field(8, 2);
+    const int hour = field(11, 2), minute = field(14, 2), second = field(17, 2);
+    static constexpr std::array<int, 12> kMonthDays = {31, 29, 31, 30, 31, 30,
+                                                       31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (month < 1 || month > 12 || day < 1 || day > kMonthDays[month - 1] ||
+        (month == 2 && day == 29 && !leap) || hour > 23 || minute > 59 || second > 60)
+        return std::nullopt;
+    const std::int64_t days =
+        daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
+    return static_cast<std::time_t>(days * 86400 + hour * 3600 + minute * 60 + second);
+}
+
+std::string historyLine(const GradeEvent& event) {
+    char fingerprint[17];
+    std::snprintf(fingerprint, sizeof fingerprint, "%016llx",
+                  static_cast<unsigned long long>(event.fingerprint));
+    std::string line = utcTimestamp(event.time) + '\t';
+    appendEscaped(line, event.pack);
+    line += '\t' + std::to_string(event.card) + '\t' + fingerprint + '\t';
+    appendEscaped(line, event.reference);
+    line += '\t';
+    line += kDirections[static_cast<int>(event.direction)];
+    line += '\t';
+    line += kKinds[static_cast<int>(event.kind)];
+    line += '\t';
+    line += kGrades[event.correct ? 1 : 0];
+    line += '\n';
+    return line;
+}
+
+bool isHistoryHeader(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line == kHistoryHeader;
+}
+
+std::optional<GradeEvent> parseHistoryLine(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::vector<std::string_view> fields;
+    for (std::size_t start = 0;;) {
+        const std::size_t tab = line.find('\t', start);
+        fields.push_back(line.substr(start, tab == std::string_view::npos ? tab : tab - start));
+        if (tab == std::string_view::npos) break;
+        start = tab + 1;
+    }
+    if (fields.size() != kFields) return std::nullopt;
+    GradeEvent event;
+    const auto time = parseUtcTimestamp(fields[0]);
+    auto pack = unescaped(fields[1]);
+    const auto card = parseNumber<std::int64_t>(fields[2]);
+    const auto fingerprint =
+        fields[3].size() == 16 ? parseNumber<std::uint64_t>(fields[3], 16) : std::nullopt;
+    auto reference = unescaped(fields[4]);
+    const auto direction = indexOf(kDirections, fields[5]);
+    const auto kind = indexOf(kKinds, fields[6]);
+    const auto grade = indexOf(kGrades, fields[7]);
+    if (!time || !pack || !card || *card < 1 || !fingerprint || !reference || !direction || !kind ||
+        !grade)
+        return std::nullopt;
+    event.time = *time;
+    event.pack = std::move(*pack);
+    event.card = *card;
+    event.fingerprint = *fingerprint;
+    event.reference = std::move(*reference);
+    event.direction = static_cast<GradeDirection>(*direction);
+    event.kind = static_cast<GradeKind>(*kind);
+    event.correct = *grade == 1;
+    return event;
+}
+
+}  // namespace vk

@@ -1,0 +1,17 @@
+#pragma once
+// Where the grades of drills and retests are kept for the user: nothing on screen depends
+// on it, and it never holds up a key.
+#include "platform/grade_history.h"
+
+namespace vk {
+
+class GradeLog {
+  public:
+    virtual ~GradeLog() = default;
+    // A grade just given; the time is stamped here.
+    virtual void record(GradeEvent event) = 0;
+    // A drill or a retest has ended: what was recorded is made durable.
+    virtual void sessionEnded() = 0;
+};
+
+}  // namespace vk

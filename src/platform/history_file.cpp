@@ -1,0 +1,110 @@
+#include "platform/history_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace vk {
+namespace {
+
+// Makes each missing folder of `path` (not its last part), the new ones private.
+int makeParents(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+        const std::string folder = path.substr(0, slash);
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+    }
+    return 0;
+}
+
+// The pack's absolute path with symlinks resolved; made absolute by hand when the file
+// has gone meanwhile.
+std::string absolutePack(const std::string& name) {
+    char resolved[PATH_MAX];
+    if (::realpath(name.c_str(), resolved)) return resolved;
+    if (!name.empty() && name[0] == '/') return name;
+    char folder[PATH_MAX];
+    if (!::getcwd(folder, sizeof folder)) return name;
+    return std::string(folder) + "/" + name;
+}
+
+}  // namespace
+
+std::optional<std::string> historyPath(const char* xdgStateHome, const char* home) {
+    if (xdgStateHome && xdgStateHome[0] == '/')
+        return std::string(xdgStateHome) + "/versekit/history.tsv";
+    if (home && home[0] == '/') return std::string(home) + "/.local/state/versekit/history.tsv";
+    return std::nullopt;
+}
+
+HistoryFile::HistoryFile(std::string path) : path_(std::move(path)) {}
+
+HistoryFile::~HistoryFile() {
+    sessionEnded();
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void HistoryFile::fail(const std::string& what, int error) {
+    if (failure_.empty()) failure_ = what + ": " + std::strerror(error);
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+bool HistoryFile::open() {
+    if (fd_ >= 0) return true;
+    if (!failure_.empty()) return false;  // one failure ends the history of this run
+    if (path_.empty()) {
+        failure_ = "neither XDG_STATE_HOME nor HOME names a folder";
+        return false;
+    }
+    if (int error = makeParents(path_)) {
+        fail(path_, error);
+        return false;
+    }
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ < 0) {
+        fail(path_, errno);
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd_, &info) == 0 && info.st_size == 0) {
+        const std::string header = std::string(kHistoryHeader) + "\n";
+        const ssize_t written = ::write(fd_, header.data(), header.size());
+        if (written != static_cast<ssize_t>(header.size())) {
+            fail(path_, written < 0 ? errno : ENOSPC);
+            return false;
+        }
+    }
+    return true;
+}
+
+void HistoryFile::record(GradeEvent event) {
+    if (!open()) return;
+    event.time = std::time(nullptr);
+    event.pack = absolutePack(event.pack);
+    const std::string line = historyLine(event);
+    // One write for the whole line: appends of two programs never interleave.
+    ssize_t written;
+    do {
+        written = ::write(fd_, line.data(), line.size());
+    } while (written < 0 && errno == EINTR);
+    if (written != static_cast<ssize_t>(line.size())) {
+        fail(path_, written < 0 ? errno : ENOSPC);
+        return;
+    }
+    unsynced_ = true;
+}
+
+void HistoryFile::sessionEnded() {
+    if (fd_ < 0 || !unsynced_) return;
+    unsynced_ = false;
+    if (::fdatasync(fd_) != 0) fail(path_, errno);
+}
+
+}  // namespace vk
