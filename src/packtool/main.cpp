@@ -1,6 +1,11 @@
 // versekit-pack: make, mend and reshape Verse Keeper packs from the command line.
+#include <langinfo.h>
+
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <clocale>
 #include <cstdio>
+#include <ctime>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -11,9 +16,12 @@
 #include "packtool/card.h"
 #include "packtool/formats.h"
 #include "packtool/pack_check.h"
+#include "packtool/schedule.h"
 #include "packtool/verses.h"
 #include "platform/bible_library.h"
 #include "platform/cp437.h"
+#include "platform/grade_history.h"
+#include "platform/history_file.h"
 #include "platform/safe_file.h"
 
 namespace vk::packtool {
@@ -430,6 +438,142 @@ int runDelete(const std::string& pack, const std::vector<std::size_t>& numbers) 
     return kDone;
 }
 
+// ---- spaced review from the grade history
+
+// The local day of a moment, as days since 1970-01-01.
+std::int64_t localDay(std::time_t time) {
+    std::tm parts{};
+    localtime_r(&time, &parts);
+    return daysFromCivil(parts.tm_year + 1900, static_cast<unsigned>(parts.tm_mon + 1),
+                         static_cast<unsigned>(parts.tm_mday));
+}
+
+struct ReviewRequest {
+    std::vector<std::string> packs;
+    std::string output = "DUE.PAK";
+    std::string date;
+    std::string directions = "both";
+    std::size_t max = kDrillCapacity;
+    std::string history;
+    bool force = false;
+};
+
+// The grades of the history the program keeps, or of the file given; nothing after a
+// report. A missing history of the program's own means no grades yet.
+std::optional<std::vector<GradeEvent>> readGrades(const std::string& given) {
+    std::string name = given;
+    if (name.empty()) {
+        const auto path = historyPath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+        if (!path) return std::vector<GradeEvent>{};
+        name = *path;
+    }
+    std::string text;
+    try {
+        text = readWholeFile(name);
+    } catch (const SystemError& e) {
+        if (given.empty() && e.error() == ENOENT) return std::vector<GradeEvent>{};
+        report(name, e.what());
+        return std::nullopt;
+    }
+    HistoryText history = readHistory(text);
+    for (std::size_t line : history.damagedLines)
+        report(name, static_cast<int>(line), 0, "damaged history line skipped");
+    return std::move(history.events);
+}
+
+// The cards of the packs given, each distinct record once, in pack order; records are
+// whole (a partial last one filled out with spaces, as the program reads it).
+std::optional<std::vector<std::string>> distinctRecords(const std::vector<std::string>& packs) {
+    std::vector<std::string> records;
+    std::set<std::string> seen;
+    for (const std::string& pack : packs) {
+        const auto bytes = readInput(pack);
+        if (!bytes) return std::nullopt;
+        const std::int64_t count = recordCount(static_cast<std::int64_t>(bytes->size()));
+        for (std::int64_t n = 0; n < count; ++n) {
+            std::string record =
+                bytes->substr(static_cast<std::size_t>(n) * kPackRecordLength, kPackRecordLength);
+            record.resize(kPackRecordLength, ' ');
+            if (seen.insert(record).second) records.push_back(std::move(record));
+        }
+    }
+    return records;
+}
+
+std::int64_t reviewDay(const std::string& date) {
+    if (date.empty()) return localDay(std::time(nullptr));
+    const auto day = parseDay(date);
+    if (!day) throw UsageError{"--date " + date + ": not a date as YYYY-MM-DD"};
+    return *day;
+}
+
+int runDue(const ReviewRequest& r) {
+    const std::int64_t today = reviewDay(r.date);
+    const Directions directions = r.directions == "ref-to-verse"   ? Directions::ReferenceToVerse
+                                  : r.directions == "verse-to-ref" ? Directions::VerseToReference
+                                                                   : Directions::Both;
+    const auto records = distinctRecords(r.packs);
+    if (!records) return kRefused;
+    const auto grades = readGrades(r.history);
+    if (!grades) return kRefused;
+    const auto histories = historiesUpTo(*grades, today, localDay);
+    std::vector<Dueness> dueness;
+    for (const std::string& record : *records) {
+        const auto found = histories.find(cardFingerprint(record));
+        dueness.push_back(
+            dueOn(found == histories.end() ? CardHistory{} : found->second, directions, today));
+    }
+    const auto due = static_cast<std::size_t>(
+        std::count_if(dueness.begin(), dueness.end(), [](const Dueness& d) { return d.due; }));
+    std::string summary =
+        std::to_string(due) + " of " + std::to_string(records->size()) + " cards due";
+    if (due == 0) {
+        std::printf("%s\n", summary.c_str());
+        return kDone;
+    }
+    const std::vector<std::size_t> chosen = mostOverdue(dueness, r.max);
+    if (chosen.size() < due) summary += ", " + std::to_string(chosen.size()) + " written";
+    Output out(r.output, r.force);
+    if (!out.claim()) return kRefused;
+    std::string bytes;
+    for (std::size_t i : chosen) bytes += (*records)[i];
+    if (!out.write(bytes)) return kRefused;
+    std::printf("%s\n", summary.c_str());
+    return kDone;
+}
+
+bool utf8Locale() {
+    std::setlocale(LC_CTYPE, "");
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset && std::string(codeset) == "UTF-8";
+}
+
+int runStats(const ReviewRequest& r) {
+    const std::int64_t today = reviewDay(r.date);
+    const auto records = distinctRecords(r.packs);
+    if (!records) return kRefused;
+    const auto grades = readGrades(r.history);
+    if (!grades) return kRefused;
+    const auto histories = historiesUpTo(*grades, today, localDay);
+    std::vector<StatsRow> rows;
+    std::set<std::uint64_t> fingerprints;
+    for (const std::string& record : *records) {
+        const std::uint64_t fingerprint = cardFingerprint(record);
+        fingerprints.insert(fingerprint);
+        const auto found = histories.find(fingerprint);
+        rows.push_back({cp437::toUtf8(trimmedRight(record.substr(0, kReferenceWidth))),
+                        found == histories.end() ? CardHistory{} : found->second});
+    }
+    // The chart counts the grades of these cards only.
+    std::vector<GradeEvent> theirs;
+    for (const GradeEvent& e : *grades)
+        if (fingerprints.count(e.fingerprint)) theirs.push_back(e);
+    std::string out =
+        statsTable(rows, today) + "\n" + dailyChart(theirs, today, utf8Locale(), localDay);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return std::fflush(stdout) == 0 ? kDone : kRefused;
+}
+
 int run(int argc, char** argv) {
     CLI::App app{"Make, mend and reshape Verse Keeper packs (files of 441-byte cards).", kProgram};
     app.set_version_flag("--version", std::string(kProgram) + " " VK_VERSION);
@@ -444,6 +588,7 @@ int run(int argc, char** argv) {
         "  versekit-pack export -f crib ROMANS.PAK\n"
         "  versekit-pack verses --bible KJV \"John 3:16; Rom 6:23\" -o MEMORY.PAK\n"
         "  versekit-pack check *.PAK\n"
+        "  versekit-pack due *.PAK && versekit   (then drill DUE.PAK)\n"
         "'-' as a file is standard input or output. Exit status: 0 done, 1 refused or\n"
         "a fault found, 2 wrong usage.");
 
@@ -518,6 +663,27 @@ int run(int argc, char** argv) {
     versesCommand->add_flag("--force", verses.force, "replace OUT if it exists");
     versesCommand->add_option("references", verses.references, "\"John 3:16; Rom 6:23\" ...");
 
+    ReviewRequest due;
+    auto* dueCommand =
+        app.add_subcommand("due", "write the cards due for review today into one pack");
+    dueCommand->add_option("packs", due.packs, "the packs to review")->required();
+    dueCommand->add_option("-o,--output", due.output, "the pack to write (default: DUE.PAK)");
+    dueCommand->add_option("--date", due.date, "review as on this day (YYYY-MM-DD)");
+    dueCommand
+        ->add_option("--direction", due.directions, "ref-to-verse, verse-to-ref or both (default)")
+        ->check(CLI::IsMember({"ref-to-verse", "verse-to-ref", "both"}));
+    dueCommand->add_option("--max", due.max, "at most N cards, the most overdue (default 120)")
+        ->check(CLI::PositiveNumber);
+    dueCommand->add_option("--history", due.history, "the grade history to read");
+    dueCommand->add_flag("--force", due.force, "replace OUT if it exists");
+
+    ReviewRequest stats;
+    auto* statsCommand =
+        app.add_subcommand("stats", "each card's grades and boxes, and the last 30 days");
+    statsCommand->add_option("packs", stats.packs, "the packs")->required();
+    statsCommand->add_option("--date", stats.date, "as on this day (YYYY-MM-DD)");
+    statsCommand->add_option("--history", stats.history, "the grade history to read");
+
     std::string helpTopic;
     auto* helpCommand = app.add_subcommand("help", "show the help of a command");
     helpCommand->add_option("command", helpTopic, "the command");
@@ -552,6 +718,8 @@ int run(int argc, char** argv) {
         if (*splitCommand) return runSplit(splitSize, splitForce, splitPack);
         if (*mergeCommand) return runMerge(mergeOutput, mergeForce, mergePacks);
         if (*deleteCommand) return runDelete(deletePack, deleteNumbers);
+        if (*dueCommand) return runDue(due);
+        if (*statsCommand) return runStats(stats);
     } catch (const UsageError& e) {
         report("", e.message);
         std::fprintf(stderr, "Try '%s --help'.\n", kProgram);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vk {
 
@@ -39,6 +40,22 @@ std::string historyLine(const GradeEvent& event);
 // either, and `isHistoryHeader` tells the two apart.
 std::optional<GradeEvent> parseHistoryLine(std::string_view line);
 bool isHistoryHeader(std::string_view line);
+
+// A whole history file: its grades in file order, and the numbers (from 1) of the lines
+// that are neither a grade nor the header. Blank lines are skipped silently.
+struct HistoryText {
+    std::vector<GradeEvent> events;
+    std::vector<std::size_t> damagedLines;
+};
+HistoryText readHistory(std::string_view text);
+
+// Days since 1970-01-01 of a date of the Gregorian calendar, and back.
+std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day);
+struct CivilDate {
+    std::int64_t year;
+    unsigned month, day;
+};
+CivilDate civilFromDays(std::int64_t days);
 
 // "YYYY-MM-DDTHH:MM:SSZ" and back; nothing for a text that is not such a time.
 std::string utcTimestamp(std::time_t time);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "packs/pack_record.h"
+#include "platform/grade_history.h"
 
 namespace vk::test {
 namespace {
@@ -69,6 +70,8 @@ class PackToolTest : public ::testing::Test {
             if (::chdir(dir_.c_str()) != 0) ::_exit(126);
             // Nothing of the real home: the Bible library looks in ~/.sword.
             ::setenv("HOME", dir_.c_str(), 1);
+            ::setenv("XDG_STATE_HOME", (dir_ / "state").c_str(), 1);
+            ::setenv("TZ", "UTC", 1);  // local days are the days of the history's times
             for (const auto& e : environment_) ::putenv(const_cast<char*>(e.c_str()));
             // Opened before the user changes: the build folder may lie where nobody else
             // may look (a clone in a private temporary folder).
@@ -391,6 +394,113 @@ TEST_F(PackToolTest, WhichBibleIsUsed) {
     EXPECT_EQ(none.status, 1);
     EXPECT_NE(none.err.find("sword-text-kjv"), std::string::npos) << none.err;
     EXPECT_EQ(run({"bibles"}).out, "");
+}
+
+// ---- spaced review
+
+class ReviewTest : public PackToolTest {
+  protected:
+    // Pack A: three cards; pack B: A's first card again and one of its own.
+    void SetUp() override {
+        PackToolTest::SetUp();
+        write("A.PAK", a1 + a2 + a3);
+        write("B.PAK", a1 + b2);
+    }
+    static std::string grade(const std::string& record, const std::string& day, bool correct,
+                             GradeKind kind = GradeKind::Drill,
+                             GradeDirection direction = GradeDirection::ReferenceToVerse) {
+        GradeEvent e;
+        e.time = *parseUtcTimestamp(day + "T20:30:00Z");
+        e.pack = "/elsewhere/DUE.PAK";  // grades of a due pack count for the cards' own packs
+        e.card = 1;
+        e.fingerprint = cardFingerprint(record);
+        e.reference = record.substr(0, 5);
+        e.direction = direction;
+        e.kind = kind;
+        e.correct = correct;
+        return historyLine(e);
+    }
+    // a1 due since 12-12, a2 due on 12-22, a3 due since 12-19, b2 never asked.
+    std::string history() const {
+        return std::string(kHistoryHeader) + "\n" + grade(a1, "2026-12-10", true) +
+               "this line was torn\n" + grade(a2, "2026-12-20", true) +
+               grade(a3, "2026-12-18", false) + grade(a3, "2026-12-25", true);
+    }
+    const std::string a1 = record("JOHN 3:16", {"For God so loved the world"});
+    const std::string a2 = record("ROMANS 6:23", {"For the wages of sin is death"});
+    const std::string a3 = record("PSALM 23:1", {"The LORD is my shepherd"});
+    const std::string b2 = record("MICAH 6:8", {"He hath shewed thee, O man"});
+};
+
+TEST_F(ReviewTest, TheDuePackHoldsTheCardsDueInPackOrder) {
+    write("H.TSV", history());
+    Outcome r = run({"due", "A.PAK", "B.PAK", "--date", "2026-12-21", "--history", "H.TSV"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "3 of 4 cards due\n");
+    EXPECT_EQ(r.err, "versekit-pack: H.TSV:3: damaged history line skipped\n");
+    EXPECT_EQ(read("DUE.PAK"), a1 + a3 + b2);
+
+    r = run({"due", "A.PAK", "B.PAK", "--date", "2026-12-21", "--history", "H.TSV"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("DUE.PAK: exists; use --force"), std::string::npos) << r.err;
+
+    r = run({"due", "A.PAK", "B.PAK", "--date", "2026-12-21", "--history", "H.TSV", "--max", "2",
+             "-o", "TWO.PAK"});
+    EXPECT_EQ(r.out, "3 of 4 cards due, 2 written\n");
+    EXPECT_EQ(read("TWO.PAK"), a1 + a3);  // the most overdue, still in pack order
+
+    r = run({"due", "A.PAK", "--date", "2026-12-22", "--history", "H.TSV", "--direction",
+             "verse-to-ref", "-o", "BACK.PAK"});
+    EXPECT_EQ(r.out, "3 of 3 cards due\n");  // never drilled that way
+}
+
+TEST_F(ReviewTest, NoneDueWritesNothingAndAnExistingOutputIsNoConflict) {
+    write("H.TSV", history());
+    write("DUE.PAK", b2);
+    write("C.PAK", a1);
+    const Outcome zero = run({"due", "C.PAK", "--date", "2026-12-11", "--history", "H.TSV"});
+    EXPECT_EQ(zero.status, 0);
+    EXPECT_EQ(zero.out, "0 of 1 cards due\n");
+    EXPECT_EQ(read("DUE.PAK"), b2);
+}
+
+TEST_F(ReviewTest, TheProgramsOwnHistoryIsReadByDefault) {
+    EXPECT_EQ(run({"due", "A.PAK", "--date", "2026-12-21"}).out, "3 of 3 cards due\n");
+    fs::create_directories(dir_ / "state" / "versekit");
+    write("state/versekit/history.tsv", history());
+    const Outcome r = run({"due", "A.PAK", "--date", "2026-12-21", "-o", "MINE.PAK"});
+    EXPECT_EQ(r.out, "2 of 3 cards due\n");
+    EXPECT_NE(r.err.find("state/versekit/history.tsv:3: damaged history line skipped"),
+              std::string::npos)
+        << r.err;
+    const Outcome missing = run({"due", "A.PAK", "--history", "NOWHERE.TSV"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("NOWHERE.TSV"), std::string::npos);
+    EXPECT_EQ(run({"due", "A.PAK", "--date", "2026-02-30"}).status, 2);
+    EXPECT_EQ(run({"due", "A.PAK", "--max", "0"}).status, 2);
+}
+
+TEST_F(ReviewTest, StatsShowEachCardAndTheLastThirtyDays) {
+    write("H.TSV", history() + grade(a1, "2026-12-20", false, GradeKind::Drill,
+                                     GradeDirection::VerseToReference));
+    environment_ = {"LC_ALL=C"};
+    const Outcome r =
+        run({"stats", "A.PAK", "B.PAK", "--date", "2026-12-21", "--history", "H.TSV"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    auto rowOf = [&](const std::string& reference) {
+        const std::size_t at = r.out.find("\n" + reference);
+        return at == std::string::npos ? std::string()
+                                       : r.out.substr(at + 1, r.out.find('\n', at + 1) - at - 1);
+    };
+    EXPECT_EQ(rowOf("JOHN 3:16"), "JOHN 3:16       1/1        1/0        2/1   2026-12-20  now");
+    EXPECT_EQ(rowOf("ROMANS 6:23"),
+              "ROMANS 6:23     1/1        0/0        2/1   2026-12-20  2026-12-22");
+    EXPECT_EQ(rowOf("MICAH 6:8"), "MICAH 6:8       0/0        0/0        1/1   -           new");
+    EXPECT_EQ(rowOf("2026-12-20").substr(0, 12), "2026-12-20  ");
+    EXPECT_NE(rowOf("2026-12-20").find("#"), std::string::npos) << r.out;
+    EXPECT_NE(rowOf("2026-12-20").find("    2  50%"), std::string::npos) << r.out;
+    EXPECT_EQ(rowOf("2026-12-21"), "2026-12-21  ");
+    EXPECT_EQ(rowOf("2026-12-25"), "");  // after the day asked for
 }
 
 }  // namespace
