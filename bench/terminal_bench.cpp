@@ -94,17 +94,27 @@ Answer answerTo(PtyTerminal& term, const std::string& key) {
     return awaitQuiet(term, start, before);
 }
 
-// A key with nothing to show: answered once it has been read and the program sleeps.
+// A key with nothing to show: answered once the program has run and sleeps again (the
+// scheduler's count of the times it ran, from /proc/PID/schedstat).
+long timesRun(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+    long onCpu = 0, waiting = 0, slices = -1;
+    in >> onCpu >> waiting >> slices;
+    return slices;
+}
+
 double silentAnswerTo(PtyTerminal& term, const std::string& key) {
     const pid_t pid = term.pid();
-    const long readsBefore = procValue(pid, "io", "syscr:");
+    const long before = timesRun(pid);
     const auto start = Steady::now();
     term.send(key);
     while (Steady::now() - start < std::chrono::seconds(5)) {
-        if (procValue(pid, "io", "syscr:") > readsBefore && procStat(pid).state == 'S')
+        // Looked at every 20 us: reading the program's /proc files too often holds it up.
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
+        if (timesRun(pid) != before && procStat(pid).state == 'S')
             return millisecondsBetween(start, Steady::now());
     }
-    throw std::runtime_error("the key " + key + " was never read");
+    throw std::runtime_error("the key " + key + " was never answered");
 }
 
 // Share of one core used while the program waits at its current screen.

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -43,6 +44,7 @@ struct Alsa {
     decltype(snd_pcm_writei)* writei = nullptr;
     decltype(snd_pcm_recover)* recover = nullptr;
     decltype(snd_pcm_delay)* delay = nullptr;
+    decltype(snd_pcm_wait)* wait = nullptr;
 
     bool bindAll() {
         return so.bind(setErrorHandler, "snd_lib_error_set_handler") &&
@@ -54,7 +56,7 @@ struct Alsa {
                so.bind(swFree, "snd_pcm_sw_params_free") && so.bind(close, "snd_pcm_close") &&
                so.bind(drop, "snd_pcm_drop") && so.bind(prepare, "snd_pcm_prepare") &&
                so.bind(writei, "snd_pcm_writei") && so.bind(recover, "snd_pcm_recover") &&
-               so.bind(delay, "snd_pcm_delay");
+               so.bind(delay, "snd_pcm_delay") && so.bind(wait, "snd_pcm_wait");
     }
 
     // The default device, written without blocking; null when there is none.
@@ -82,109 +84,155 @@ struct Alsa {
 
 }  // namespace
 
-// The device is opened on a thread of its own at the first tone: loading libasound and
-// reading its configuration never delays a frame or a key.
-struct AlsaTones::State {
+// The sound device belongs to a thread of its own, started at the first tone: loading
+// libasound, reading its configuration and every call on the device happen there, so no
+// frame and no key ever waits for sound. The key path only leaves the latest request.
+struct AlsaTones::State : std::enable_shared_from_this<AlsaTones::State> {
+    struct Request {
+        bool tone = false;  // false: silence
+        double hertz = 0;
+        Micros length{0};
+        Steady::time_point at{};
+    };
+
     std::mutex mutex;
-    std::thread opener;
-    std::unique_ptr<Alsa> alsa;  // set once the device is open
-    snd_pcm_t* pcm = nullptr;
-    std::vector<std::int16_t> pending;
-    std::size_t sent = 0;
-    Steady::time_point askedAt{};  // when the tone in `pending` was asked for
+    std::condition_variable changed;
+    Request request;
+    std::uint64_t serial = 0;  // counts requests
+    bool quit = false;
+    bool opened = false;  // the device's opening is over, whatever came of it
+    std::thread worker;
 
-    void feed() {
-        while (pcm && sent < pending.size()) {
-            snd_pcm_sframes_t n = alsa->writei(pcm, pending.data() + sent, pending.size() - sent);
-            if (n == -EAGAIN) return;
-            if (n < 0) {
-                if (alsa->recover(pcm, static_cast<int>(n), 1) < 0) return;
-                continue;
-            }
-            sent += static_cast<std::size_t>(n);
+    void post(const Request& r) {
+        {
+            std::lock_guard lock(mutex);
+            request = r;
+            ++serial;
+            if (!worker.joinable()) startWorker();
         }
+        changed.notify_one();
     }
 
-    void open() {
-        auto library = std::make_unique<Alsa>();
-        if (!library->bindAll()) return;
-        snd_pcm_t* device = library->openDevice();
-        if (!device) return;
-        std::lock_guard lock(mutex);
-        alsa = std::move(library);
-        pcm = device;
-        // The tone asked for meanwhile sounds now, late by the time the opening took.
-        if (pending.size() > kLateWholeFrames) {
-            auto late = std::chrono::duration<double>(Steady::now() - askedAt).count();
-            sent = std::min(pending.size(), static_cast<std::size_t>(late * kRate));
-        }
-        feed();
-    }
-
-    void startOpening() {
-        if (opener.joinable()) return;
+    void startWorker() {
         // The thread takes no signal: they are all meant for the key wait.
         sigset_t all, previous;
         sigfillset(&all);
         pthread_sigmask(SIG_SETMASK, &all, &previous);
         try {
-            opener = std::thread([this] { open(); });
+            worker = std::thread([self = shared_from_this()] { self->run(); });
         } catch (const std::system_error&) {
             // no thread, no sound
         }
         pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     }
+
+    static std::vector<std::int16_t> squareWave(double hertz, Micros length) {
+        auto frames =
+            static_cast<std::size_t>(std::ceil(kRate * static_cast<double>(length.count()) / 1e6));
+        std::vector<std::int16_t> samples(frames);
+        const double halfPeriod = kRate / (2.0 * std::max(hertz, 1.0));
+        for (std::size_t i = 0; i < frames; ++i)
+            samples[i] = (static_cast<long>(static_cast<double>(i) / halfPeriod) % 2) ? -kAmplitude
+                                                                                      : kAmplitude;
+        return samples;
+    }
+
+    void run() {
+        Alsa alsa;
+        snd_pcm_t* pcm = alsa.bindAll() ? alsa.openDevice() : nullptr;
+        {
+            std::lock_guard lock(mutex);
+            opened = true;
+        }
+        std::vector<std::int16_t> samples;
+        std::size_t sent = 0;
+        std::uint64_t seen = 0;
+        std::unique_lock lock(mutex);
+        while (!quit) {
+            const bool feeding = pcm && sent < samples.size();
+            if (!feeding) changed.wait(lock, [&] { return quit || serial != seen; });
+            if (quit) break;
+            if (serial != seen) {
+                seen = serial;
+                const Request r = request;
+                if (!pcm) continue;  // no device: every request is dropped
+                if (r.tone) {
+                    alsa.drop(pcm);
+                    alsa.prepare(pcm);
+                    samples = squareWave(r.hertz, r.length);
+                    // A tone asked for while the device was opening sounds late; a long one
+                    // from where it would be by now.
+                    sent = 0;
+                    if (samples.size() > kLateWholeFrames) {
+                        const double late =
+                            std::chrono::duration<double>(Steady::now() - r.at).count();
+                        sent = std::min(samples.size(), static_cast<std::size_t>(late * kRate));
+                    }
+                } else {
+                    samples.clear();
+                    sent = 0;
+                    snd_pcm_sframes_t delay = 0;
+                    if (!(alsa.delay(pcm, &delay) == 0 && delay <= kClickFrames)) {
+                        alsa.drop(pcm);
+                        alsa.prepare(pcm);
+                    }
+                }
+            }
+            while (pcm && sent < samples.size() && serial == seen && !quit) {
+                const snd_pcm_sframes_t n =
+                    alsa.writei(pcm, samples.data() + sent, samples.size() - sent);
+                if (n == -EAGAIN) {
+                    // The buffer is full: wait for room, listening for the next request.
+                    lock.unlock();
+                    waitForRoom(alsa, pcm);
+                    lock.lock();
+                    continue;
+                }
+                if (n < 0) {
+                    if (alsa.recover(pcm, static_cast<int>(n), 1) < 0) sent = samples.size();
+                    continue;
+                }
+                sent += static_cast<std::size_t>(n);
+            }
+        }
+        if (pcm) {
+            alsa.drop(pcm);
+            alsa.close(pcm);
+        }
+    }
+
+    static void waitForRoom(const Alsa& alsa, snd_pcm_t* pcm) {
+        if (alsa.wait(pcm, 5) < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 };
 
-AlsaTones::AlsaTones() : state_(std::make_unique<State>()) {}
+AlsaTones::AlsaTones() : state_(std::make_shared<State>()) {}
 
 AlsaTones::~AlsaTones() {
-    if (state_->opener.joinable()) state_->opener.join();
-    if (state_->pcm) {
-        state_->alsa->drop(state_->pcm);
-        state_->alsa->close(state_->pcm);
+    bool opened;
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->quit = true;
+        opened = state_->opened;
     }
+    state_->changed.notify_one();
+    if (!state_->worker.joinable()) return;
+    // A sound server that never answers must not keep the program from ending: a thread
+    // still opening the device is left to the end of the process.
+    if (opened)
+        state_->worker.join();
+    else
+        state_->worker.detach();
 }
 
 void AlsaTones::start(double hertz, Micros length) {
-    std::lock_guard lock(state_->mutex);
-    auto frames =
-        static_cast<std::size_t>(std::ceil(kRate * static_cast<double>(length.count()) / 1e6));
-    state_->pending.assign(frames, 0);
-    double halfPeriod = kRate / (2.0 * std::max(hertz, 1.0));
-    for (std::size_t i = 0; i < frames; ++i)
-        state_->pending[i] =
-            (static_cast<long>(static_cast<double>(i) / halfPeriod) % 2) ? -kAmplitude : kAmplitude;
-    state_->sent = 0;
-    state_->askedAt = Steady::now();
-    if (!state_->pcm) {
-        state_->startOpening();
-        return;
-    }
-    state_->alsa->drop(state_->pcm);
-    state_->alsa->prepare(state_->pcm);
-    state_->feed();
+    state_->post({true, hertz, length, Steady::now()});
 }
 
 void AlsaTones::stop() {
-    std::lock_guard lock(state_->mutex);
-    if (!state_->pcm) {
-        // Still opening: a click is let run out when the device comes, a longer tone not.
-        if (state_->pending.size() > static_cast<std::size_t>(kClickFrames))
-            state_->pending.clear();
-        return;
-    }
-    state_->pending.clear();
-    state_->sent = 0;
-    snd_pcm_sframes_t delay = 0;
-    if (state_->alsa->delay(state_->pcm, &delay) == 0 && delay <= kClickFrames) return;
-    state_->alsa->drop(state_->pcm);
-    state_->alsa->prepare(state_->pcm);
-}
-
-void AlsaTones::service() {
-    std::lock_guard lock(state_->mutex);
-    state_->feed();
+    // Before the first tone there is nothing to silence, and no reason to start the thread.
+    if (!state_->worker.joinable()) return;
+    state_->post({false, 0, Micros(0), Steady::now()});
 }
 
 }  // namespace vk

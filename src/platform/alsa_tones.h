@@ -5,19 +5,19 @@
 
 namespace vk {
 
-// Square-wave tones on the default ALSA device, written without blocking. Without a
-// sound device every call does nothing, and the program keeps the same timing.
+// Square-wave tones on the default ALSA device, played by a thread of its own: a call only
+// leaves a request. Without a sound device every call does nothing, and the program keeps
+// the same timing.
 class AlsaTones : public ToneDevice {
   public:
     AlsaTones();
     ~AlsaTones() override;
     void start(double hertz, Micros length) override;
     void stop() override;
-    void service() override;
 
   private:
     struct State;
-    std::unique_ptr<State> state_;
+    std::shared_ptr<State> state_;  // shared with the sound thread, which may outlive us
 };
 
 }  // namespace vk
