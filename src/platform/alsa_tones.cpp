@@ -21,6 +21,7 @@ constexpr unsigned kRate = 22050;
 constexpr std::int16_t kAmplitude = 6000;
 // A tone that has less than this left when silenced is let run out: it is the click.
 constexpr snd_pcm_sframes_t kClickFrames = kRate / 200;
+constexpr Micros kClickLength{1000000 * kClickFrames / kRate};
 // A tone asked for while the device was still opening is played whole when it is at most
 // this long (a click a few milliseconds late), otherwise from where it would be by then.
 constexpr std::size_t kLateWholeFrames = kRate / 20;
@@ -108,7 +109,6 @@ struct AlsaTones::State : std::enable_shared_from_this<AlsaTones::State> {
             std::lock_guard lock(mutex);
             request = r;
             ++serial;
-            if (!worker.joinable()) startWorker();
         }
         changed.notify_one();
     }
@@ -227,12 +227,28 @@ AlsaTones::~AlsaTones() {
 
 void AlsaTones::start(double hertz, Micros length) {
     state_->post({true, hertz, length, Steady::now()});
+    wanted_ = true;
 }
 
 void AlsaTones::stop() {
-    // Before the first tone there is nothing to silence, and no reason to start the thread.
-    if (!state_->worker.joinable()) return;
+    if (!wanted_) return;  // before the first tone there is nothing to silence
+    if (!state_->worker.joinable()) {
+        // The device is not open yet: a click is let run out when it comes, a longer tone
+        // not.
+        std::lock_guard lock(state_->mutex);
+        if (state_->request.length > kClickLength) state_->request.tone = false;
+        return;
+    }
     state_->post({false, 0, Micros(0), Steady::now()});
+}
+
+void AlsaTones::service() {
+    // The first tone opens the device once the program waits: the key that asked for it
+    // has been answered on screen by then, and the thread's loading never competes with it.
+    if (wanted_ && !state_->worker.joinable()) {
+        std::lock_guard lock(state_->mutex);
+        state_->startWorker();
+    }
 }
 
 }  // namespace vk

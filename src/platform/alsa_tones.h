@@ -14,10 +14,13 @@ class AlsaTones : public ToneDevice {
     ~AlsaTones() override;
     void start(double hertz, Micros length) override;
     void stop() override;
+    void service() override;
 
   private:
     struct State;
-    std::shared_ptr<State> state_;  // shared with the sound thread, which may outlive us
+    std::shared_ptr<State> state_;
+    bool wanted_ = false;  // a tone was asked for: the device is to be opened  // shared with the
+                           // sound thread, which may outlive us
 };
 
 }  // namespace vk

@@ -55,7 +55,8 @@ class ToneDevice {
     // Starts a square wave at once and returns; it stops by itself after `length`.
     virtual void start(double hertz, Micros length) = 0;
     virtual void stop() = 0;
-    // Lets a device feed samples that did not fit at start; called from key waits.
+    // Called when the program is about to wait, after the screen is up to date: a moment
+    // for work that must not hold up a frame.
     virtual void service() {}
 };
 

@@ -73,8 +73,10 @@ void Ui::present() {
 
 void Ui::pump(std::optional<Micros> timeout) {
     lastLook_ = clock_.now();
-    if (!timeout || timeout->count() > 0) present();
-    tones_.service();
+    if (!timeout || timeout->count() > 0) {
+        present();
+        tones_.service();
+    }
     std::string k = console_.readKey(timeout);
     while (!k.empty()) {
         if (exitArmed_ && k == key::kF1)
