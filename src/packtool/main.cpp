@@ -663,26 +663,28 @@ int run(int argc, char** argv) {
     versesCommand->add_flag("--force", verses.force, "replace OUT if it exists");
     versesCommand->add_option("references", verses.references, "\"John 3:16; Rom 6:23\" ...");
 
+    // due and stats read the same packs and history, as on the same day.
+    auto reviewOptions = [](CLI::App* command, ReviewRequest& r) {
+        command->add_option("packs", r.packs, "the packs to review")->required();
+        command->add_option("--date", r.date, "as on this day (YYYY-MM-DD; default today)");
+        command->add_option("--history", r.history, "the grade history to read");
+    };
     ReviewRequest due;
     auto* dueCommand =
         app.add_subcommand("due", "write the cards due for review today into one pack");
-    dueCommand->add_option("packs", due.packs, "the packs to review")->required();
+    reviewOptions(dueCommand, due);
     dueCommand->add_option("-o,--output", due.output, "the pack to write (default: DUE.PAK)");
-    dueCommand->add_option("--date", due.date, "review as on this day (YYYY-MM-DD)");
     dueCommand
         ->add_option("--direction", due.directions, "ref-to-verse, verse-to-ref or both (default)")
         ->check(CLI::IsMember({"ref-to-verse", "verse-to-ref", "both"}));
     dueCommand->add_option("--max", due.max, "at most N cards, the most overdue (default 120)")
         ->check(CLI::PositiveNumber);
-    dueCommand->add_option("--history", due.history, "the grade history to read");
     dueCommand->add_flag("--force", due.force, "replace OUT if it exists");
 
     ReviewRequest stats;
     auto* statsCommand =
         app.add_subcommand("stats", "each card's grades and boxes, and the last 30 days");
-    statsCommand->add_option("packs", stats.packs, "the packs")->required();
-    statsCommand->add_option("--date", stats.date, "as on this day (YYYY-MM-DD)");
-    statsCommand->add_option("--history", stats.history, "the grade history to read");
+    reviewOptions(statsCommand, stats);
 
     std::string helpTopic;
     auto* helpCommand = app.add_subcommand("help", "show the help of a command");

@@ -118,40 +118,40 @@ TEST_F(TerminalTest, ChoiceSixAndInstructions) {
 
 // The grade history is the user's: written behind the screens, and a failure to keep it
 // is told on standard error once the program has ended.
-TEST_F(TerminalTest, GradesGoIntoTheHistoryAndAFailureIsToldAtTheEnd) {
+class HistoryTest : public TerminalTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HistoryTest, AGradeGoesIntoTheHistoryOrItsFailureIsToldAtTheEnd) {
+    const bool blocked = GetParam();
+    const fs::path state = dir_ / "state";
+    if (blocked) std::ofstream(state) << "a file where the folder should be";
     copySamples();
-    for (bool blocked : {false, true}) {
-        const fs::path state = dir_ / (blocked ? "blocked" : "state");
-        if (blocked) std::ofstream(state) << "a file where the folder should be";
-        PtyTerminal term;
-        term.start(VERSEKIT_BINARY, dir_.string(), {"XDG_STATE_HOME=" + state.string()});
-        ASSERT_TRUE(term.waitForText(25, 30, "Press Any Key to Continue")) << term.dump();
-        term.send("x");
-        ASSERT_TRUE(term.waitForText(25, 32, "Press Your Selection")) << term.dump();
-        term.send("1");
-        ASSERT_TRUE(term.waitForText(22, 25, "Memory Pack Name? ")) << term.dump();
-        term.send("PRACTICE.PAK\r");
-        ASSERT_TRUE(term.waitForText(10, 29, " 1 - REFERENCE to VERSE")) << term.dump();
-        term.send("1");
-        ASSERT_TRUE(term.waitForText(19, 15, "        SAY VERSE AND REFERENCE OUTLOUD"));
-        term.send(" ");
-        ASSERT_TRUE(term.waitForText(19, 15, " 1 - CORRECT")) << term.dump();
-        term.send("1");
-        ASSERT_TRUE(term.waitForText(2, 18, " # CORRECT = 1 ")) << term.dump();
-        term.sendF1();
-        EXPECT_EQ(term.waitExit(), 0);
-        const bool told =
-            term.dump().find("versekit: the grade history was not kept: ") != std::string::npos;
-        EXPECT_EQ(told, blocked) << term.dump();
-        if (!blocked) {
-            std::ifstream in(state / "versekit" / "history.tsv");
-            std::string header, line, more;
-            EXPECT_TRUE(std::getline(in, header) && std::getline(in, line));
-            EXPECT_FALSE(std::getline(in, more));
-            EXPECT_NE(line.find("\tref-to-verse\tdrill\tcorrect"), std::string::npos) << line;
-        }
+    startProgram({"XDG_STATE_HOME=" + state.string()});
+    toMainMenu();
+    term_.send("1");
+    ASSERT_TRUE(term_.waitForText(22, 25, "Memory Pack Name? ")) << term_.dump();
+    term_.send("PRACTICE.PAK\r");
+    ASSERT_TRUE(term_.waitForText(10, 29, " 1 - REFERENCE to VERSE")) << term_.dump();
+    term_.send("1");
+    ASSERT_TRUE(term_.waitForText(19, 15, "        SAY VERSE AND REFERENCE OUTLOUD"));
+    term_.send(" ");
+    ASSERT_TRUE(term_.waitForText(19, 15, " 1 - CORRECT")) << term_.dump();
+    term_.send("1");
+    ASSERT_TRUE(term_.waitForText(2, 18, " # CORRECT = 1 ")) << term_.dump();
+    term_.sendF1();
+    EXPECT_EQ(term_.waitExit(), 0);
+    const bool told =
+        term_.dump().find("versekit: the grade history was not kept: ") != std::string::npos;
+    EXPECT_EQ(told, blocked) << term_.dump();
+    if (!blocked) {
+        std::ifstream in(state / "versekit" / "history.tsv");
+        std::string header, line, more;
+        EXPECT_TRUE(std::getline(in, header) && std::getline(in, line));
+        EXPECT_FALSE(std::getline(in, more));
+        EXPECT_NE(line.find("\tref-to-verse\tdrill\tcorrect"), std::string::npos) << line;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(KeptOrNot, HistoryTest, ::testing::Bool());
 
 // The sound device is opened only at the first tone, on a thread of its own: a device that
 // writes into a file shows that the click of the title's key and the refusal tone at the
