@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
         }
         console.finish(app.keepLastFrame);
         if (history) {
-            history->sessionEnded();
+            history->finish();
             if (!history->failure().empty())
                 std::fprintf(stderr, "versekit: the grade history was not kept: %s\n",
                              history->failure().c_str());

@@ -469,7 +469,7 @@ std::optional<std::vector<GradeEvent>> readGrades(const std::string& given) {
     }
     std::string text;
     try {
-        text = readWholeFile(name);
+        text = name == kStandardStream ? readStandardInput() : readWholeFile(name);
     } catch (const SystemError& e) {
         if (given.empty() && e.error() == ENOENT) return std::vector<GradeEvent>{};
         report(name, e.what());
@@ -527,8 +527,9 @@ int runDue(const ReviewRequest& r) {
         std::count_if(dueness.begin(), dueness.end(), [](const Dueness& d) { return d.due; }));
     std::string summary =
         std::to_string(due) + " of " + std::to_string(records->size()) + " cards due";
+    const bool packToStandardOutput = r.output == kStandardStream;
     if (due == 0) {
-        std::printf("%s\n", summary.c_str());
+        std::fprintf(packToStandardOutput ? stderr : stdout, "%s\n", summary.c_str());
         return kDone;
     }
     const std::vector<std::size_t> chosen = mostOverdue(dueness, r.max);
@@ -538,7 +539,9 @@ int runDue(const ReviewRequest& r) {
     std::string bytes;
     for (std::size_t i : chosen) bytes += (*records)[i];
     if (!out.write(bytes)) return kRefused;
-    std::printf("%s\n", summary.c_str());
+    warnAboutCapacity(out.name(), chosen.size());
+    // A pack written to standard output keeps it for itself.
+    std::fprintf(packToStandardOutput ? stderr : stdout, "%s\n", summary.c_str());
     return kDone;
 }
 

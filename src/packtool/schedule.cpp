@@ -108,9 +108,7 @@ std::string statsTable(const std::vector<StatsRow>& rows, std::int64_t today) {
                padded(std::to_string(forward.box) + "/" + std::to_string(backward.box), 6) +
                padded(last ? dayText(*last) : "-", 12) + nextText + "\n";
     }
-    out +=
-        "(asked/correct in each direction; box from reference to verse/from verse to "
-        "reference)\n";
+    out += "(asked/correct in each direction; BOX: reference to verse/verse to reference)\n";
     return out;
 }
 
@@ -132,7 +130,7 @@ std::string dailyChart(const std::vector<GradeEvent>& events, std::int64_t today
     const std::string full = utf8 ? "\u2588" : "#";
     const std::string light = utf8 ? "\u2591" : ".";
     std::string out =
-        "Cards graded in the last 30 days (" + full + " correct, " + light + " missed):\n";
+        "Grades given in the last 30 days (" + full + " correct, " + light + " missed):\n";
     for (int back = kDays - 1; back >= 0; --back) {
         const DayTally& t = days[static_cast<std::size_t>(back)];
         const int width = most ? (t.graded * kBarWidth + most - 1) / most : 0;

@@ -1,6 +1,7 @@
 #include "platform/history_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <system_error>
 
 namespace vk {
 namespace {
@@ -46,8 +48,20 @@ std::optional<std::string> historyPath(const char* xdgStateHome, const char* hom
 HistoryFile::HistoryFile(std::string path) : path_(std::move(path)) {}
 
 HistoryFile::~HistoryFile() {
-    sessionEnded();
+    finish();
     if (fd_ >= 0) ::close(fd_);
+}
+
+void HistoryFile::joinSync() {
+    if (!syncer_.joinable()) return;
+    syncer_.join();
+    if (syncError_ != 0) fail(path_, syncError_);
+    syncError_ = 0;
+}
+
+void HistoryFile::finish() {
+    sessionEnded();
+    joinSync();
 }
 
 void HistoryFile::fail(const std::string& what, int error) {
@@ -103,8 +117,29 @@ void HistoryFile::record(GradeEvent event) {
 
 void HistoryFile::sessionEnded() {
     if (fd_ < 0 || !unsynced_) return;
+    joinSync();  // the last drill's sync, long done
+    if (fd_ < 0) return;
     unsynced_ = false;
-    if (::fdatasync(fd_) != 0) fail(path_, errno);
+    // The thread syncs a descriptor of its own, so closing ours never pulls it away.
+    const int fd = ::dup(fd_);
+    if (fd < 0) {
+        fail(path_, errno);
+        return;
+    }
+    // The thread takes no signal: they are all meant for the key wait.
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    try {
+        syncer_ = std::thread([this, fd] {
+            if (::fdatasync(fd) != 0) syncError_ = errno;
+            ::close(fd);
+        });
+    } catch (const std::system_error&) {
+        if (::fdatasync(fd) != 0) fail(path_, errno);
+        ::close(fd);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 }  // namespace vk

@@ -3,6 +3,7 @@
 // write so that two programs at once never mix their lines.
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/grade_log.h"
 
@@ -22,7 +23,10 @@ class HistoryFile : public GradeLog {
     HistoryFile& operator=(const HistoryFile&) = delete;
 
     void record(GradeEvent event) override;
+    // Syncs on a thread of its own: the screen that follows a drill never waits for the disk.
     void sessionEnded() override;
+    // Syncs what is left and waits for it; then `failure()` is final.
+    void finish();
 
     // Why the history was not kept, once a grade could not be written; empty otherwise.
     const std::string& failure() const { return failure_; }
@@ -30,10 +34,13 @@ class HistoryFile : public GradeLog {
   private:
     bool open();
     void fail(const std::string& what, int error);
+    void joinSync();
     std::string path_;
     int fd_ = -1;
     bool unsynced_ = false;
     std::string failure_;
+    std::thread syncer_;
+    int syncError_ = 0;  // written by the syncer, read after joining it
 };
 
 }  // namespace vk

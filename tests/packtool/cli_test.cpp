@@ -501,6 +501,8 @@ TEST_F(ReviewTest, StatsShowEachCardAndTheLastThirtyDays) {
     EXPECT_NE(rowOf("2026-12-20").find("    2  50%"), std::string::npos) << r.out;
     EXPECT_EQ(rowOf("2026-12-21"), "2026-12-21  ");
     EXPECT_EQ(rowOf("2026-12-25"), "");  // after the day asked for
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
 }
 
 }  // namespace
