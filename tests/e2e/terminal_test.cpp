@@ -118,14 +118,17 @@ TEST_F(TerminalTest, ChoiceSixAndInstructions) {
 
 // The grade history is the user's: written behind the screens, and a failure to keep it
 // is told on standard error once the program has ended.
-class HistoryTest : public TerminalTest, public ::testing::WithParamInterface<bool> {};
+enum class HistoryCase { Kept, Blocked, TurnedOff };
+class HistoryTest : public TerminalTest, public ::testing::WithParamInterface<HistoryCase> {};
 
 TEST_P(HistoryTest, AGradeGoesIntoTheHistoryOrItsFailureIsToldAtTheEnd) {
-    const bool blocked = GetParam();
+    const bool blocked = GetParam() == HistoryCase::Blocked;
     const fs::path state = dir_ / "state";
     if (blocked) std::ofstream(state) << "a file where the folder should be";
     copySamples();
-    startProgram({"XDG_STATE_HOME=" + state.string()});
+    std::vector<std::string> environment = {"XDG_STATE_HOME=" + state.string()};
+    if (GetParam() == HistoryCase::TurnedOff) environment.push_back("VERSEKIT_HISTORY=off");
+    startProgram(environment);
     toMainMenu();
     term_.send("1");
     ASSERT_TRUE(term_.waitForText(22, 25, "Memory Pack Name? ")) << term_.dump();
@@ -142,7 +145,10 @@ TEST_P(HistoryTest, AGradeGoesIntoTheHistoryOrItsFailureIsToldAtTheEnd) {
     const bool told =
         term_.dump().find("versekit: the grade history was not kept: ") != std::string::npos;
     EXPECT_EQ(told, blocked) << term_.dump();
-    if (!blocked) {
+    if (GetParam() == HistoryCase::TurnedOff) {
+        EXPECT_FALSE(fs::exists(state));
+    }
+    if (GetParam() == HistoryCase::Kept) {
         std::ifstream in(state / "versekit" / "history.tsv");
         std::string header, line, more;
         EXPECT_TRUE(std::getline(in, header) && std::getline(in, line));
@@ -151,7 +157,9 @@ TEST_P(HistoryTest, AGradeGoesIntoTheHistoryOrItsFailureIsToldAtTheEnd) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(KeptOrNot, HistoryTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(EachCase, HistoryTest,
+                         ::testing::Values(HistoryCase::Kept, HistoryCase::Blocked,
+                                           HistoryCase::TurnedOff));
 
 // The sound device is opened only at the first tone, on a thread of its own: a device that
 // writes into a file shows that the click of the title's key and the refusal tone at the
