@@ -79,8 +79,7 @@ struct Answer {
 Answer awaitQuiet(PtyTerminal& term, Steady::time_point since, std::size_t bytesBefore) {
     term.waitUntil(
         [&] {
-            return term.bytesRead() != bytesBefore &&
-                   Steady::now() - term.lastOutputAt() >= kQuiet;
+            return term.bytesRead() != bytesBefore && Steady::now() - term.lastOutputAt() >= kQuiet;
         },
         std::chrono::milliseconds(5000));
     if (term.bytesRead() == bytesBefore) throw std::runtime_error("no answer:\n" + term.dump());
