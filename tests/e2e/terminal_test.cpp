@@ -174,7 +174,9 @@ TEST_F(TerminalTest, TonesReachTheSoundDevice) {
     term_.send("9");
     ::usleep(400000);  // the refusal tone is heard to its end
     term_.send("9");   // the file device writes what was played when the next tone starts
-    constexpr std::uintmax_t kRefusalBytes = 2 * 3600;  // 3 ticks at 22,050 Hz, 16 bits
+    // Most of the refusal tone's 3,633 frames of 16 bits (3 ticks at 22,050 Hz): the file
+    // device writes out what it has played by whole periods.
+    constexpr std::uintmax_t kRefusalBytes = 2 * 3000;
     EXPECT_TRUE(term_.waitUntil([&] {
         return fs::exists(tones) && fs::file_size(tones) >= kRefusalBytes;
     })) << (fs::exists(tones) ? fs::file_size(tones) : 0);
