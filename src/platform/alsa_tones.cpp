@@ -7,6 +7,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -85,9 +86,10 @@ struct Alsa {
 
 }  // namespace
 
-// The sound device belongs to a thread of its own, started at the first tone: loading
-// libasound, reading its configuration and every call on the device happen there, so no
-// frame and no key ever waits for sound. The key path only leaves the latest request.
+// The sound device belongs to a thread of its own, started when the program first waits
+// after a tone was asked for: loading libasound, reading its configuration and every call
+// on the device happen there, so no frame and no key ever waits for sound. The key path
+// only leaves the latest request.
 struct AlsaTones::State : std::enable_shared_from_this<AlsaTones::State> {
     struct Request {
         bool tone = false;  // false: silence
@@ -140,53 +142,29 @@ struct AlsaTones::State : std::enable_shared_from_this<AlsaTones::State> {
     void run() {
         Alsa alsa;
         snd_pcm_t* pcm = alsa.bindAll() ? alsa.openDevice() : nullptr;
-        {
-            std::lock_guard lock(mutex);
-            opened = true;
-        }
         std::vector<std::int16_t> samples;
         std::size_t sent = 0;
         std::uint64_t seen = 0;
         std::unique_lock lock(mutex);
-        while (!quit) {
-            const bool feeding = pcm && sent < samples.size();
-            if (!feeding) changed.wait(lock, [&] { return quit || serial != seen; });
+        opened = true;
+        while (true) {
+            if (!(pcm && sent < samples.size()))
+                changed.wait(lock, [&] { return quit || serial != seen; });
             if (quit) break;
+            std::optional<Request> fresh;
             if (serial != seen) {
                 seen = serial;
-                const Request r = request;
-                if (!pcm) continue;  // no device: every request is dropped
-                if (r.tone) {
-                    alsa.drop(pcm);
-                    alsa.prepare(pcm);
-                    samples = squareWave(r.hertz, r.length);
-                    // A tone asked for while the device was opening sounds late; a long one
-                    // from where it would be by now.
-                    sent = 0;
-                    if (samples.size() > kLateWholeFrames) {
-                        const double late =
-                            std::chrono::duration<double>(Steady::now() - r.at).count();
-                        sent = std::min(samples.size(), static_cast<std::size_t>(late * kRate));
-                    }
-                } else {
-                    samples.clear();
-                    sent = 0;
-                    snd_pcm_sframes_t delay = 0;
-                    if (!(alsa.delay(pcm, &delay) == 0 && delay <= kClickFrames)) {
-                        alsa.drop(pcm);
-                        alsa.prepare(pcm);
-                    }
-                }
+                fresh = request;
             }
-            while (pcm && sent < samples.size() && serial == seen && !quit) {
+            // The device is driven without the lock: a request never waits for it.
+            lock.unlock();
+            if (fresh && pcm) begin(alsa, pcm, *fresh, samples, sent);
+            while (pcm && sent < samples.size()) {
                 const snd_pcm_sframes_t n =
                     alsa.writei(pcm, samples.data() + sent, samples.size() - sent);
                 if (n == -EAGAIN) {
-                    // The buffer is full: wait for room, listening for the next request.
-                    lock.unlock();
-                    waitForRoom(alsa, pcm);
-                    lock.lock();
-                    continue;
+                    waitForRoom(alsa, pcm);  // then look for a new request first
+                    break;
                 }
                 if (n < 0) {
                     if (alsa.recover(pcm, static_cast<int>(n), 1) < 0) sent = samples.size();
@@ -194,10 +172,35 @@ struct AlsaTones::State : std::enable_shared_from_this<AlsaTones::State> {
                 }
                 sent += static_cast<std::size_t>(n);
             }
+            lock.lock();
         }
+        lock.unlock();
         if (pcm) {
             alsa.drop(pcm);
             alsa.close(pcm);
+        }
+    }
+
+    // A new tone, or silence, in place of what sounds now.
+    static void begin(const Alsa& alsa, snd_pcm_t* pcm, const Request& r,
+                      std::vector<std::int16_t>& samples, std::size_t& sent) {
+        sent = 0;
+        if (!r.tone) {
+            samples.clear();
+            snd_pcm_sframes_t delay = 0;
+            if (alsa.delay(pcm, &delay) == 0 && delay <= kClickFrames) return;  // the click
+            alsa.drop(pcm);
+            alsa.prepare(pcm);
+            return;
+        }
+        alsa.drop(pcm);
+        alsa.prepare(pcm);
+        samples = squareWave(r.hertz, r.length);
+        // A tone asked for while the device was opening sounds late; a long one from where
+        // it would be by now.
+        if (samples.size() > kLateWholeFrames) {
+            const double late = std::chrono::duration<double>(Steady::now() - r.at).count();
+            sent = std::min(samples.size(), static_cast<std::size_t>(late * kRate));
         }
     }
 
