@@ -507,7 +507,15 @@ std::int64_t reviewDay(const std::string& date) {
     return *day;
 }
 
+// Standard input can be read once: as a pack or as the history, not both.
+void refuseTwoStandardInputs(const ReviewRequest& r) {
+    if (r.history == kStandardStream &&
+        std::find(r.packs.begin(), r.packs.end(), kStandardStream) != r.packs.end())
+        throw UsageError{"standard input can be a pack or the history, not both"};
+}
+
 int runDue(const ReviewRequest& r) {
+    refuseTwoStandardInputs(r);
     const std::int64_t today = reviewDay(r.date);
     const Directions directions = r.directions == "ref-to-verse"   ? Directions::ReferenceToVerse
                                   : r.directions == "verse-to-ref" ? Directions::VerseToReference
@@ -552,6 +560,7 @@ bool utf8Locale() {
 }
 
 int runStats(const ReviewRequest& r) {
+    refuseTwoStandardInputs(r);
     const std::int64_t today = reviewDay(r.date);
     const auto records = distinctRecords(r.packs);
     if (!records) return kRefused;
@@ -591,7 +600,7 @@ int run(int argc, char** argv) {
         "  versekit-pack export -f crib ROMANS.PAK\n"
         "  versekit-pack verses --bible KJV \"John 3:16; Rom 6:23\" -o MEMORY.PAK\n"
         "  versekit-pack check *.PAK\n"
-        "  versekit-pack due *.PAK && versekit   (then drill DUE.PAK)\n"
+        "  versekit-pack due --force ROMANS.PAK PSALMS.PAK   (then drill DUE.PAK)\n"
         "'-' as a file is standard input or output. Exit status: 0 done, 1 refused or\n"
         "a fault found, 2 wrong usage.");
 

@@ -115,7 +115,7 @@ std::string statsTable(const std::vector<StatsRow>& rows, std::int64_t today) {
 std::string dailyChart(const std::vector<GradeEvent>& events, std::int64_t today, bool utf8,
                        const std::function<std::int64_t(std::time_t)>& dayOf) {
     constexpr int kDays = 30;
-    constexpr int kBarWidth = 50;  // 10 for the date, 2 spaces, the bar, 17 for the figures
+    constexpr int kBarWidth = 50;  // 10 for the date, 2 spaces, the bar, 10 for the figures
     std::array<DayTally, kDays> days{};
     for (const GradeEvent& e : events) {
         const std::int64_t day = dayOf(e.time);

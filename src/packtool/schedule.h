@@ -1,6 +1,7 @@
 #pragma once
 // Spaced review by Leitner boxes, from the program's grade history. Pure: days are numbers
 // (days since 1970-01-01 in local time), the history already read.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <ctime>
@@ -40,11 +41,14 @@ struct CardHistory {
     bool everGraded() const { return directions[0].lastDay || directions[1].lastDay; }
 };
 
-// Every card's history by fingerprint, from the grades given on or before `lastDay`;
+// Every card's history by fingerprint, from the grades given on or before `lastDay`, in
+// the order they were given (a history put together from two machines may not be);
 // `dayOf` turns a grade's time into its local day.
 template <typename DayOf>
-std::unordered_map<std::uint64_t, CardHistory> historiesUpTo(const std::vector<GradeEvent>& events,
+std::unordered_map<std::uint64_t, CardHistory> historiesUpTo(std::vector<GradeEvent> events,
                                                              std::int64_t lastDay, DayOf dayOf) {
+    std::stable_sort(events.begin(), events.end(),
+                     [](const GradeEvent& a, const GradeEvent& b) { return a.time < b.time; });
     std::unordered_map<std::uint64_t, CardHistory> cards;
     for (const GradeEvent& e : events) {
         const std::int64_t day = dayOf(e.time);

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/background_thread.h"
 #include "platform/shared_library.h"
 
 namespace vk {
@@ -102,8 +103,9 @@ struct AlsaTones::State : std::enable_shared_from_this<AlsaTones::State> {
     std::condition_variable changed;
     Request request;
     std::uint64_t serial = 0;  // counts requests
+    std::uint64_t taken = 0;   // the last request the thread has taken
     bool quit = false;
-    bool opened = false;  // the device's opening is over, whatever came of it
+    bool finished = false;  // the thread has let the device go
     std::thread worker;
 
     void post(const Request& r) {
@@ -116,16 +118,7 @@ struct AlsaTones::State : std::enable_shared_from_this<AlsaTones::State> {
     }
 
     void startWorker() {
-        // The thread takes no signal: they are all meant for the key wait.
-        sigset_t all, previous;
-        sigfillset(&all);
-        pthread_sigmask(SIG_SETMASK, &all, &previous);
-        try {
-            worker = std::thread([self = shared_from_this()] { self->run(); });
-        } catch (const std::system_error&) {
-            // no thread, no sound
-        }
-        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        worker = startBackgroundThread([self = shared_from_this()] { self->run(); });
     }
 
     static std::vector<std::int16_t> squareWave(double hertz, Micros length) {
@@ -146,14 +139,13 @@ struct AlsaTones::State : std::enable_shared_from_this<AlsaTones::State> {
         std::size_t sent = 0;
         std::uint64_t seen = 0;
         std::unique_lock lock(mutex);
-        opened = true;
         while (true) {
             if (!(pcm && sent < samples.size()))
                 changed.wait(lock, [&] { return quit || serial != seen; });
             if (quit) break;
             std::optional<Request> fresh;
             if (serial != seen) {
-                seen = serial;
+                seen = taken = serial;
                 fresh = request;
             }
             // The device is driven without the lock: a request never waits for it.
@@ -179,6 +171,9 @@ struct AlsaTones::State : std::enable_shared_from_this<AlsaTones::State> {
             alsa.drop(pcm);
             alsa.close(pcm);
         }
+        lock.lock();
+        finished = true;
+        changed.notify_all();
     }
 
     // A new tone, or silence, in place of what sounds now.
@@ -212,17 +207,17 @@ struct AlsaTones::State : std::enable_shared_from_this<AlsaTones::State> {
 AlsaTones::AlsaTones() : state_(std::make_shared<State>()) {}
 
 AlsaTones::~AlsaTones() {
-    bool opened;
-    {
-        std::lock_guard lock(state_->mutex);
-        state_->quit = true;
-        opened = state_->opened;
-    }
-    state_->changed.notify_one();
+    std::unique_lock lock(state_->mutex);
+    state_->quit = true;
+    state_->changed.notify_all();
     if (!state_->worker.joinable()) return;
-    // A sound server that never answers must not keep the program from ending: a thread
-    // still opening the device is left to the end of the process.
-    if (opened)
+    // A sound server that stops answering must not keep the program from ending: a thread
+    // not done by then is left to the end of the process (it holds its own share of the
+    // state).
+    const bool done = state_->changed.wait_for(lock, std::chrono::milliseconds(300),
+                                               [&] { return state_->finished; });
+    lock.unlock();
+    if (done)
         state_->worker.join();
     else
         state_->worker.detach();
@@ -235,12 +230,12 @@ void AlsaTones::start(double hertz, Micros length) {
 
 void AlsaTones::stop() {
     if (!wanted_) return;  // before the first tone there is nothing to silence
-    if (!state_->worker.joinable()) {
-        // The device is not open yet: a click is let run out when it comes, a longer tone
-        // not.
+    {
+        // A click not yet taken up by the sound thread is let run out, as one that is
+        // already sounding is: silencing it at once would lose every click.
         std::lock_guard lock(state_->mutex);
-        if (state_->request.length > kClickLength) state_->request.tone = false;
-        return;
+        const State::Request& last = state_->request;
+        if (state_->serial != state_->taken && last.tone && last.length <= kClickLength) return;
     }
     state_->post({false, 0, Micros(0), Steady::now()});
 }

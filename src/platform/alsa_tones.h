@@ -18,9 +18,9 @@ class AlsaTones : public ToneDevice {
 
   private:
     struct State;
+    // Shared with the sound thread, which may outlive this object at the end of the process.
     std::shared_ptr<State> state_;
-    bool wanted_ = false;  // a tone was asked for: the device is to be opened  // shared with the
-                           // sound thread, which may outlive us
+    bool wanted_ = false;  // a tone was asked for: the device is to be opened
 };
 
 }  // namespace vk

@@ -1,7 +1,6 @@
 #include "platform/history_file.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,8 @@
 #include <cstring>
 #include <ctime>
 #include <system_error>
+
+#include "platform/background_thread.h"
 
 namespace vk {
 namespace {
@@ -60,6 +61,7 @@ void HistoryFile::joinSync() {
 }
 
 void HistoryFile::finish() {
+    joinSync();
     sessionEnded();
     joinSync();
 }
@@ -81,43 +83,50 @@ bool HistoryFile::open() {
         fail(path_, error);
         return false;
     }
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    // Read-write only to look at the last byte; every write appends.
+    fd_ = ::open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd_ < 0) {
         fail(path_, errno);
         return false;
     }
     struct stat info {};
-    if (::fstat(fd_, &info) == 0 && info.st_size == 0) {
-        const std::string header = std::string(kHistoryHeader) + "\n";
-        const ssize_t written = ::write(fd_, header.data(), header.size());
-        if (written != static_cast<ssize_t>(header.size())) {
-            fail(path_, written < 0 ? errno : ENOSPC);
-            return false;
-        }
+    if (::fstat(fd_, &info) != 0) {
+        fail(path_, errno);
+        return false;
     }
+    if (info.st_size == 0) return append(std::string(kHistoryHeader) + "\n");
+    // A line cut short by a full disk in an earlier run stays one damaged line of its own.
+    char last = '\n';
+    tornEnd_ = ::pread(fd_, &last, 1, info.st_size - 1) == 1 && last != '\n';
     return true;
+}
+
+bool HistoryFile::append(const std::string& line) {
+    // One write for the whole line: appends of two programs never interleave.
+    ssize_t written;
+    do {
+        written = ::write(fd_, line.data(), line.size());
+    } while (written < 0 && errno == EINTR);
+    if (written == static_cast<ssize_t>(line.size())) return true;
+    fail(path_, written < 0 ? errno : ENOSPC);
+    return false;
 }
 
 void HistoryFile::record(GradeEvent event) {
     if (!open()) return;
     event.time = std::time(nullptr);
     event.pack = absolutePack(event.pack);
-    const std::string line = historyLine(event);
-    // One write for the whole line: appends of two programs never interleave.
-    ssize_t written;
-    do {
-        written = ::write(fd_, line.data(), line.size());
-    } while (written < 0 && errno == EINTR);
-    if (written != static_cast<ssize_t>(line.size())) {
-        fail(path_, written < 0 ? errno : ENOSPC);
-        return;
-    }
+    if (!append((tornEnd_ ? "\n" : "") + historyLine(event))) return;
+    tornEnd_ = false;
     unsynced_ = true;
 }
 
 void HistoryFile::sessionEnded() {
     if (fd_ < 0 || !unsynced_) return;
-    joinSync();  // the last drill's sync, long done
+    // A sync still running (a slow disk) is left to finish; what follows is synced at the
+    // next end or at the program's end.
+    if (syncer_.joinable() && !syncDone_) return;
+    joinSync();
     if (fd_ < 0) return;
     unsynced_ = false;
     // The thread syncs a descriptor of its own, so closing ours never pulls it away.
@@ -126,20 +135,17 @@ void HistoryFile::sessionEnded() {
         fail(path_, errno);
         return;
     }
-    // The thread takes no signal: they are all meant for the key wait.
-    sigset_t all, previous;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &previous);
-    try {
-        syncer_ = std::thread([this, fd] {
-            if (::fdatasync(fd) != 0) syncError_ = errno;
-            ::close(fd);
-        });
-    } catch (const std::system_error&) {
+    syncDone_ = false;
+    syncer_ = startBackgroundThread([this, fd] {
+        if (::fdatasync(fd) != 0) syncError_ = errno;
+        ::close(fd);
+        syncDone_ = true;
+    });
+    if (!syncer_.joinable()) {
+        syncDone_ = true;
         if (::fdatasync(fd) != 0) fail(path_, errno);
         ::close(fd);
     }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 }  // namespace vk

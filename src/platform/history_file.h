@@ -1,6 +1,7 @@
 #pragma once
 // The grade history file, $XDG_STATE_HOME/versekit/history.tsv, appended one whole line per
 // write so that two programs at once never mix their lines.
+#include <atomic>
 #include <optional>
 #include <string>
 #include <thread>
@@ -35,11 +36,14 @@ class HistoryFile : public GradeLog {
     bool open();
     void fail(const std::string& what, int error);
     void joinSync();
+    bool append(const std::string& line);
     std::string path_;
     int fd_ = -1;
     bool unsynced_ = false;
     std::string failure_;
+    bool tornEnd_ = false;  // the file ends inside a line
     std::thread syncer_;
+    std::atomic<bool> syncDone_{true};
     int syncError_ = 0;  // written by the syncer, read after joining it
 };
 

@@ -161,9 +161,9 @@ INSTANTIATE_TEST_SUITE_P(EachCase, HistoryTest,
                          ::testing::Values(HistoryCase::Kept, HistoryCase::Blocked,
                                            HistoryCase::TurnedOff));
 
-// The sound device is opened only at the first tone, on a thread of its own: a device that
-// writes into a file shows that the click of the title's key and the refusal tone at the
-// main menu are still produced, whole.
+// The sound device is opened after the first tone is asked for, on a thread of its own: a
+// device that writes into a file shows that the real binary opens it and that the refusal
+// tone at the main menu reaches it (every click reaching it is the sound code's own test).
 TEST_F(TerminalTest, TonesReachTheSoundDevice) {
     const fs::path tones = dir_ / "tones.raw";
     std::ofstream(dir_ / ".asoundrc") << "pcm.!default { type file slave.pcm null file \""

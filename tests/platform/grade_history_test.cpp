@@ -131,6 +131,19 @@ TEST_F(HistoryFileTest, CreatesPrivateFoldersAndOneHeaderThenAppends) {
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
+TEST_F(HistoryFileTest, ALineCutShortEarlierStaysOneDamagedLine) {
+    const fs::path path = dir_ / "history.tsv";
+    std::ofstream(path) << kHistoryHeader << "\n2026-12-20T10:00:00Z\t/p/A.PAK\t1\t00";
+    {
+        HistoryFile history(path.string());
+        history.record(sampleEvent());
+    }
+    const HistoryText text = readHistory(read(path));
+    ASSERT_EQ(text.events.size(), 1u);
+    EXPECT_EQ(text.events[0].reference, "ROMANS 6:23");
+    EXPECT_EQ(text.damagedLines, std::vector<std::size_t>{2});
+}
+
 TEST_F(HistoryFileTest, AnUnwritablePlaceIsReportedNeverThrown) {
     std::ofstream(dir_ / "state") << "a file where the folder should be";
     HistoryFile history((dir_ / "state" / "versekit" / "history.tsv").string());
