@@ -16,9 +16,10 @@ struct FileCalls {
     int (*syncData)(int fd);
     int (*cutTo)(int fd, off_t length);
     int (*status)(int fd, struct stat* st);
+    int (*syncFolder)(const char* path);  // the folder holding `path`; 0 or an errno
 };
 
-// pread, pwrite, fdatasync, ftruncate and fstat themselves.
+// pread, pwrite, fdatasync, ftruncate, fstat and syncFolderOf themselves.
 const FileCalls& realFileCalls();
 
 // Tests only: every RecordFile makes its calls through `calls` from now on, nullptr

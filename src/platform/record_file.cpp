@@ -85,6 +85,7 @@ constexpr FileCalls kRealCalls = {
     [](int fd) { return ::fdatasync(fd); },
     [](int fd, off_t length) { return ::ftruncate(fd, length); },
     [](int fd, struct stat* st) { return ::fstat(fd, st); },
+    [](const char* path) { return syncFolderOf(path); },
 };
 
 // Atomic so that a test's swap is never a data race with the program's thread; on the
@@ -169,7 +170,11 @@ RecordFile RecordFile::open(const std::string& name, Access access) {
     RecordFile file(fd);
     // A new pack must survive a crash as an entry of its folder too.
     if (created) {
-        if (const int failed = syncFolderOf(path)) throw FileError(errorKindFromErrno(failed));
+        int failed;
+        do {
+            failed = sys().syncFolder(path.c_str());
+        } while (failed == EINTR);
+        if (failed) throw FileError(errorKindFromErrno(failed));
     }
     return file;
 }

@@ -76,7 +76,10 @@ std::string readWholeFile(const std::string& path) {
 int syncFolderOf(const std::string& path) {
     const int dir = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return 0;
-    const int synced = ::fsync(dir);
+    int synced;
+    do {
+        synced = ::fsync(dir);
+    } while (synced != 0 && errno == EINTR);
     const int error = errno;
     ::close(dir);
     return synced != 0 && error != EINVAL ? error : 0;

@@ -222,6 +222,29 @@ TEST(RecordFileFaults, CardEntryKeepsEveryConfirmedCardWholeAndNoTornOne) {
     }
 }
 
+// A new pack is an entry of its folder only once the folder is synced: it is, once, an
+// interrupted sync is made again, and a failing one is the disk's error like any other.
+TEST(RecordFileFaults, ANewPackIsSyncedIntoItsFolder) {
+    for (const Effect effect : {Effect::Interrupted, Effect::IoError}) {
+        const Case c{"folder sync", {Call::FolderSync, 1, effect}, {}};
+        SCOPED_TRACE(effect == Effect::IoError ? "EIO" : "EINTR");
+        FaultyRun run(c, 1);
+        run.s.writeFile("OLD.PAK", packOf(1));
+        run.s.start();
+        run.s.settle();
+        bool going = run.keys("x") && run.keys("4") && run.keys("2") && run.keys("NEW.PAK\r");
+        EXPECT_GE(run.disk.calls(Call::FolderSync), 1);
+        const int syncs = run.disk.calls(Call::FolderSync);
+        going = going && run.typeCard("NEW 1", "new verse 1") && run.keys("y") && run.keys("n");
+        going = going && run.keys("2") && run.keys("OLD.PAK\r");
+        EXPECT_EQ(run.disk.calls(Call::FolderSync), syncs);  // an existing pack is in its folder
+        run.checkOutcome(going && run.s.text(1, 1, 28) == "OLD.PAK - Scripture Card # 2");
+        if (effect == Effect::Interrupted) {
+            EXPECT_EQ(syncs, 2);
+        }
+    }
+}
+
 TEST(RecordFileFaults, AReviewCorrectionLeavesTheOldCardOrTheNewOne) {
     const std::string original = packOf(3);
     // Line 4 lies across the middle of the record, where a short write stops.

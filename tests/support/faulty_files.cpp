@@ -37,7 +37,7 @@ FaultyFiles::FaultyFiles(std::vector<Fault> faults)
     : faults_(std::move(faults)), struck_(faults_.size()) {
     if (gActive) std::abort();  // two disks beneath one program cannot both be true
     gActive = this;
-    calls_ = {&readAt, &writeAt, &syncData, &cutTo, &status};
+    calls_ = {&readAt, &writeAt, &syncData, &cutTo, &status, &syncFolder};
     setFileCallsForTesting(&calls_);
 }
 
@@ -103,6 +103,11 @@ int FaultyFiles::cutTo(int fd, off_t length) {
 int FaultyFiles::status(int fd, struct stat* st) {
     if (failsOutright(gActive->strike(Call::Status))) return -1;
     return realFileCalls().status(fd, st);
+}
+
+int FaultyFiles::syncFolder(const char* path) {
+    if (failsOutright(gActive->strike(Call::FolderSync))) return errno;
+    return realFileCalls().syncFolder(path);
 }
 
 }  // namespace vk::test

@@ -11,8 +11,8 @@
 
 namespace vk::test {
 
-enum class Call { Read, Write, Sync, Truncate, Status };
-inline constexpr std::size_t kCallKinds = 5;
+enum class Call { Read, Write, Sync, Truncate, Status, FolderSync };
+inline constexpr std::size_t kCallKinds = 6;
 
 enum class Effect {
     NoSpace,         // ENOSPC
@@ -51,6 +51,7 @@ class FaultyFiles {
     static int syncData(int fd);
     static int cutTo(int fd, off_t length);
     static int status(int fd, struct stat* st);
+    static int syncFolder(const char* path);
     // Counts the call; the fault that strikes it, if any.
     const Fault* strike(Call call);
 
