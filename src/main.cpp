@@ -31,7 +31,11 @@ constexpr const char* kHelp =
     "  --version  show the version and exit\n"
     "\n"
     "Sample packs: /usr/share/versekit/samples/ (copy them into your folder).\n"
-    "Packs can also be made and checked from the command line: versekit-pack --help.\n";
+    "Packs can also be made and checked from the command line: versekit-pack --help.\n"
+    "\n"
+    "Every grade is added to $XDG_STATE_HOME/versekit/history.tsv (by default\n"
+    "~/.local/state/versekit/history.tsv; VERSEKIT_HISTORY=off keeps none), from which\n"
+    "'versekit-pack due' makes a pack of the cards due for review.\n";
 
 }  // namespace
 
