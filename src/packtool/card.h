@@ -29,15 +29,24 @@ inline Card fromRecord(std::string_view record) {
     return card;
 }
 
-// The cards of a pack as the program counts them: a partial last record of 221 bytes or
-// more is a card (its missing part read as spaces), a shorter one is not.
-inline std::vector<Card> cardsOf(std::string_view pack) {
-    std::vector<Card> cards;
+// The records of a pack as the program counts them: a partial last record of 221 bytes
+// or more is a card (its missing part read as spaces), a shorter one is not. Each is a
+// whole 441-byte record, as the program reads it.
+inline std::vector<std::string> recordsOf(std::string_view pack) {
+    std::vector<std::string> records;
     const std::int64_t count = recordCount(static_cast<std::int64_t>(pack.size()));
     for (std::int64_t n = 0; n < count; ++n) {
         const std::size_t offset = static_cast<std::size_t>(n) * kPackRecordLength;
-        cards.push_back(fromRecord(pack.substr(offset, kPackRecordLength)));
+        std::string record(pack.substr(offset, kPackRecordLength));
+        record.resize(kPackRecordLength, ' ');
+        records.push_back(std::move(record));
     }
+    return records;
+}
+
+inline std::vector<Card> cardsOf(std::string_view pack) {
+    std::vector<Card> cards;
+    for (const std::string& record : recordsOf(pack)) cards.push_back(fromRecord(record));
     return cards;
 }
 

@@ -489,13 +489,8 @@ std::optional<std::vector<std::string>> distinctRecords(const std::vector<std::s
     for (const std::string& pack : packs) {
         const auto bytes = readInput(pack);
         if (!bytes) return std::nullopt;
-        const std::int64_t count = recordCount(static_cast<std::int64_t>(bytes->size()));
-        for (std::int64_t n = 0; n < count; ++n) {
-            std::string record =
-                bytes->substr(static_cast<std::size_t>(n) * kPackRecordLength, kPackRecordLength);
-            record.resize(kPackRecordLength, ' ');
+        for (std::string& record : recordsOf(*bytes))
             if (seen.insert(record).second) records.push_back(std::move(record));
-        }
     }
     return records;
 }
@@ -514,27 +509,48 @@ void refuseTwoStandardInputs(const ReviewRequest& r) {
         throw UsageError{"standard input can be a pack or the history, not both"};
 }
 
-int runDue(const ReviewRequest& r) {
+// What due and stats work on: the day, the distinct cards of the packs and their grades.
+struct Review {
+    std::int64_t today = 0;
+    std::vector<std::string> records;
+    std::vector<GradeEvent> grades;
+    std::unordered_map<std::uint64_t, CardHistory> histories;
+
+    CardHistory historyOf(const std::string& record) const {
+        const auto found = histories.find(cardFingerprint(record));
+        return found == histories.end() ? CardHistory{} : found->second;
+    }
+};
+
+// Nothing after a report.
+std::optional<Review> loadReview(const ReviewRequest& r) {
     refuseTwoStandardInputs(r);
-    const std::int64_t today = reviewDay(r.date);
+    Review review;
+    review.today = reviewDay(r.date);
+    auto records = distinctRecords(r.packs);
+    if (!records) return std::nullopt;
+    auto grades = readGrades(r.history);
+    if (!grades) return std::nullopt;
+    review.records = std::move(*records);
+    review.grades = std::move(*grades);
+    review.histories = historiesUpTo(review.grades, review.today, localDay);
+    return review;
+}
+
+int runDue(const ReviewRequest& r) {
     const Directions directions = r.directions == "ref-to-verse"   ? Directions::ReferenceToVerse
                                   : r.directions == "verse-to-ref" ? Directions::VerseToReference
                                                                    : Directions::Both;
-    const auto records = distinctRecords(r.packs);
-    if (!records) return kRefused;
-    const auto grades = readGrades(r.history);
-    if (!grades) return kRefused;
-    const auto histories = historiesUpTo(*grades, today, localDay);
+    const auto review = loadReview(r);
+    if (!review) return kRefused;
+    const std::vector<std::string>& records = review->records;
     std::vector<Dueness> dueness;
-    for (const std::string& record : *records) {
-        const auto found = histories.find(cardFingerprint(record));
-        dueness.push_back(
-            dueOn(found == histories.end() ? CardHistory{} : found->second, directions, today));
-    }
+    for (const std::string& record : records)
+        dueness.push_back(dueOn(review->historyOf(record), directions, review->today));
     const auto due = static_cast<std::size_t>(
         std::count_if(dueness.begin(), dueness.end(), [](const Dueness& d) { return d.due; }));
     std::string summary =
-        std::to_string(due) + " of " + std::to_string(records->size()) + " cards due";
+        std::to_string(due) + " of " + std::to_string(records.size()) + " cards due";
     const bool packToStandardOutput = r.output == kStandardStream;
     if (due == 0) {
         std::fprintf(packToStandardOutput ? stderr : stdout, "%s\n", summary.c_str());
@@ -545,7 +561,7 @@ int runDue(const ReviewRequest& r) {
     Output out(r.output, r.force);
     if (!out.claim()) return kRefused;
     std::string bytes;
-    for (std::size_t i : chosen) bytes += (*records)[i];
+    for (std::size_t i : chosen) bytes += records[i];
     if (!out.write(bytes)) return kRefused;
     warnAboutCapacity(out.name(), chosen.size());
     // A pack written to standard output keeps it for itself.
@@ -560,28 +576,21 @@ bool utf8Locale() {
 }
 
 int runStats(const ReviewRequest& r) {
-    refuseTwoStandardInputs(r);
-    const std::int64_t today = reviewDay(r.date);
-    const auto records = distinctRecords(r.packs);
-    if (!records) return kRefused;
-    const auto grades = readGrades(r.history);
-    if (!grades) return kRefused;
-    const auto histories = historiesUpTo(*grades, today, localDay);
+    const auto review = loadReview(r);
+    if (!review) return kRefused;
     std::vector<StatsRow> rows;
     std::set<std::uint64_t> fingerprints;
-    for (const std::string& record : *records) {
-        const std::uint64_t fingerprint = cardFingerprint(record);
-        fingerprints.insert(fingerprint);
-        const auto found = histories.find(fingerprint);
+    for (const std::string& record : review->records) {
+        fingerprints.insert(cardFingerprint(record));
         rows.push_back({cp437::toUtf8(trimmedRight(record.substr(0, kReferenceWidth))),
-                        found == histories.end() ? CardHistory{} : found->second});
+                        review->historyOf(record)});
     }
     // The chart counts the grades of these cards only.
     std::vector<GradeEvent> theirs;
-    for (const GradeEvent& e : *grades)
+    for (const GradeEvent& e : review->grades)
         if (fingerprints.count(e.fingerprint)) theirs.push_back(e);
-    std::string out =
-        statsTable(rows, today) + "\n" + dailyChart(theirs, today, utf8Locale(), localDay);
+    std::string out = statsTable(rows, review->today) + "\n" +
+                      dailyChart(theirs, review->today, utf8Locale(), localDay);
     std::fwrite(out.data(), 1, out.size(), stdout);
     return std::fflush(stdout) == 0 ? kDone : kRefused;
 }
