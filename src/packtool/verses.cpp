@@ -43,11 +43,14 @@ std::string cardReference(const Passage& p, bool keepCase) {
     };
     std::string reference = p.firstBook + " " + place(p.firstChapter, p.firstVerse);
     if (p.lastBook != p.firstBook) {
-        reference += "-" + p.lastBook + " " + place(p.lastChapter, p.lastVerse);
+        reference.append("-")
+            .append(p.lastBook)
+            .append(" ")
+            .append(place(p.lastChapter, p.lastVerse));
     } else if (p.lastChapter != p.firstChapter) {
-        reference += "-" + place(p.lastChapter, p.lastVerse);
+        reference.append("-").append(place(p.lastChapter, p.lastVerse));
     } else if (p.lastVerse != p.firstVerse) {
-        reference += "-" + std::to_string(p.lastVerse);
+        reference.append("-").append(std::to_string(p.lastVerse));
     }
     return keepCase ? reference : upper(reference);
 }

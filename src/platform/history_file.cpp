@@ -116,7 +116,9 @@ void HistoryFile::record(GradeEvent event) {
     if (!open()) return;
     event.time = std::time(nullptr);
     event.pack = absolutePack(event.pack);
-    if (!append((tornEnd_ ? "\n" : "") + historyLine(event))) return;
+    std::string line = historyLine(event);
+    if (tornEnd_) line.insert(0, 1, '\n');
+    if (!append(line)) return;
     tornEnd_ = false;
     unsynced_ = true;
 }

@@ -16,6 +16,12 @@ for page in "$root"/docs/man/*.1; do
     out="$(mandoc -T lint -W warning "$page" 2>&1)" || fail "$(basename "$page"): $out"
 done
 
+echo "-- hardening reaches the libraries"
+# The parsers live in vk_core: they must carry the stack protector and fortified calls too.
+symbols="$(nm "$build/libvk_core.a" 2>/dev/null)"
+grep -q " U __stack_chk_fail$" <<<"$symbols" || fail "vk_core has no stack protector"
+grep -Eq " U __[a-z]+_chk$" <<<"$symbols" || fail "vk_core has no fortified calls"
+
 echo "-- package and lintian"
 rm -f "$build"/versekit_*.deb
 cmake --build "$build" --target package >/dev/null 2>&1 || fail "the package did not build"
