@@ -1,10 +1,12 @@
-// The code page conversions both ways: any bytes to UTF-8 and back, any UTF-8 to bytes.
+// The code page conversions both ways: any bytes to UTF-8 and back, any UTF-8 to bytes, held
+// against the one UTF-8 decoder.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace {
 void check(bool ok) {
@@ -13,16 +15,9 @@ void check(bool ok) {
 
 bool validUtf8(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        std::size_t n = b < 0x80         ? 1
-                        : (b >> 5) == 6  ? 2
-                        : (b >> 4) == 14 ? 3
-                        : (b >> 3) == 30 ? 4
-                                         : 0;
-        if (n == 0 || i + n > s.size()) return false;
-        for (std::size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += n;
+        const vk::utf8::Decoded next = vk::utf8::decodeNext(s.substr(i));
+        if (next.status != vk::utf8::Status::Complete) return false;
+        i += next.length;
     }
     return true;
 }
@@ -39,9 +34,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < size; ++i) {
         if (data[i] != 0) check(static_cast<unsigned char>(back[i]) == data[i]);
     }
-    // Any UTF-8 (or not) to code page bytes: one byte per character, never a crash.
+    // Any UTF-8 (or not) to code page bytes: one byte per character the decoder reads, one '?'
+    // per byte it refuses. ASCII comes through as itself, and a character with a code page form
+    // comes back from it.
     const std::string cp = vk::cp437::fromUtf8(bytes);
-    check(cp.size() <= bytes.size());
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < size; ++k) {
+        const vk::utf8::Decoded next = vk::utf8::decodeNext(bytes.substr(i));
+        check(next.length >= 1 && i + next.length <= size);
+        i += next.length;
+        check(k < cp.size());
+        const auto code = static_cast<unsigned char>(cp[k]);
+        if (next.status != vk::utf8::Status::Complete) {
+            check(next.length == 1 && code == '?');
+        } else if (next.codePoint < 0x80) {
+            check(code == next.codePoint);
+        } else if (code != '?') {
+            check(vk::cp437::toUnicode(code) == next.codePoint);
+        }
+    }
+    check(k == cp.size());
     for (unsigned char b : bytes) (void)vk::cp437::fromUnicode(b);
     return 0;
 }

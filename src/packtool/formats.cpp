@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace vk::packtool {
 namespace {
@@ -58,47 +59,18 @@ std::string codePointName(char32_t code) {
 
 // ---- reading the input
 
-std::size_t sequenceLength(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    return 0;
-}
-
-// The second byte's range narrows for some leads, which rules out overlong forms,
-// surrogates and code points past U+10FFFF.
-bool secondByteFits(unsigned char lead, unsigned char second) {
-    if (lead == 0xE0) return second >= 0xA0 && second <= 0xBF;
-    if (lead == 0xED) return second >= 0x80 && second <= 0x9F;
-    if (lead == 0xF0) return second >= 0x90 && second <= 0xBF;
-    if (lead == 0xF4) return second >= 0x80 && second <= 0x8F;
-    return (second & 0xC0) == 0x80;
-}
-
 // Strict UTF-8 into characters with their places; columns count characters.
-Sources decode(std::string_view utf8, bool skipByteOrderMark) {
+Sources decode(std::string_view bytes, bool skipByteOrderMark) {
     Sources text;
-    text.reserve(utf8.size());
+    text.reserve(bytes.size());
     Place place{1, 1};
     std::size_t i = 0;
-    while (i < utf8.size()) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        const std::size_t length = sequenceLength(lead);
-        bool valid = length > 0 && i + length <= utf8.size();
-        if (valid && length > 1)
-            valid = secondByteFits(lead, static_cast<unsigned char>(utf8[i + 1]));
-        for (std::size_t k = 2; valid && k < length; ++k)
-            valid = (static_cast<unsigned char>(utf8[i + k]) & 0xC0) == 0x80;
-        if (!valid) refuse(place, "invalid UTF-8");
-        char32_t code = length == 1   ? lead
-                        : length == 2 ? lead & 0x1Fu
-                        : length == 3 ? lead & 0x0Fu
-                                      : lead & 0x07u;
-        for (std::size_t k = 1; k < length; ++k)
-            code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
+    while (i < bytes.size()) {
+        const utf8::Decoded next = utf8::decodeNext(bytes.substr(i));
+        if (next.status != utf8::Status::Complete) refuse(place, "invalid UTF-8");
+        const char32_t code = next.codePoint;
         const bool first = i == 0;
-        i += length;
+        i += next.length;
         // A byte order mark is no character of the text: columns start after it.
         if (first && skipByteOrderMark && code == kByteOrderMark) continue;
         text.push_back({code, place});

@@ -3,6 +3,8 @@
 #include <array>
 #include <unordered_map>
 
+#include "platform/utf8.h"
+
 namespace vk::cp437 {
 namespace {
 
@@ -61,38 +63,16 @@ std::string toUtf8(std::string_view bytes) {
     return out;
 }
 
-std::string fromUtf8(std::string_view utf8) {
+std::string fromUtf8(std::string_view text) {
     std::string out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        unsigned char b = static_cast<unsigned char>(utf8[i]);
-        char32_t c;
-        std::size_t len;
-        if (b < 0x80) {
-            c = b;
-            len = 1;
-        } else if ((b & 0xE0) == 0xC0) {
-            c = b & 0x1F;
-            len = 2;
-        } else if ((b & 0xF0) == 0xE0) {
-            c = b & 0x0F;
-            len = 3;
-        } else if ((b & 0xF8) == 0xF0) {
-            c = b & 0x07;
-            len = 4;
-        } else {
-            out += '?';
-            ++i;
-            continue;
-        }
-        if (i + len > utf8.size()) {
-            out += '?';
-            break;
-        }
-        for (std::size_t k = 1; k < len; ++k)
-            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        i += len;
-        auto code =
-            c < 0x20 ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(c)) : fromUnicode(c);
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const utf8::Decoded next = utf8::decodeNext(text.substr(i));
+        i += next.length;
+        const char32_t c = next.codePoint;
+        std::optional<std::uint8_t> code;
+        if (next.status == utf8::Status::Complete)
+            code = c < 0x20 ? static_cast<std::uint8_t>(c) : fromUnicode(c);
         out += static_cast<char>(code.value_or('?'));
     }
     return out;

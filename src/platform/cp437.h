@@ -11,7 +11,8 @@ std::optional<std::uint8_t> fromUnicode(char32_t c);
 std::string toUtf8(std::string_view bytes);
 // Appends one code point (below U+10000) in UTF-8.
 void appendUtf8(std::string& out, char32_t c);
-// Characters without a code page 437 form become '?'.
+// One byte per character; characters without a code page 437 form become '?', and so does
+// every byte that is not part of a character (platform/utf8.h).
 std::string fromUtf8(std::string_view utf8);
 // A plain ASCII look-alike, for terminals without UTF-8.
 char asciiLookAlike(std::uint8_t code);

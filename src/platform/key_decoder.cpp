@@ -6,6 +6,7 @@
 
 #include "platform/cp437.h"
 #include "platform/key_text.h"
+#include "platform/utf8.h"
 
 namespace vk {
 namespace {
@@ -171,47 +172,6 @@ KeyDecoding needMore() {
 
 unsigned char byteAt(std::string_view s, std::size_t i) {
     return static_cast<unsigned char>(s[i]);
-}
-
-struct Utf8Scan {
-    enum Status { kComplete, kInvalid, kTruncated } status;
-    std::size_t length;
-    char32_t codePoint;
-};
-
-// Reads one UTF-8 character at the front of `s` (whose first byte is 0x80 or above), rejecting
-// overlong forms and surrogates as soon as their second byte shows it.
-Utf8Scan scanUtf8(std::string_view s) {
-    const unsigned char lead = byteAt(s, 0);
-    std::size_t length;
-    char32_t cp;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        cp = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        cp = lead & 0x0Fu;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        cp = lead & 0x07u;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return {Utf8Scan::kInvalid, 1, 0};
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if (i >= s.size()) return {Utf8Scan::kTruncated, s.size(), 0};
-        const unsigned char b = byteAt(s, i);
-        if (b < low || b > high) return {Utf8Scan::kInvalid, 1, 0};
-        low = 0x80;
-        high = 0xBF;
-        cp = (cp << 6) | (b & 0x3Fu);
-    }
-    return {Utf8Scan::kComplete, length, cp};
 }
 
 // Numeric parameters of a CSI or SS3 sequence; sub-parameters after ':' are not needed.
@@ -534,9 +494,9 @@ KeyDecoding decodeEscape(std::string_view in, bool paused, bool utf8) {
     }
     if (second < 0x80) return take(2, characterKey(second, kAlt));
     if (!utf8) return take(2, key::kUnknown);
-    const Utf8Scan scan = scanUtf8(in.substr(1));
-    if (scan.status == Utf8Scan::kTruncated && !paused) return needMore();
-    return take(1 + scan.length, key::kUnknown);
+    const utf8::Decoded next = utf8::decodeNextPartial(in.substr(1));
+    if (next.status == utf8::Status::Truncated && !paused) return needMore();
+    return take(1 + next.length, key::kUnknown);
 }
 
 }  // namespace
@@ -564,21 +524,22 @@ KeyDecoding decodeKey(std::string_view input, bool inputPaused, bool utf8,
     }
     if (first < 0x80) return take(1, byteKey(first));
     if (!utf8) return take(1, {});
-    const Utf8Scan scan = scanUtf8(input);
-    switch (scan.status) {
-        case Utf8Scan::kInvalid:
+    const utf8::Decoded next = utf8::decodeNextPartial(input);
+    switch (next.status) {
+        case utf8::Status::Invalid:
             return take(1, {});
-        case Utf8Scan::kTruncated:
-            return inputPaused ? take(scan.length, {}) : needMore();
-        case Utf8Scan::kComplete:
+        case utf8::Status::Truncated:
+            // Cut off by the pause: what came of the character goes at once, as no key.
+            return inputPaused ? take(next.length, {}) : needMore();
+        case utf8::Status::Complete:
             break;
     }
     // Characters code page 437 shows below 32 (such as U+266A) would read as control keys.
-    const auto code = cp437::fromUnicode(scan.codePoint);
+    const auto code = cp437::fromUnicode(next.codePoint);
     if (code && *code >= 0x20 && *code != 0x7F) {
-        return take(scan.length, std::string(1, static_cast<char>(*code)));
+        return take(next.length, std::string(1, static_cast<char>(*code)));
     }
-    return take(scan.length, {});
+    return take(next.length, {});
 }
 
 }  // namespace vk

@@ -51,6 +51,15 @@ TEST_F(PackSelectionTest, ListsPackNamesInAnyCaseInSlots) {
               "AVERYLONGNAME.PAK" + std::string(19, ' ') + "B       .PAK      ");
 }
 
+// A name that is not UTF-8 (Latin-1 here) keeps its good bytes: one '?' stands for each bad one.
+TEST_F(PackSelectionTest, ANameThatIsNotUtf8ListsAQuestionMarkPerBadByte) {
+    s.writeFile("\xE9t\xE9.PAK", packOf(1));
+    s.writeFile("caf\xC3\xA9.PAK", packOf(1));
+    toSelection();
+    EXPECT_EQ(s.row(2), "?t?     .PAK      caf\xC3\xA9    .PAK      " + std::string(44, ' '))
+        << s.screenText();
+}
+
 TEST_F(PackSelectionTest, ANameThatDoesNotExistLeavesNoFileAndAsksAgain) {
     toSelection();
     s.keys("NEW.PAK\r");
