@@ -19,10 +19,6 @@ constexpr int kFirstVerseRow = 8;
 constexpr int kVerseColumn = 6;
 constexpr int kPromptColumn = 15;
 
-std::int16_t attr(int foreground, int background) {
-    return static_cast<std::int16_t>(makeAttribute(foreground, background));
-}
-
 // The texts of the card on screen: a pack card in a drill, a missed-list entry in a retest.
 struct CardText {
     const std::string& reference;
@@ -81,8 +77,13 @@ void showScore(App& app, int grade) {
 }
 
 void drawEndBox(App& app) {
-    app.ui.drawBox(
-        {18, 13, 5, 56, attr(kBrightWhite, kRed), kFrameSingle, kShadowLowerRight, kGrowNone, 1});
+    app.ui.drawBox({.top = 18,
+                    .left = 13,
+                    .height = 5,
+                    .width = 56,
+                    .attribute = attr(kBrightWhite, kRed),
+                    .frame = FrameStyle::Single,
+                    .shadow = ShadowStyle::LowerRight});
 }
 
 Entry showDrillComplete(App& app) {
@@ -112,10 +113,26 @@ void setUpDrillScreen(App& app) {
     Ui& ui = app.ui;
     ui.setColours(kBlue, kLightGrey);
     ui.writeAt(kStatusRow, 1, std::string(80, ' '));
-    ui.drawBox({3, 1, 23, 80, attr(kBrightWhite, kBlue), kFrameSingle, kShadowNone, kGrowNone, 1});
-    ui.drawBox(
-        {6, 4, 9, 74, attr(kBlack, kLightGrey), kFrameSingle, kShadowLowerRight, kGrowNone, 1});
-    ui.drawBox({18, 13, 5, 56, attr(kBlack, kCyan), kFrameSingle, kShadowLowerRight, kGrowNone, 1});
+    ui.drawBox({.top = 3,
+                .left = 1,
+                .height = 23,
+                .width = 80,
+                .attribute = attr(kBrightWhite, kBlue),
+                .frame = FrameStyle::Single});
+    ui.drawBox({.top = 6,
+                .left = 4,
+                .height = 9,
+                .width = 74,
+                .attribute = attr(kBlack, kLightGrey),
+                .frame = FrameStyle::Single,
+                .shadow = ShadowStyle::LowerRight});
+    ui.drawBox({.top = 18,
+                .left = 13,
+                .height = 5,
+                .width = 56,
+                .attribute = attr(kBlack, kCyan),
+                .frame = FrameStyle::Single,
+                .shadow = ShadowStyle::LowerRight});
 }
 
 void clearCardArea(App& app) {
@@ -270,9 +287,14 @@ Entry runCards(App& app) {
 Entry chooseDrillMode(App& app) {
     Ui& ui = app.ui;
     SessionState& s = app.s;
-    drawDesk(app.ui, kFrameSingle);
-    ui.drawBox({8, 26, 7, 30, attr(kBlack, kLightGrey), kFrameDoubleEdges, kShadowLowerRight,
-                kGrowNone, 1});
+    drawDesk(app.ui, FrameStyle::Single);
+    ui.drawBox({.top = 8,
+                .left = 26,
+                .height = 7,
+                .width = 30,
+                .attribute = attr(kBlack, kLightGrey),
+                .frame = FrameStyle::DoubleEdges,
+                .shadow = ShadowStyle::LowerRight});
     ui.setColours(kBlack, kLightGrey);
     ui.writeAt(10, 29, " 1 -");
     ui.setColours(kBlue, kLightGrey);
