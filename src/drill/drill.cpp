@@ -5,6 +5,7 @@
 
 #include "drill/missed.h"
 #include "drill/score.h"
+#include "packs/pack_record.h"
 #include "platform/cp437.h"
 #include "screen/panels.h"
 

@@ -18,7 +18,7 @@ void openPackForEdit(App& app) {
     try {
         // Never the read-only fallback: the user is about to type cards that must be
         // written, so a pack that cannot take them is refused before the first one.
-        s.editPackFile = RecordFile::open(s.editPackName, Access::ReadWrite);
+        s.editPackFile = RecordFile::open(s.editPackName, Access::ReadWrite, kPackRecordLength);
         s.editPackFile->lockForEditing();
     } catch (const DanglingLink&) {
         s.editPackFile.reset();

@@ -82,7 +82,8 @@ void packSelection(App& app) {
         drawLoadingScreen(app);
         try {
             if (s.packFile) throw FileError(errorKind::kFileAlreadyOpen);
-            s.packFile = RecordFile::open(s.packName, Access::ReadWriteOrReadOnly);
+            s.packFile =
+                RecordFile::open(s.packName, Access::ReadWriteOrReadOnly, kPackRecordLength);
         } catch (const DanglingLink&) {
             continue;  // like a name with no file: asked again, nothing created
         } catch (const FileError& failure) {

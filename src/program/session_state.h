@@ -10,7 +10,6 @@
 
 namespace vk {
 
-inline constexpr int kCardCapacity = 120;
 inline constexpr int kVerseLines = 6;
 
 // Stored as the numbers the system has always used; any value but 1 and 2 means Drill.
@@ -50,8 +49,9 @@ struct SessionState {
     std::string packName;
     int cardCount = 0;
     bool cardArraysExist = false;
-    std::vector<std::string> cardRef;  // slots 0..kCardCapacity while the arrays exist
-    std::array<std::array<std::string, kVerseLines>, kCardCapacity + 1> cardLine{};
+    // Slots 0 to the capacity of packs/pack_record.h while the arrays exist.
+    std::vector<std::string> cardRef;
+    std::vector<std::array<std::string, kVerseLines>> cardLine;
     std::optional<RecordFile> packFile;
 
     // The drill and the retest.
