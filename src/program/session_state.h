@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/grade.h"
 #include "platform/record_file.h"
 
 namespace vk {
@@ -14,8 +15,6 @@ inline constexpr int kVerseLines = 6;
 
 // Stored as the numbers the system has always used; any value but 1 and 2 means Drill.
 enum class SessionMode : std::int16_t { None = 0, Print = 1, Retest = 2, Drill = 120 };
-
-enum class DrillMode { ReferenceToVerse = 0, VerseToReference = 1 };
 
 enum class CardStatus : std::int16_t {
     NotAsked = 0,
@@ -42,7 +41,6 @@ struct MissedList {
 struct SessionState {
     SessionMode sessionMode = SessionMode::None;
     std::string printerCheckText;
-    std::string keyText;
     ErrorHandler handler = ErrorHandler::None;
 
     // The loaded pack.
@@ -59,11 +57,10 @@ struct SessionState {
     std::vector<CardStatus> verseToRefMark;
     MissedList missedRefToVerse;
     MissedList missedVerseToRef;
-    DrillMode drillMode = DrillMode::ReferenceToVerse;
+    Direction drillMode = Direction::ReferenceToVerse;
     std::array<int, 2> remainingCount{};
     int drawnCard = 0;
     int drawnEntry = 0;
-    int grade = 0;
     int askedCount = 0;
     int correctCount = 0;
     int scorePercent = 0;
@@ -79,11 +76,11 @@ struct SessionState {
     std::int64_t currentCard = 0;
     std::array<std::string, 8> cardLines{};  // 1 is the reference, 2..7 the verse lines
 
-    std::vector<CardStatus>& marks(DrillMode mode) {
-        return mode == DrillMode::ReferenceToVerse ? refToVerseMark : verseToRefMark;
+    std::vector<CardStatus>& marks(Direction mode) {
+        return mode == Direction::ReferenceToVerse ? refToVerseMark : verseToRefMark;
     }
-    MissedList& missed(DrillMode mode) {
-        return mode == DrillMode::ReferenceToVerse ? missedRefToVerse : missedVerseToRef;
+    MissedList& missed(Direction mode) {
+        return mode == Direction::ReferenceToVerse ? missedRefToVerse : missedVerseToRef;
     }
     bool isRetest() const { return sessionMode == SessionMode::Retest; }
 };

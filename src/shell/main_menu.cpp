@@ -43,9 +43,8 @@ Entry mainMenuRedraw(App& app) {
 Entry mainMenuWait(App& app) {
     Ui& ui = app.ui;
     while (true) {
-        app.s.keyText = ui.waitKeyClick();
+        const std::string k = ui.waitKeyClick();
         ui.setColours(kYellow, kBlack);
-        const std::string& k = app.s.keyText;
         if (k.size() != 1 || k[0] < '1' || k[0] > '6') {
             ui.tone(60, 3);  // the refusal tone; the wait goes on while it sounds
             continue;

@@ -82,7 +82,7 @@ Entry titleScreen(App& app) {
         padded("  Questions, ideas and new packs: see the README that came with the program.", 76));
     ui.writeAt(25, 30, "Press Any Key to Continue");
     ui.flushKeyboard();
-    app.s.keyText = ui.waitKey();
+    ui.waitKey();
     ui.click();
     return Entry::MainMenu;
 }
@@ -116,7 +116,7 @@ Entry instructionsScreen(App& app) {
         ui.setCursor(7 + i, 9);
         ui.writeLine(kLines[i]);
     }
-    app.s.keyText = ui.waitKeyClick();
+    ui.waitKeyClick();
     ui.setColours(kLightGrey, kBlack);
     return Entry::MainMenu;
 }
