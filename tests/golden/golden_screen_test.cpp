@@ -124,5 +124,23 @@ TEST_F(GoldenScreen, ReviewPage) {
     expectGolden(s, "review_page");
 }
 
+// The question asked again after line 4 and then line 5 were typed anew.
+TEST_F(GoldenScreen, CardEntryAfterTwoCorrections) {
+    toEditMenu();
+    s.keys("2");
+    s.keys("NEW.PAK\r");
+    for (const char* line :
+         {"JOHN 3:16", "For God so loved the world, that he gave his only",
+          "begotten Son, that whosoever believeth in him", "should not perish", "", "", "KJV"})
+        s.keys(std::string(line) + "\r");
+    s.keys("n");
+    s.keys("4");
+    s.keys("should not perish, but have everlasting life.\r");
+    s.keys("n");
+    s.keys("5");
+    s.keys("(the whole verse)\r");
+    expectGolden(s, "card_entry_corrected");
+}
+
 }  // namespace
 }  // namespace vk::test
