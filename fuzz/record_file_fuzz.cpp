@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size) std::fwrite(data, 1, size, f);
     std::fclose(f);
     try {
-        vk::RecordFile file = vk::RecordFile::open(gPath, vk::Access::ReadWrite);
+        vk::RecordFile file =
+            vk::RecordFile::open(gPath, vk::Access::ReadWrite, vk::kPackRecordLength);
         check(file.length() == static_cast<std::int64_t>(size));
         const std::int64_t count = vk::recordCount(file.length());
         for (std::int64_t n = 1; n <= count; ++n) check(file.readRecord(n).size() == 441u);

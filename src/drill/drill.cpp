@@ -5,6 +5,7 @@
 
 #include "drill/missed.h"
 #include "drill/score.h"
+#include "packs/pack_record.h"
 #include "platform/cp437.h"
 #include "screen/panels.h"
 
@@ -18,10 +19,6 @@ constexpr int kReferenceColumn = 36;
 constexpr int kFirstVerseRow = 8;
 constexpr int kVerseColumn = 6;
 constexpr int kPromptColumn = 15;
-
-std::int16_t attr(int foreground, int background) {
-    return static_cast<std::int16_t>(makeAttribute(foreground, background));
-}
 
 // The texts of the card on screen: a pack card in a drill, a missed-list entry in a retest.
 struct CardText {
@@ -65,11 +62,11 @@ void showVersesLeft(App& app) {
     app.ui.writeAt(kStatusRow, 61, versesLeftText(versesLeft(app)));
 }
 
-void showScore(App& app, int grade) {
+void showScore(App& app, Grade grade) {
     SessionState& s = app.s;
     Ui& ui = app.ui;
     ++s.askedCount;
-    if (grade == 1) ++s.correctCount;
+    if (grade == Grade::Correct) ++s.correctCount;
     s.scorePercent = roundedScore(s.correctCount, s.askedCount);
     ui.setColours(kBlue, kLightGrey);
     ui.writeAt(kStatusRow, 1, " # ASKED =");
@@ -81,8 +78,13 @@ void showScore(App& app, int grade) {
 }
 
 void drawEndBox(App& app) {
-    app.ui.drawBox(
-        {18, 13, 5, 56, attr(kBrightWhite, kRed), kFrameSingle, kShadowLowerRight, kGrowNone, 1});
+    app.ui.drawBox({.top = 18,
+                    .left = 13,
+                    .height = 5,
+                    .width = 56,
+                    .attribute = attr(kBrightWhite, kRed),
+                    .frame = FrameStyle::Single,
+                    .shadow = ShadowStyle::LowerRight});
 }
 
 Entry showDrillComplete(App& app) {
@@ -112,10 +114,26 @@ void setUpDrillScreen(App& app) {
     Ui& ui = app.ui;
     ui.setColours(kBlue, kLightGrey);
     ui.writeAt(kStatusRow, 1, std::string(80, ' '));
-    ui.drawBox({3, 1, 23, 80, attr(kBrightWhite, kBlue), kFrameSingle, kShadowNone, kGrowNone, 1});
-    ui.drawBox(
-        {6, 4, 9, 74, attr(kBlack, kLightGrey), kFrameSingle, kShadowLowerRight, kGrowNone, 1});
-    ui.drawBox({18, 13, 5, 56, attr(kBlack, kCyan), kFrameSingle, kShadowLowerRight, kGrowNone, 1});
+    ui.drawBox({.top = 3,
+                .left = 1,
+                .height = 23,
+                .width = 80,
+                .attribute = attr(kBrightWhite, kBlue),
+                .frame = FrameStyle::Single});
+    ui.drawBox({.top = 6,
+                .left = 4,
+                .height = 9,
+                .width = 74,
+                .attribute = attr(kBlack, kLightGrey),
+                .frame = FrameStyle::Single,
+                .shadow = ShadowStyle::LowerRight});
+    ui.drawBox({.top = 18,
+                .left = 13,
+                .height = 5,
+                .width = 56,
+                .attribute = attr(kBlack, kCyan),
+                .frame = FrameStyle::Single,
+                .shadow = ShadowStyle::LowerRight});
 }
 
 void clearCardArea(App& app) {
@@ -152,7 +170,7 @@ void askCard(App& app) {
     SessionState& s = app.s;
     Ui& ui = app.ui;
     CardText card = currentCard(app);
-    if (s.drillMode == DrillMode::ReferenceToVerse)
+    if (s.drillMode == Direction::ReferenceToVerse)
         showReference(app, card);
     else
         showVerseLines(app, card);
@@ -164,7 +182,7 @@ void askCard(App& app) {
     ui.writeAt(1, 1, std::string(80, ' '));
     ui.setColours(kLightGrey, kBlack);
     ui.writeAt(1, 38, s.packName);
-    s.keyText = ui.waitKeyClick();
+    ui.waitKeyClick();
 }
 
 void revealCard(App& app) {
@@ -178,13 +196,15 @@ void revealCard(App& app) {
     showVerseLines(app, card);
     ui.flushKeyboard();
     showVersesLeft(app);
-    app.s.grade = 0;
 }
 
-int readGrade(App& app) {
+// The grade keys; every other key is ignored.
+Grade readGrade(App& app) {
     while (true) {
-        std::string k = app.ui.waitKey();
-        if (k == "1" || k == "2" || k == "3") return k[0] - '0';
+        const std::string k = app.ui.waitKey();
+        if (k == "1") return Grade::Correct;
+        if (k == "2") return Grade::Missed;
+        if (k == "3") return Grade::InstantReview;
     }
 }
 
@@ -196,7 +216,7 @@ struct AfterGrade {
 
 // Every grade goes into the user's history, with the card's record as its fingerprint.
 void logGrade(App& app, int card, const std::string& reference,
-              const std::array<std::string, kVerseLines>& lines, bool correct) {
+              const std::array<std::string, kVerseLines>& lines, Grade grade) {
     if (!app.history) return;
     const SessionState& s = app.s;
     GradeEvent event;
@@ -206,18 +226,19 @@ void logGrade(App& app, int card, const std::string& reference,
     for (const std::string& line : lines) record += line;
     event.fingerprint = cardFingerprint(record);
     event.reference = cp437::toUtf8(reference.substr(0, reference.find_last_not_of(' ') + 1));
-    event.direction = s.drillMode == DrillMode::ReferenceToVerse ? GradeDirection::ReferenceToVerse
-                                                                 : GradeDirection::VerseToReference;
+    event.direction = s.drillMode;
     event.kind = s.isRetest() ? GradeKind::Retest : GradeKind::Drill;
-    event.correct = correct;
+    event.grade = grade;
     app.history->record(std::move(event));
 }
 
-AfterGrade recordGrade(App& app, int grade) {
+AfterGrade recordGrade(App& app, Grade grade) {
     SessionState& s = app.s;
-    logGrade(app, s.drawnCard, s.cardRef[s.drawnCard], s.cardLine[s.drawnCard], grade == 1);
+    if (grade == Grade::InstantReview) return {AfterGrade::SameCard};
+    logGrade(app, s.drawnCard, s.cardRef[s.drawnCard], s.cardLine[s.drawnCard], grade);
     showScore(app, grade);
-    s.marks(s.drillMode)[s.drawnCard] = grade == 1 ? CardStatus::Known : CardStatus::Missed;
+    s.marks(s.drillMode)[s.drawnCard] =
+        grade == Grade::Correct ? CardStatus::Known : CardStatus::Missed;
     int& remaining = s.remainingCount[static_cast<int>(s.drillMode)];
     --remaining;
     showVersesLeft(app);
@@ -225,14 +246,14 @@ AfterGrade recordGrade(App& app, int grade) {
     return {AfterGrade::NextCard};
 }
 
-AfterGrade recordRetestGrade(App& app, int grade) {
+AfterGrade recordRetestGrade(App& app, Grade grade) {
     SessionState& s = app.s;
-    if (grade == 3) return {AfterGrade::SameCard};
+    if (grade == Grade::InstantReview) return {AfterGrade::SameCard};
     MissedList& list = s.missed(s.drillMode);
     MissedEntry& entry = list.entries[s.drawnEntry - 1];
-    logGrade(app, entry.card, entry.reference, entry.lines, grade == 1);
+    logGrade(app, entry.card, entry.reference, entry.lines, grade);
     markMatchingCards(s, s.drillMode, grade, entry);
-    if (s.drillMode == DrillMode::ReferenceToVerse)
+    if (s.drillMode == Direction::ReferenceToVerse)
         entry.reference.clear();
     else
         entry.lines[0].clear();
@@ -252,13 +273,9 @@ Entry runCards(App& app) {
         if (drawNew) drawCard(app);
         askCard(app);
         revealCard(app);
-        app.s.grade = readGrade(app);
-        AfterGrade next;
-        if (app.s.isRetest())
-            next = recordRetestGrade(app, app.s.grade);
-        else
-            next =
-                app.s.grade == 3 ? AfterGrade{AfterGrade::SameCard} : recordGrade(app, app.s.grade);
+        const Grade grade = readGrade(app);
+        const AfterGrade next =
+            app.s.isRetest() ? recordRetestGrade(app, grade) : recordGrade(app, grade);
         if (next.kind == AfterGrade::Leave) {
             if (app.history) app.history->sessionEnded();
             return next.entry;
@@ -270,9 +287,14 @@ Entry runCards(App& app) {
 Entry chooseDrillMode(App& app) {
     Ui& ui = app.ui;
     SessionState& s = app.s;
-    drawDesk(app.ui, kFrameSingle);
-    ui.drawBox({8, 26, 7, 30, attr(kBlack, kLightGrey), kFrameDoubleEdges, kShadowLowerRight,
-                kGrowNone, 1});
+    drawDesk(app.ui, FrameStyle::Single);
+    ui.drawBox({.top = 8,
+                .left = 26,
+                .height = 7,
+                .width = 30,
+                .attribute = attr(kBlack, kLightGrey),
+                .frame = FrameStyle::DoubleEdges,
+                .shadow = ShadowStyle::LowerRight});
     ui.setColours(kBlack, kLightGrey);
     ui.writeAt(10, 29, " 1 -");
     ui.setColours(kBlue, kLightGrey);
@@ -288,7 +310,7 @@ Entry chooseDrillMode(App& app) {
     do {
         k = ui.waitKey();
     } while (k != "1" && k != "2");
-    s.drillMode = k == "1" ? DrillMode::ReferenceToVerse : DrillMode::VerseToReference;
+    s.drillMode = k == "1" ? Direction::ReferenceToVerse : Direction::VerseToReference;
     if (s.isRetest()) {
         if (s.missed(s.drillMode).missedLeft == 0) {
             ui.writeAt(22, 21, "You have no selections to be retested on");

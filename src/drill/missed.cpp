@@ -28,19 +28,19 @@ void buildMissedLists(SessionState& s) {
         list->missedLeft = list->missedCount;
 }
 
-bool isRetested(const MissedEntry& entry, DrillMode mode) {
-    return mode == DrillMode::ReferenceToVerse ? entry.reference.empty() : entry.lines[0].empty();
+bool isRetested(const MissedEntry& entry, Direction mode) {
+    return mode == Direction::ReferenceToVerse ? entry.reference.empty() : entry.lines[0].empty();
 }
 
-void markMatchingCards(SessionState& s, DrillMode mode, int grade, const MissedEntry& entry) {
+void markMatchingCards(SessionState& s, Direction mode, Grade grade, const MissedEntry& entry) {
     auto& marks = s.marks(mode);
-    if (grade == 2) {
+    if (grade == Grade::Missed) {
         // The card the entry came from: the lowest-numbered card with the same text may
         // be one already known, and the missed one would then be offered again.
         marks[entry.card] = CardStatus::MissedAgain;
         return;
     }
-    const bool byReference = mode == DrillMode::ReferenceToVerse;
+    const bool byReference = mode == Direction::ReferenceToVerse;
     const std::string& key = byReference ? entry.reference : entry.lines[0];
     for (int c = 1; c <= s.cardCount; ++c) {
         const std::string& field = byReference ? s.cardRef[c] : s.cardLine[c][0];

@@ -9,10 +9,10 @@ namespace vk {
 void buildMissedLists(SessionState& s);
 
 // Whether a drawn entry was already retested in that direction.
-bool isRetested(const MissedEntry& entry, DrillMode mode);
+bool isRetested(const MissedEntry& entry, Direction mode);
 
-// Grade 1 marks every card with the entry's text Relearned; grade 2 marks the card the
+// Correct marks every card with the entry's text Relearned; Missed marks the card the
 // entry was collected from MissedAgain.
-void markMatchingCards(SessionState& s, DrillMode mode, int grade, const MissedEntry& entry);
+void markMatchingCards(SessionState& s, Direction mode, Grade grade, const MissedEntry& entry);
 
 }  // namespace vk

@@ -9,6 +9,11 @@ namespace vk {
 namespace {
 
 constexpr int kPackNameWidth = 14;
+constexpr int kFirstLineRow = 3;  // of the card screen: the header and an empty row above
+
+const char* linePrompt(int line) {
+    return line == 1 ? "Reference : " : ": ";
+}
 
 }  // namespace
 
@@ -18,7 +23,7 @@ void openPackForEdit(App& app) {
     try {
         // Never the read-only fallback: the user is about to type cards that must be
         // written, so a pack that cannot take them is refused before the first one.
-        s.editPackFile = RecordFile::open(s.editPackName, Access::ReadWrite);
+        s.editPackFile = RecordFile::open(s.editPackName, Access::ReadWrite, kPackRecordLength);
         s.editPackFile->lockForEditing();
     } catch (const DanglingLink&) {
         s.editPackFile.reset();
@@ -40,7 +45,7 @@ void refuseUnlessPackShaped(App& app) {
 std::string enterCardLine(App& app, int line) {
     const bool reference = line == 1;
     const int width = reference ? kReferenceWidth : kVerseWidth;
-    app.ui.write(reference ? "Reference : " : ": ");
+    app.ui.write(linePrompt(line));
     std::string text = editField(app.ui, width, false);
     text.resize(width, ' ');
     return text;
@@ -74,6 +79,18 @@ void writeCard(App& app) {
 }
 
 namespace {
+
+// The card as corrected so far, in the rows it was typed in, and the cursor on the empty
+// row below it, where it stood when the question was first asked. Asked where a correction
+// leaves the cursor, the question would soon stand over the line just typed again.
+void showCorrectedCard(App& app) {
+    Ui& ui = app.ui;
+    for (int line = 1; line <= 7; ++line) {
+        ui.setCursor(kFirstLineRow + line - 1, 1);
+        ui.write("LINE" + numberText(line) + linePrompt(line) + app.s.cardLines[line]);
+    }
+    ui.setCursor(kFirstLineRow + 7, 1);
+}
 
 // A partial last record long enough to count as a card ends before the record the next
 // card is appended as: left so, the gap would read as NUL bytes inside that card. It is
@@ -122,6 +139,7 @@ Entry enterCard(App& app) {
             }
             ui.writeLine();
             correctLine(app);
+            showCorrectedCard(app);
         }
         ui.writeLine();
         ui.write("Any more verses ");

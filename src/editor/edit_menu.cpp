@@ -8,14 +8,24 @@ namespace vk {
 Entry editMenu(App& app) {
     Ui& ui = app.ui;
     while (true) {
-        drawDesk(app.ui, kFrameSingle);
-        ui.drawBox({3, 32, 3, 20, static_cast<std::int16_t>(makeAttribute(kBlack, kLightGrey)),
-                    kFrameDoubleEdges, kShadowLowerRight, kGrowNone, 1});
+        drawDesk(app.ui, FrameStyle::Single);
+        ui.drawBox({.top = 3,
+                    .left = 32,
+                    .height = 3,
+                    .width = 20,
+                    .attribute = attr(kBlack, kLightGrey),
+                    .frame = FrameStyle::DoubleEdges,
+                    .shadow = ShadowStyle::LowerRight});
         ui.setCursor(4, 33);
         ui.setColours(kBlack, kLightGrey);
         ui.writeLine("E D I T   M E N U");
-        ui.drawBox({9, 16, 9, 50, static_cast<std::int16_t>(makeAttribute(kBlack, kLightGrey)),
-                    kFrameDoubleEdges, kShadowLowerRight, kGrowNone, 1});
+        ui.drawBox({.top = 9,
+                    .left = 16,
+                    .height = 9,
+                    .width = 50,
+                    .attribute = attr(kBlack, kLightGrey),
+                    .frame = FrameStyle::DoubleEdges,
+                    .shadow = ShadowStyle::LowerRight});
         drawMenuLine(app.ui, 10, '1', " Show Memory Packs (PAKs) On Disk ");
         drawMenuLine(app.ui, 12, '2', " ADD TO or CREATE NEW Bible PAKs ");
         drawMenuLine(app.ui, 14, '3', " REVIEW and EDIT Exisiting PAKs ");

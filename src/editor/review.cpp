@@ -8,10 +8,6 @@ namespace vk {
 
 namespace {
 
-std::int16_t attr(int foreground, int background) {
-    return static_cast<std::int16_t>(makeAttribute(foreground, background));
-}
-
 // Splits a record by position: every field at its fixed offset and width. For each
 // record this system writes it is the same as splitting at the separators, and a stray
 // backslash or a missing separator never shifts the lines.
@@ -43,10 +39,22 @@ void showCard(App& app) {
 void drawReviewWindows(App& app) {
     Ui& ui = app.ui;
     ui.clearScreen();
-    ui.drawBox({3, 1, 23, 80, attr(kBrightWhite, kBlue), kFrameBlank, kShadowNone, kGrowNone, 1});
     ui.drawBox(
-        {4, 3, 9, 76, attr(kBlack, kLightGrey), kFrameSingle, kShadowLowerRight, kGrowNone, 1});
-    ui.drawBox({15, 8, 5, 66, attr(kBlack, kCyan), kFrameSingle, kShadowLowerRight, kGrowNone, 1});
+        {.top = 3, .left = 1, .height = 23, .width = 80, .attribute = attr(kBrightWhite, kBlue)});
+    ui.drawBox({.top = 4,
+                .left = 3,
+                .height = 9,
+                .width = 76,
+                .attribute = attr(kBlack, kLightGrey),
+                .frame = FrameStyle::Single,
+                .shadow = ShadowStyle::LowerRight});
+    ui.drawBox({.top = 15,
+                .left = 8,
+                .height = 5,
+                .width = 66,
+                .attribute = attr(kBlack, kCyan),
+                .frame = FrameStyle::Single,
+                .shadow = ShadowStyle::LowerRight});
     ui.setColours(kBlack, kCyan);
     ui.writeAt(16, 33, " EDIT COMMANDS ");
     ui.writeAt(17, 10, " <E>  - EDIT Current Verse");

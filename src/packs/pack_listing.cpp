@@ -57,7 +57,7 @@ void listPacksFor(App& app, Operation operation) {
 
 void showPackListingScreen(App& app, Operation operation) {
     app.ui.clearScreen();
-    drawDesk(app.ui, kFrameBlank);
+    drawDesk(app.ui, FrameStyle::Blank);
     app.ui.setColours(kBrightWhite, kBlue);
     listPacksFor(app, operation);
 }

@@ -13,6 +13,10 @@ inline constexpr int kReferenceWidth = 15;
 inline constexpr int kVerseWidth = 70;
 inline constexpr char kLineSeparator = '\\';
 
+// The cards of a pack the drill, the retest and the printout load: the card arrays hold
+// slots 1 to 120 (slot 0 is never used), and the cards after these stay in the file.
+inline constexpr int kCardCapacity = 120;
+
 // Offset of verse line k (0..5) together with the separator in front of it.
 constexpr int verseFieldOffset(int k) {
     return kReferenceWidth + (kVerseWidth + 1) * k;

@@ -13,8 +13,13 @@ constexpr int kLoadingColumn = 39;
 
 void drawHelpBox(App& app) {
     Ui& ui = app.ui;
-    ui.drawBox({18, 9, 6, 65, static_cast<std::int16_t>(makeAttribute(kBlack, kLightGrey)),
-                kFrameSingle, kShadowLowerRight, kGrowNone, 1});
+    ui.drawBox({.top = 18,
+                .left = 9,
+                .height = 6,
+                .width = 65,
+                .attribute = attr(kBlack, kLightGrey),
+                .frame = FrameStyle::Single,
+                .shadow = ShadowStyle::LowerRight});
     ui.setColours(kBlack, kLightGrey);
     ui.setCursor(19, 11);
     ui.writeLine("Memory Pack files must be in the same Drive and/or Directory");
@@ -26,9 +31,14 @@ void drawHelpBox(App& app) {
 
 void drawLoadingScreen(App& app) {
     Ui& ui = app.ui;
-    drawDesk(app.ui, kFrameSingle);
-    ui.drawBox({12, 8, 3, 65, static_cast<std::int16_t>(makeAttribute(kBlack, kLightGrey)),
-                kFrameDoubleEdges, kShadowLowerRight, kGrowNone, 1});
+    drawDesk(app.ui, FrameStyle::Single);
+    ui.drawBox({.top = 12,
+                .left = 8,
+                .height = 3,
+                .width = 65,
+                .attribute = attr(kBlack, kLightGrey),
+                .frame = FrameStyle::DoubleEdges,
+                .shadow = ShadowStyle::LowerRight});
     ui.setColours(kBlue, kLightGrey);
     ui.setCursor(13, 9);
     ui.writeLine("                       Loading " + app.s.packName);
@@ -72,7 +82,8 @@ void packSelection(App& app) {
         drawLoadingScreen(app);
         try {
             if (s.packFile) throw FileError(errorKind::kFileAlreadyOpen);
-            s.packFile = RecordFile::open(s.packName, Access::ReadWriteOrReadOnly);
+            s.packFile =
+                RecordFile::open(s.packName, Access::ReadWriteOrReadOnly, kPackRecordLength);
         } catch (const DanglingLink&) {
             continue;  // like a name with no file: asked again, nothing created
         } catch (const FileError& failure) {

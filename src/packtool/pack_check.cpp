@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "packs/pack_record.h"
-#include "program/session_state.h"
 
 namespace vk::packtool {
 namespace {

@@ -6,7 +6,10 @@
 
 namespace vk::packtool {
 
-void Leitner::grade(GradeKind kind, bool wasCorrect, std::int64_t day) {
+void Leitner::grade(GradeKind kind, Grade given, std::int64_t day) {
+    // Never in the history; were one there, it would count for nothing, as in the drill.
+    if (given == Grade::InstantReview) return;
+    const bool wasCorrect = given == Grade::Correct;
     ++asked;
     if (wasCorrect) ++correct;
     if (!wasCorrect)
@@ -28,9 +31,9 @@ Dueness dueOn(const CardHistory& card, Directions directions, std::int64_t today
         return *due <= today ? Dueness{true, today - *due} : Dueness{};
     };
     if (directions == Directions::ReferenceToVerse)
-        return inOne(card.in(GradeDirection::ReferenceToVerse));
+        return inOne(card.in(Direction::ReferenceToVerse));
     if (directions == Directions::VerseToReference)
-        return inOne(card.in(GradeDirection::VerseToReference));
+        return inOne(card.in(Direction::VerseToReference));
     if (!card.everGraded()) return {true, 0};
     Dueness result;
     for (const Leitner& l : card.directions) {
@@ -93,8 +96,8 @@ std::string statsTable(const std::vector<StatsRow>& rows, std::int64_t today) {
     std::string out = padded("REFERENCE", 16) + padded("REF>VERSE", 11) + padded("VERSE>REF", 11) +
                       padded("BOX", 6) + padded("LAST ASKED", 12) + "NEXT DUE\n";
     for (const StatsRow& row : rows) {
-        const Leitner& forward = row.history.in(GradeDirection::ReferenceToVerse);
-        const Leitner& backward = row.history.in(GradeDirection::VerseToReference);
+        const Leitner& forward = row.history.in(Direction::ReferenceToVerse);
+        const Leitner& backward = row.history.in(Direction::VerseToReference);
         std::optional<std::int64_t> last, next;
         for (const Leitner& l : row.history.directions) {
             if (!l.lastDay) continue;
@@ -122,7 +125,7 @@ std::string dailyChart(const std::vector<GradeEvent>& events, std::int64_t today
         if (day > today || day <= today - kDays) continue;
         DayTally& t = days[static_cast<std::size_t>(today - day)];
         ++t.graded;
-        t.correct += e.correct;
+        t.correct += e.grade == Grade::Correct;
     }
     const int most = std::max_element(days.begin(), days.end(), [](auto& a, auto& b) {
                          return a.graded < b.graded;

@@ -31,13 +31,13 @@ struct Leitner {
 
     // A drill's correct moves one box up, a miss (drill or retest) back to box 1, a
     // retest's correct keeps the box; every grade sets the day.
-    void grade(GradeKind kind, bool wasCorrect, std::int64_t day);
+    void grade(GradeKind kind, Grade given, std::int64_t day);
     std::optional<std::int64_t> dueDay() const;
 };
 
 struct CardHistory {
-    std::array<Leitner, 2> directions;  // indexed by GradeDirection
-    const Leitner& in(GradeDirection d) const { return directions[static_cast<int>(d)]; }
+    std::array<Leitner, 2> directions;  // indexed by Direction
+    const Leitner& in(Direction d) const { return directions[static_cast<int>(d)]; }
     bool everGraded() const { return directions[0].lastDay || directions[1].lastDay; }
 };
 
@@ -53,8 +53,7 @@ std::unordered_map<std::uint64_t, CardHistory> historiesUpTo(std::vector<GradeEv
     for (const GradeEvent& e : events) {
         const std::int64_t day = dayOf(e.time);
         if (day > lastDay) continue;
-        cards[e.fingerprint].directions[static_cast<int>(e.direction)].grade(e.kind, e.correct,
-                                                                             day);
+        cards[e.fingerprint].directions[static_cast<int>(e.direction)].grade(e.kind, e.grade, day);
     }
     return cards;
 }

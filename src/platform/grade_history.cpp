@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <charconv>
 #include <cstdio>
 #include <vector>
@@ -159,7 +160,8 @@ std::string historyLine(const GradeEvent& event) {
     line += '\t';
     line += kKinds[static_cast<int>(event.kind)];
     line += '\t';
-    line += kGrades[event.correct ? 1 : 0];
+    assert(event.grade != Grade::InstantReview);
+    line += kGrades[event.grade == Grade::Correct ? 1 : 0];
     line += '\n';
     return line;
 }
@@ -197,9 +199,9 @@ std::optional<GradeEvent> parseHistoryLine(std::string_view line) {
     event.card = *card;
     event.fingerprint = *fingerprint;
     event.reference = std::move(*reference);
-    event.direction = static_cast<GradeDirection>(*direction);
+    event.direction = static_cast<Direction>(*direction);
     event.kind = static_cast<GradeKind>(*kind);
-    event.correct = *grade == 1;
+    event.grade = *grade == 1 ? Grade::Correct : Grade::Missed;
     return event;
 }
 

@@ -8,12 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/grade.h"
+
 namespace vk {
 
 inline constexpr std::string_view kHistoryHeader =
     "time\tpack\tcard\tfingerprint\treference\tdirection\tkind\tgrade";
 
-enum class GradeDirection { ReferenceToVerse, VerseToReference };
 enum class GradeKind { Drill, Retest };
 
 struct GradeEvent {
@@ -22,9 +23,9 @@ struct GradeEvent {
     std::int64_t card = 0;  // the card's number in the pack file
     std::uint64_t fingerprint = 0;
     std::string reference;  // UTF-8, trailing spaces trimmed
-    GradeDirection direction = GradeDirection::ReferenceToVerse;
+    Direction direction = Direction::ReferenceToVerse;
     GradeKind kind = GradeKind::Drill;
-    bool correct = false;
+    Grade grade = Grade::Missed;  // Correct or Missed: an instant review is never kept
 
     bool operator==(const GradeEvent&) const = default;
 };

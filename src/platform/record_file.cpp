@@ -100,14 +100,6 @@ const FileCalls& sys() {
     throw FileError(errorKindFromErrno(errno));
 }
 
-// The offset of record n (from 1), refused where it cannot be reached without overflow.
-std::int64_t recordOffset(std::int64_t n) {
-    constexpr std::int64_t kLast =
-        (std::numeric_limits<std::int64_t>::max() - kRecordLength) / kRecordLength;
-    if (n < 1 || n > kLast) throw FileError(errorKind::kBadRecordNumber);
-    return (n - 1) * kRecordLength;
-}
-
 std::string systemName(const std::string& typed) {
     if (typed.empty()) throw FileError(errorKind::kBadFileNameOrNumber);
     return cp437::toUtf8(typed);
@@ -131,7 +123,15 @@ void setFileCallsForTesting(const FileCalls* calls) {
     gCalls.store(calls ? calls : &kRealCalls, std::memory_order_release);
 }
 
-RecordFile RecordFile::open(const std::string& name, Access access) {
+// The offset of record n (from 1), refused where it cannot be reached without overflow.
+std::int64_t RecordFile::recordOffset(std::int64_t n) const {
+    const std::int64_t last =
+        (std::numeric_limits<std::int64_t>::max() - recordLength_) / recordLength_;
+    if (n < 1 || n > last) throw FileError(errorKind::kBadRecordNumber);
+    return (n - 1) * recordLength_;
+}
+
+RecordFile RecordFile::open(const std::string& name, Access access, int recordLength) {
     const std::string path = systemName(name);
     // O_NONBLOCK keeps a FIFO from hanging the open; only regular files are packs, so a
     // device such as /dev/null can never be taken for an empty pack and deleted.
@@ -167,7 +167,7 @@ RecordFile RecordFile::open(const std::string& name, Access access) {
     }
     int flags = ::fcntl(fd, F_GETFL);
     ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    RecordFile file(fd);
+    RecordFile file(fd, recordLength);
     // A new pack must survive a crash as an entry of its folder too.
     if (created) {
         int failed;
@@ -195,7 +195,8 @@ bool RecordFile::isNamedBy(const std::string& name) const {
            named.st_ino == opened.st_ino;
 }
 
-RecordFile::RecordFile(RecordFile&& other) noexcept : fd_(other.fd_) {
+RecordFile::RecordFile(RecordFile&& other) noexcept
+    : fd_(other.fd_), recordLength_(other.recordLength_) {
     other.fd_ = -1;
 }
 
@@ -203,6 +204,7 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
     if (this != &other) {
         if (fd_ >= 0) ::close(fd_);
         fd_ = other.fd_;
+        recordLength_ = other.recordLength_;
         other.fd_ = -1;
     }
     return *this;
@@ -219,8 +221,9 @@ std::int64_t RecordFile::length() const {
 }
 
 std::string RecordFile::readRecord(std::int64_t n) const {
-    std::string record = readBytes(recordOffset(n), kRecordLength);
-    record.resize(kRecordLength, ' ');
+    const auto length = static_cast<std::size_t>(recordLength_);
+    std::string record = readBytes(recordOffset(n), length);
+    record.resize(length, ' ');
     return record;
 }
 
@@ -242,8 +245,8 @@ std::string RecordFile::readBytes(std::int64_t offset, std::size_t count) const 
 }
 
 void RecordFile::writeRecord(std::int64_t n, const std::string& bytes) {
-    std::string buffer = bytes.substr(0, kRecordLength);
-    buffer.resize(kRecordLength, ' ');
+    std::string buffer = bytes.substr(0, static_cast<std::size_t>(recordLength_));
+    buffer.resize(static_cast<std::size_t>(recordLength_), ' ');
     const auto offset = static_cast<off_t>(recordOffset(n));
     std::size_t done = 0;
     while (done < buffer.size()) {
@@ -256,7 +259,7 @@ void RecordFile::writeRecord(std::int64_t n, const std::string& bytes) {
             // Never leave a torn record behind: cut the file back to whole records.
             struct stat st {};
             if (sys().status(fd_, &st) == 0 && st.st_size > offset &&
-                st.st_size < offset + kRecordLength) {
+                st.st_size < offset + recordLength_) {
                 while (sys().cutTo(fd_, offset) != 0) {
                     if (errno == EINTR) continue;
                     saved = errno;  // the torn record stays: that is the failure to report

@@ -1,5 +1,6 @@
 #pragma once
-// Pack files as the operating system sees them: fixed 441-byte records by number.
+// Pack files as the operating system sees them: records of one fixed length, by number.
+// The length is the pack layout's (packs/pack_record.h), given at the open.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -8,19 +9,17 @@
 
 namespace vk {
 
-inline constexpr int kRecordLength = 441;
-
 // How a pack is opened: the editor must be able to write what the user types; drilling
 // and printing only read, so a pack the user may only read still serves them.
 enum class Access { ReadWrite, ReadWriteOrReadOnly };
 
-// An open file of 441-byte records. Every failure raises FileError.
+// An open file of fixed-length records. Every failure raises FileError.
 class RecordFile {
   public:
     // Opens a regular file by its name exactly as typed (code page 437), creating it
     // empty when absent. A file is never created through a symbolic link: a link whose
     // target is missing raises DanglingLink.
-    static RecordFile open(const std::string& name, Access access);
+    static RecordFile open(const std::string& name, Access access, int recordLength);
     RecordFile(RecordFile&& other) noexcept;
     RecordFile& operator=(RecordFile&& other) noexcept;
     RecordFile(const RecordFile&) = delete;
@@ -44,8 +43,10 @@ class RecordFile {
     bool isOpen() const { return fd_ >= 0; }
 
   private:
-    explicit RecordFile(int fd) : fd_(fd) {}
+    RecordFile(int fd, int recordLength) : fd_(fd), recordLength_(recordLength) {}
+    std::int64_t recordOffset(std::int64_t n) const;
     int fd_ = -1;
+    int recordLength_;
 };
 
 // A name that is a symbolic link to nothing: to the selection screens a name with no file.

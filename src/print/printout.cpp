@@ -33,8 +33,13 @@ void sendCard(App& app, int card) {
 
 void showPrintingBox(App& app) {
     Ui& ui = app.ui;
-    ui.drawBox({12, 8, 3, 65, static_cast<std::int16_t>(makeAttribute(kBlack, kLightGrey)),
-                kFrameDoubleEdges, kShadowLowerRight, kGrowNone, 1});
+    ui.drawBox({.top = 12,
+                .left = 8,
+                .height = 3,
+                .width = 65,
+                .attribute = attr(kBlack, kLightGrey),
+                .frame = FrameStyle::DoubleEdges,
+                .shadow = ShadowStyle::LowerRight});
     ui.setColours(kBlue, kLightGrey);
     ui.setCursor(13, 24);
     ui.writeLine("PRINTING " + app.s.packName + " - PLEASE STANDBY");

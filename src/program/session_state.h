@@ -6,17 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/grade.h"
 #include "platform/record_file.h"
 
 namespace vk {
 
-inline constexpr int kCardCapacity = 120;
 inline constexpr int kVerseLines = 6;
 
 // Stored as the numbers the system has always used; any value but 1 and 2 means Drill.
 enum class SessionMode : std::int16_t { None = 0, Print = 1, Retest = 2, Drill = 120 };
-
-enum class DrillMode { ReferenceToVerse = 0, VerseToReference = 1 };
 
 enum class CardStatus : std::int16_t {
     NotAsked = 0,
@@ -43,15 +41,15 @@ struct MissedList {
 struct SessionState {
     SessionMode sessionMode = SessionMode::None;
     std::string printerCheckText;
-    std::string keyText;
     ErrorHandler handler = ErrorHandler::None;
 
     // The loaded pack.
     std::string packName;
     int cardCount = 0;
     bool cardArraysExist = false;
-    std::vector<std::string> cardRef;  // slots 0..kCardCapacity while the arrays exist
-    std::array<std::array<std::string, kVerseLines>, kCardCapacity + 1> cardLine{};
+    // Slots 0 to the capacity of packs/pack_record.h while the arrays exist.
+    std::vector<std::string> cardRef;
+    std::vector<std::array<std::string, kVerseLines>> cardLine;
     std::optional<RecordFile> packFile;
 
     // The drill and the retest.
@@ -59,11 +57,10 @@ struct SessionState {
     std::vector<CardStatus> verseToRefMark;
     MissedList missedRefToVerse;
     MissedList missedVerseToRef;
-    DrillMode drillMode = DrillMode::ReferenceToVerse;
+    Direction drillMode = Direction::ReferenceToVerse;
     std::array<int, 2> remainingCount{};
     int drawnCard = 0;
     int drawnEntry = 0;
-    int grade = 0;
     int askedCount = 0;
     int correctCount = 0;
     int scorePercent = 0;
@@ -79,11 +76,11 @@ struct SessionState {
     std::int64_t currentCard = 0;
     std::array<std::string, 8> cardLines{};  // 1 is the reference, 2..7 the verse lines
 
-    std::vector<CardStatus>& marks(DrillMode mode) {
-        return mode == DrillMode::ReferenceToVerse ? refToVerseMark : verseToRefMark;
+    std::vector<CardStatus>& marks(Direction mode) {
+        return mode == Direction::ReferenceToVerse ? refToVerseMark : verseToRefMark;
     }
-    MissedList& missed(DrillMode mode) {
-        return mode == DrillMode::ReferenceToVerse ? missedRefToVerse : missedVerseToRef;
+    MissedList& missed(Direction mode) {
+        return mode == Direction::ReferenceToVerse ? missedRefToVerse : missedVerseToRef;
     }
     bool isRetest() const { return sessionMode == SessionMode::Retest; }
 };

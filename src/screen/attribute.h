@@ -28,6 +28,11 @@ inline constexpr std::uint8_t kShadowAttribute = 0x88;
 // The attribute of a box: its low byte is the ColorAttribute.
 int makeAttribute(int foreground, int background);
 
+// makeAttribute in the width a ScreenBox holds it.
+inline std::int16_t attr(int foreground, int background) {
+    return static_cast<std::int16_t>(makeAttribute(foreground, background));
+}
+
 // The attribute text is written in, from the current colours.
 std::uint8_t textAttribute(int foreground, int background);
 

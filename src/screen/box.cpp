@@ -32,7 +32,8 @@ constexpr std::array<FrameCharacters, 17> kFrames = {{
     {0x11, 0xBB, 0xC8, 0xBC, 0xBA, 0xCD, 0xCD},
 }};
 
-FrameCharacters frameCharacters(const CellScreen& screen, int frame) {
+FrameCharacters frameCharacters(const CellScreen& screen, FrameStyle style) {
+    const int frame = static_cast<int>(style);
     if (frame >= 0 && frame < static_cast<int>(kFrames.size())) return kFrames[frame];
     std::uint8_t c = screen.customFrameCharacter;  // style 17, and any style not in the table
     return {c, c, c, c, c, c, c};
@@ -48,7 +49,7 @@ void fillCells(CellScreen& screen, int top, int left, int height, int width, std
 }
 
 void drawFrame(CellScreen& screen, int top, int left, int height, int width, std::uint8_t attribute,
-               int frame, int retraceWait) {
+               FrameStyle frame, int retraceWait) {
     if (height < 1 || width < 1) return;
     const FrameCharacters f = frameCharacters(screen, frame);
     const int bottom = top + height - 1;
@@ -63,23 +64,23 @@ void drawFrame(CellScreen& screen, int top, int left, int height, int width, std
     screen.put(bottom, right, f.bottomRight, attribute);
 }
 
-void drawShadow(CellScreen& screen, int top, int left, int height, int width, int shadow,
+void drawShadow(CellScreen& screen, int top, int left, int height, int width, ShadowStyle shadow,
                 int retraceWait) {
     const std::uint8_t a = kShadowAttribute;
     switch (shadow) {
-        case kShadowLowerLeft:
+        case ShadowStyle::LowerLeft:
             fillCells(screen, top + 1, left - 1, height, 1, a, ' ', retraceWait);
             fillCells(screen, top + height, left - 1, 1, width, a, ' ', retraceWait);
             break;
-        case kShadowLowerRight:
+        case ShadowStyle::LowerRight:
             fillCells(screen, top + 1, left + width, height, 1, a, ' ', retraceWait);
             fillCells(screen, top + height, left + 1, 1, width, a, ' ', retraceWait);
             break;
-        case kShadowUpperLeft:
+        case ShadowStyle::UpperLeft:
             fillCells(screen, top - 1, left - 1, height, 1, a, ' ', retraceWait);
             fillCells(screen, top - 1, left - 1, 1, width, a, ' ', retraceWait);
             break;
-        case kShadowUpperRight:
+        case ShadowStyle::UpperRight:
             fillCells(screen, top - 1, left + width, height, 1, a, ' ', retraceWait);
             fillCells(screen, top - 1, left + 1, 1, width, a, ' ', retraceWait);
             break;
@@ -89,10 +90,10 @@ void drawShadow(CellScreen& screen, int top, int left, int height, int width, in
 }
 
 void drawBox(CellScreen& screen, const ScreenBox& box, const StepPause& pause) {
-    int frame = box.frame;
-    if (frame >= kFrameCustomBase) {
-        screen.customFrameCharacter = static_cast<std::uint8_t>(frame & 0xFF);
-        frame = kFrameCustom;
+    FrameStyle frame = box.frame;
+    if (static_cast<int>(frame) >= kCustomFrameBase) {
+        screen.customFrameCharacter = static_cast<std::uint8_t>(static_cast<int>(frame) & 0xFF);
+        frame = FrameStyle::Custom;
     }
     const auto attribute = static_cast<std::uint8_t>(box.attribute & 0xFF);
     // Rectangles as top row, bottom limit, left column and right limit (limits one past).
@@ -100,33 +101,33 @@ void drawBox(CellScreen& screen, const ScreenBox& box, const StepPause& pause) {
     const int targetLeft = box.left, targetRight = box.left + box.width;
     int top = targetTop, bottom = targetBottom, left = targetLeft, right = targetRight;
     switch (box.grow) {
-        case kGrowNone:
+        case GrowStyle::None:
             break;
-        case kGrowTopLeft:
+        case GrowStyle::TopLeft:
             bottom = targetTop;
             right = targetLeft;
             break;
-        case kGrowDown:
+        case GrowStyle::Down:
             bottom = targetTop;
             break;
-        case kGrowTopRight:
+        case GrowStyle::TopRight:
             bottom = targetTop;
             left = targetLeft + box.width;
             break;
-        case kGrowRight:
+        case GrowStyle::Right:
             right = targetLeft;
             break;
-        case kGrowLeft:
+        case GrowStyle::Left:
             left = targetLeft + box.width;
             break;
-        case kGrowBottomLeft:
+        case GrowStyle::BottomLeft:
             top = targetTop + box.height;
             right = targetLeft;
             break;
-        case kGrowUp:
+        case GrowStyle::Up:
             top = targetTop + box.height;
             break;
-        case kGrowBottomRight:
+        case GrowStyle::BottomRight:
             top = targetTop + box.height;
             left = targetLeft + box.width;
             break;
@@ -144,13 +145,13 @@ void drawBox(CellScreen& screen, const ScreenBox& box, const StepPause& pause) {
         if (left > targetLeft) left = std::max(left - step, targetLeft);
         if (right < targetRight) right = std::min(right + step, targetRight);
         const int height = bottom - top, width = right - left;
-        if (frame == kFrameBlank)
+        if (frame == FrameStyle::Blank)
             fillCells(screen, top, left, height, width, attribute, ' ', box.retraceWait);
         else
             fillCells(screen, top + 1, left + 1, height - 2, width - 2, attribute, ' ',
                       box.retraceWait);
         drawFrame(screen, top, left, height, width, attribute, frame, box.retraceWait);
-        if (box.shadow != kShadowNone)
+        if (box.shadow != ShadowStyle::None)
             drawShadow(screen, top, left, height, width, box.shadow, box.retraceWait);
         if (top == targetTop && bottom == targetBottom && left == targetLeft &&
             right == targetRight)

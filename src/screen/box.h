@@ -7,59 +7,68 @@
 
 namespace vk {
 
-enum FrameStyle : int {
-    kFrameBlank = 0,
-    kFrameSingle = 1,
-    kFrameDouble = 2,
-    kFrameDoubleSides = 3,
-    kFrameDoubleEdges = 4,  // single sides, double top and bottom: the menu panels
-    kFrameLightShade = 5,
-    kFrameMediumShade = 6,
-    kFrameDarkShade = 7,
-    kFrameFullBlock = 8,
-    kFrameTopHalfBlocks = 9,
-    kFrameHalfBlocks = 10,
-    kFrameSingleEdgesOnly = 11,
-    kFrameDoubleEdgesOnly = 12,
-    kFrameSingleSidesOnly = 13,
-    kFrameDoubleSidesOnly = 14,
-    kFrameSingleMarked = 15,
-    kFrameDoubleMarked = 16,
-    kFrameCustom = 17,
-    kFrameCustomBase = 256,  // 256 + a character code: a border of that character
+enum class FrameStyle : int {
+    Blank = 0,
+    Single = 1,
+    Double = 2,
+    DoubleSides = 3,
+    DoubleEdges = 4,  // single sides, double top and bottom: the menu panels
+    LightShade = 5,
+    MediumShade = 6,
+    DarkShade = 7,
+    FullBlock = 8,
+    TopHalfBlocks = 9,
+    HalfBlocks = 10,
+    SingleEdgesOnly = 11,
+    DoubleEdgesOnly = 12,
+    SingleSidesOnly = 13,
+    DoubleSidesOnly = 14,
+    SingleMarked = 15,
+    DoubleMarked = 16,
+    Custom = 17,  // the border character of the last custom frame drawn
 };
 
-enum ShadowStyle : int {
-    kShadowNone = 0,
-    kShadowLowerLeft = 1,
-    kShadowLowerRight = 2,
-    kShadowUpperLeft = 3,
-    kShadowUpperRight = 4,
+// 256 + a character code: a border of that character, which Custom then keeps.
+inline constexpr int kCustomFrameBase = 256;
+constexpr FrameStyle customFrame(std::uint8_t character) {
+    return static_cast<FrameStyle>(kCustomFrameBase + character);
+}
+
+enum class ShadowStyle : int {
+    None = 0,
+    LowerLeft = 1,
+    LowerRight = 2,
+    UpperLeft = 3,
+    UpperRight = 4,
 };
 
-enum GrowStyle : int {
-    kGrowNone = 0,
-    kGrowCentre = 1,
-    kGrowTopLeft = 2,
-    kGrowDown = 3,
-    kGrowTopRight = 4,
-    kGrowRight = 5,
-    kGrowLeft = 6,
-    kGrowBottomLeft = 7,
-    kGrowUp = 8,
-    kGrowBottomRight = 9,
+// How a box opens; any value not named grows from the centre.
+enum class GrowStyle : int {
+    None = 0,
+    Centre = 1,
+    TopLeft = 2,
+    Down = 3,
+    TopRight = 4,
+    Right = 5,
+    Left = 6,
+    BottomLeft = 7,
+    Up = 8,
+    BottomRight = 9,
 };
 
+// Calls name what differs from a plain box: ScreenBox{.top = 6, .left = 4, .height = 3,
+// .width = 40, .attribute = attr(kBlack, kCyan), .frame = FrameStyle::Single}. Every box
+// of the program opens at once and waits for the retrace.
 struct ScreenBox {
-    std::int16_t top = 1;
-    std::int16_t left = 1;
-    std::int16_t height = 1;
-    std::int16_t width = 1;
-    std::int16_t attribute = 7;
-    std::int16_t frame = kFrameBlank;
-    std::int16_t shadow = kShadowNone;
-    std::int16_t grow = kGrowNone;
-    std::int16_t retraceWait = 1;
+    int top = 1;
+    int left = 1;
+    int height = 1;
+    int width = 1;
+    std::int16_t attribute = 7;  // the ColorAttribute in its low byte (attr)
+    FrameStyle frame = FrameStyle::Blank;
+    ShadowStyle shadow = ShadowStyle::None;
+    GrowStyle grow = GrowStyle::None;
+    int retraceWait = 1;
 };
 
 // Called between the passes of a growing box drawn without retrace wait.
@@ -68,8 +77,8 @@ using StepPause = std::function<void()>;
 void fillCells(CellScreen& screen, int top, int left, int height, int width, std::uint8_t attribute,
                std::uint8_t character, int retraceWait);
 void drawFrame(CellScreen& screen, int top, int left, int height, int width, std::uint8_t attribute,
-               int frame, int retraceWait);
-void drawShadow(CellScreen& screen, int top, int left, int height, int width, int shadow,
+               FrameStyle frame, int retraceWait);
+void drawShadow(CellScreen& screen, int top, int left, int height, int width, ShadowStyle shadow,
                 int retraceWait);
 void drawBox(CellScreen& screen, const ScreenBox& box, const StepPause& pause = {});
 

@@ -4,9 +4,13 @@
 
 namespace vk {
 
-void drawDesk(Ui& ui, int frame) {
-    ui.drawBox({1, 1, 25, 80, static_cast<std::int16_t>(makeAttribute(kBrightWhite, kBlue)),
-                static_cast<std::int16_t>(frame), kShadowNone, kGrowNone, 1});
+void drawDesk(Ui& ui, FrameStyle frame) {
+    ui.drawBox({.top = 1,
+                .left = 1,
+                .height = 25,
+                .width = 80,
+                .attribute = attr(kBrightWhite, kBlue),
+                .frame = frame});
 }
 
 void drawMenuLine(Ui& ui, int row, char digit, const char* label) {

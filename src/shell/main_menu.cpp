@@ -10,14 +10,24 @@ Entry mainMenu(App& app) {
 
 Entry mainMenuRedraw(App& app) {
     Ui& ui = app.ui;
-    drawDesk(app.ui, kFrameSingle);
-    ui.drawBox({3, 31, 3, 21, static_cast<std::int16_t>(makeAttribute(kBlack, kLightGrey)),
-                kFrameDoubleEdges, kShadowLowerRight, kGrowNone, 1});
+    drawDesk(app.ui, FrameStyle::Single);
+    ui.drawBox({.top = 3,
+                .left = 31,
+                .height = 3,
+                .width = 21,
+                .attribute = attr(kBlack, kLightGrey),
+                .frame = FrameStyle::DoubleEdges,
+                .shadow = ShadowStyle::LowerRight});
     ui.setCursor(4, 33);
     ui.setColours(kBlack, kLightGrey);
     ui.writeLine("M A I N   M E N U");
-    ui.drawBox({9, 16, 13, 50, static_cast<std::int16_t>(makeAttribute(kBlack, kLightGrey)),
-                kFrameDoubleEdges, kShadowLowerRight, kGrowNone, 1});
+    ui.drawBox({.top = 9,
+                .left = 16,
+                .height = 13,
+                .width = 50,
+                .attribute = attr(kBlack, kLightGrey),
+                .frame = FrameStyle::DoubleEdges,
+                .shadow = ShadowStyle::LowerRight});
     drawMenuLine(app.ui, 10, '1', " BEGIN VERSE KEEPER DRILL ");
     drawMenuLine(app.ui, 12, '2', " REVIEW MISSED VERSES/REFS ");
     drawMenuLine(app.ui, 14, '3', " PRINTOUT SELECTED MEMORY PAKs ");
@@ -33,9 +43,8 @@ Entry mainMenuRedraw(App& app) {
 Entry mainMenuWait(App& app) {
     Ui& ui = app.ui;
     while (true) {
-        app.s.keyText = ui.waitKeyClick();
+        const std::string k = ui.waitKeyClick();
         ui.setColours(kYellow, kBlack);
-        const std::string& k = app.s.keyText;
         if (k.size() != 1 || k[0] < '1' || k[0] > '6') {
             ui.tone(60, 3);  // the refusal tone; the wait goes on while it sounds
             continue;

@@ -1,3 +1,4 @@
+#include "packs/pack_record.h"
 #include "packs/pack_selection.h"
 #include "shell/shell.h"
 
@@ -24,6 +25,7 @@ void createCardArrays(App& app) {
     SessionState& s = app.s;
     s.sessionMode = SessionMode::Drill;
     s.cardRef.assign(kCardCapacity + 1, std::string());
+    s.cardLine.assign(kCardCapacity + 1, {});
     s.refToVerseMark.assign(kCardCapacity + 1, CardStatus::NotAsked);
     s.verseToRefMark.assign(kCardCapacity + 1, CardStatus::NotAsked);
     s.cardArraysExist = true;

@@ -48,18 +48,25 @@ std::string padded(std::string text, std::size_t width) {
 Entry titleScreen(App& app) {
     Ui& ui = app.ui;
     ui.clearScreen();
-    drawDesk(app.ui, kFrameSingle);
-    const auto blockColour = static_cast<std::int16_t>(makeAttribute(kBrightWhite, kBrightWhite));
+    drawDesk(app.ui, FrameStyle::Single);
+    const std::int16_t blockColour = attr(kBrightWhite, kBrightWhite);
     for (const Letter& letter : banner()) {
         for (const Stroke& s : letter.strokes) {
-            ui.drawBox({static_cast<std::int16_t>(3 + s.row),
-                        static_cast<std::int16_t>(letter.column + s.column),
-                        static_cast<std::int16_t>(s.height), static_cast<std::int16_t>(s.width),
-                        blockColour, kFrameBlank, kShadowLowerRight, kGrowNone, 1});
+            ui.drawBox({.top = 3 + s.row,
+                        .left = letter.column + s.column,
+                        .height = s.height,
+                        .width = s.width,
+                        .attribute = blockColour,
+                        .shadow = ShadowStyle::LowerRight});
         }
     }
-    ui.drawBox({16, 4, 6, 74, static_cast<std::int16_t>(makeAttribute(kBlack, kLightGrey)),
-                kFrameSingle, kShadowLowerRight, kGrowNone, 1});
+    ui.drawBox({.top = 16,
+                .left = 4,
+                .height = 6,
+                .width = 74,
+                .attribute = attr(kBlack, kLightGrey),
+                .frame = FrameStyle::Single,
+                .shadow = ShadowStyle::LowerRight});
     ui.setColours(kBlack, kLightGrey);
     const char* purpose[] = {
         " Verse Keeper helps you hide the Word in your heart one card at a time.",
@@ -75,16 +82,21 @@ Entry titleScreen(App& app) {
         padded("  Questions, ideas and new packs: see the README that came with the program.", 76));
     ui.writeAt(25, 30, "Press Any Key to Continue");
     ui.flushKeyboard();
-    app.s.keyText = ui.waitKey();
+    ui.waitKey();
     ui.click();
     return Entry::MainMenu;
 }
 
 Entry instructionsScreen(App& app) {
     Ui& ui = app.ui;
-    drawDesk(app.ui, kFrameSingle);
-    ui.drawBox({6, 8, 15, 66, static_cast<std::int16_t>(makeAttribute(kBlack, kLightGrey)),
-                kFrameDoubleEdges, kShadowLowerRight, kGrowNone, 1});
+    drawDesk(app.ui, FrameStyle::Single);
+    ui.drawBox({.top = 6,
+                .left = 8,
+                .height = 15,
+                .width = 66,
+                .attribute = attr(kBlack, kLightGrey),
+                .frame = FrameStyle::DoubleEdges,
+                .shadow = ShadowStyle::LowerRight});
     ui.setColours(kBlack, kLightGrey);
     static const char* kLines[] = {
         "                     VERSE KEEPER INSTRUCTIONS                  ",
@@ -104,7 +116,7 @@ Entry instructionsScreen(App& app) {
         ui.setCursor(7 + i, 9);
         ui.writeLine(kLines[i]);
     }
-    app.s.keyText = ui.waitKeyClick();
+    ui.waitKeyClick();
     ui.setColours(kLightGrey, kBlack);
     return Entry::MainMenu;
 }

@@ -345,10 +345,10 @@ TEST_F(DrillTest, EveryGradeOfADrillAndARetestGoesIntoTheHistory) {
     const struct {
         int card;
         GradeKind kind;
-        bool correct;
-    } expected[] = {{missed, GradeKind::Drill, false},
-                    {known, GradeKind::Drill, true},
-                    {missed, GradeKind::Retest, true}};
+        Grade grade;
+    } expected[] = {{missed, GradeKind::Drill, Grade::Missed},
+                    {known, GradeKind::Drill, Grade::Correct},
+                    {missed, GradeKind::Retest, Grade::Correct}};
     const std::string bytes = packOf(2);
     for (std::size_t i = 0; i < events.size(); ++i) {
         const GradeEvent& e = events[i];
@@ -358,9 +358,9 @@ TEST_F(DrillTest, EveryGradeOfADrillAndARetestGoesIntoTheHistory) {
         EXPECT_EQ(e.fingerprint,
                   cardFingerprint(std::string_view(bytes).substr((card - 1) * 441, 441)));
         EXPECT_EQ(e.reference, "REF " + std::to_string(card));
-        EXPECT_EQ(e.direction, GradeDirection::VerseToReference);
+        EXPECT_EQ(e.direction, Direction::VerseToReference);
         EXPECT_EQ(e.kind, expected[i].kind);
-        EXPECT_EQ(e.correct, expected[i].correct);
+        EXPECT_EQ(e.grade, expected[i].grade);
         EXPECT_LE(std::abs(e.time - std::time(nullptr)), 60);
     }
     EXPECT_EQ(s.history.failure(), "");

@@ -120,6 +120,39 @@ TEST_F(EditorTest, CorrectionLoopRefusesOtherKeysAndNoWritesNothing) {
     EXPECT_EQ(s.readFile("C.PAK"), packRecord("RIGHT", {"one", "three"}));
 }
 
+// Corrections one after the other: each time the question comes back, the whole card as
+// corrected so far is on screen, and nothing of it is hidden under the question.
+TEST_F(EditorTest, EveryCorrectionShowsTheCardBeforeTheQuestionComesBack) {
+    toEditMenu();
+    s.keys("2");
+    s.keys("C.PAK\r");
+    typeCard("ROM 12:2", {"one", "two", "three", "four", "five", "six"});
+    const auto expectCard = [&](const std::vector<std::string>& lines) {
+        EXPECT_EQ(s.text(3, 1, 34), "LINE 1 Reference : ROM 12:2       ") << s.screenText();
+        for (int k = 0; k < 6; ++k) {
+            const std::string text = ": " + lines[k] + std::string(70 - lines[k].size(), ' ');
+            EXPECT_EQ(s.text(4 + k, 1, 79), "LINE" + numberText(k + 2) + text) << s.screenText();
+        }
+        EXPECT_EQ(s.text(11, 1, 31), "Is everything correct ?  (Y/N)?") << s.screenText();
+    };
+    s.keys("n");
+    s.keys("4");
+    EXPECT_EQ(s.text(12, 1, 33), "Enter Line Number to Edit >>>  4 ");
+    s.keys("FOUR\r");
+    expectCard({"one", "two", "FOUR", "four", "five", "six"});
+    EXPECT_EQ(s.text(13, 1, 6), ": FOUR");  // the re-entered line stays where it was typed
+    s.keys("n");
+    s.keys("5");
+    EXPECT_EQ(s.text(12, 1, 33), "Enter Line Number to Edit >>>  5 ");
+    s.keys("FIVE\r");
+    expectCard({"one", "two", "FOUR", "FIVE", "five", "six"});
+    EXPECT_EQ(s.text(13, 1, 6), ": FIVE");
+    for (int row = 14; row <= 25; ++row) EXPECT_EQ(s.row(row), std::string(80, ' ')) << row;
+    s.keys("y");
+    EXPECT_EQ(s.readFile("C.PAK"),
+              packRecord("ROM 12:2", {"one", "two", "FOUR", "FIVE", "five", "six"}));
+}
+
 TEST_F(EditorTest, TheSeparatorCannotBeTypedIntoACard) {
     toEditMenu();
     s.keys("2");

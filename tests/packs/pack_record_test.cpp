@@ -88,7 +88,7 @@ TEST(PackShape, AFileIsReadToItsEndInChunks) {
             std::fwrite(content.data(), 1, content.size(), f);
             std::fclose(f);
         }
-        RecordFile file = RecordFile::open(path, Access::ReadWrite);
+        RecordFile file = RecordFile::open(path, Access::ReadWrite, kPackRecordLength);
         EXPECT_EQ(isPackShaped(file), !damaged);
     }
     std::remove(path.c_str());
@@ -103,7 +103,7 @@ TEST(RecordFile, AppendsAtTheTrueEndOfAHugeFile) {
         std::remove(path.c_str());
         GTEST_SKIP() << "no sparse files of 500 GB here";
     }
-    RecordFile file = RecordFile::open(path, Access::ReadWrite);
+    RecordFile file = RecordFile::open(path, Access::ReadWrite, kPackRecordLength);
     const std::int64_t next = recordCount(file.length()) + 1;
     EXPECT_EQ(next, 1'133'786'849);
     const std::string record = buildRecord("LAST", {"line"});
@@ -162,14 +162,14 @@ TEST(GlobalErrorHandler, RuleTable) {
 TEST(RecordFile, OpeningRefusesWhatIsNotARegularFile) {
     for (const char* name : {"/dev/null", "/tmp"}) {
         try {
-            RecordFile::open(name, Access::ReadWriteOrReadOnly);
+            RecordFile::open(name, Access::ReadWriteOrReadOnly, kPackRecordLength);
             ADD_FAILURE() << name;
         } catch (const FileError& e) {
             EXPECT_EQ(e.kind(), 64) << name;
         }
     }
     try {
-        RecordFile::open("", Access::ReadWrite);
+        RecordFile::open("", Access::ReadWrite, kPackRecordLength);
         ADD_FAILURE();
     } catch (const FileError& e) {
         EXPECT_EQ(e.kind(), 52);

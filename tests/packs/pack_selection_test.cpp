@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "ordinary_user.h"
+#include "packs/pack_record.h"
 #include "platform/key_text.h"
 #include "scenario.h"
 
@@ -123,6 +124,7 @@ TEST(PackLoading, CounterAtRow14Column39) {
     s.writeFile("THREE.PAK", packOf(3));
     // Run the selection alone, watching the counter after each record.
     s.app.s.cardRef.assign(kCardCapacity + 1, "");
+    s.app.s.cardLine.assign(kCardCapacity + 1, {});
     s.app.s.cardArraysExist = true;
     s.app.s.handler = ErrorHandler::Global;
     s.type("THREE.PAK\r");

@@ -408,7 +408,7 @@ class ReviewTest : public PackToolTest {
     }
     static std::string grade(const std::string& record, const std::string& day, bool correct,
                              GradeKind kind = GradeKind::Drill,
-                             GradeDirection direction = GradeDirection::ReferenceToVerse) {
+                             Direction direction = Direction::ReferenceToVerse) {
         GradeEvent e;
         e.time = *parseUtcTimestamp(day + "T20:30:00Z");
         e.pack = "/elsewhere/DUE.PAK";  // grades of a due pack count for the cards' own packs
@@ -417,7 +417,7 @@ class ReviewTest : public PackToolTest {
         e.reference = record.substr(0, 5);
         e.direction = direction;
         e.kind = kind;
-        e.correct = correct;
+        e.grade = correct ? Grade::Correct : Grade::Missed;
         return historyLine(e);
     }
     // a1 due since 12-12, a2 due on 12-22, a3 due since 12-19, b2 never asked.
@@ -482,7 +482,7 @@ TEST_F(ReviewTest, TheProgramsOwnHistoryIsReadByDefault) {
 
 TEST_F(ReviewTest, StatsShowEachCardAndTheLastThirtyDays) {
     write("H.TSV", history() + grade(a1, "2026-12-20", false, GradeKind::Drill,
-                                     GradeDirection::VerseToReference));
+                                     Direction::VerseToReference));
     environment_ = {"LC_ALL=C"};
     const Outcome r =
         run({"stats", "A.PAK", "B.PAK", "--date", "2026-12-21", "--history", "H.TSV"});

@@ -11,40 +11,33 @@ constexpr std::int64_t kDay = 20000;  // some day; the sequences count from it
 struct Given {
     int day;
     GradeKind kind;
-    bool correct;
+    Grade grade;
 };
 
 TEST(ScheduleTest, GradeSequencesGiveTheirBoxAndDueDay) {
     const GradeKind D = GradeKind::Drill, R = GradeKind::Retest;
+    const Grade C = Grade::Correct, M = Grade::Missed;
     const struct {
         std::vector<Given> grades;
         int box;
         int dueDay;  // from kDay
     } cases[] = {
-        {{{0, D, true}}, 2, 2},
-        {{{0, D, true}, {2, D, true}}, 3, 6},
-        {{{0, D, true}, {2, D, true}, {6, D, true}}, 4, 14},
-        {{{0, D, true}, {1, D, true}, {2, D, true}, {3, D, true}, {4, D, true}, {5, D, true}},
+        {{{0, D, C}}, 2, 2},
+        {{{0, D, C}, {2, D, C}}, 3, 6},
+        {{{0, D, C}, {2, D, C}, {6, D, C}}, 4, 14},
+        {{{0, D, C}, {1, D, C}, {2, D, C}, {3, D, C}, {4, D, C}, {5, D, C}},
          6,
          37},  // six at most: 5 + 32
-        {{{0, D, true},
-          {1, D, true},
-          {2, D, true},
-          {3, D, true},
-          {4, D, true},
-          {5, D, true},
-          {6, D, true}},
-         6,
-         38},
-        {{{0, D, false}}, 1, 1},
-        {{{0, D, true}, {2, D, false}}, 1, 3},
-        {{{0, D, true}, {1, R, true}}, 2, 3},  // a retest's correct keeps the box
-        {{{0, D, false}, {0, R, true}}, 1, 1},
-        {{{0, D, true}, {2, D, true}, {3, R, false}}, 1, 4},
+        {{{0, D, C}, {1, D, C}, {2, D, C}, {3, D, C}, {4, D, C}, {5, D, C}, {6, D, C}}, 6, 38},
+        {{{0, D, M}}, 1, 1},
+        {{{0, D, C}, {2, D, M}}, 1, 3},
+        {{{0, D, C}, {1, R, C}}, 2, 3},  // a retest's correct keeps the box
+        {{{0, D, M}, {0, R, C}}, 1, 1},
+        {{{0, D, C}, {2, D, C}, {3, R, M}}, 1, 4},
     };
     for (const auto& c : cases) {
         Leitner l;
-        for (const Given& g : c.grades) l.grade(g.kind, g.correct, kDay + g.day);
+        for (const Given& g : c.grades) l.grade(g.kind, g.grade, kDay + g.day);
         EXPECT_EQ(l.box, c.box) << c.grades.size() << " grades";
         EXPECT_EQ(l.dueDay(), kDay + c.dueDay) << c.grades.size() << " grades";
         EXPECT_EQ(l.asked, static_cast<int>(c.grades.size()));
@@ -55,9 +48,9 @@ TEST(ScheduleTest, GradeSequencesGiveTheirBoxAndDueDay) {
 TEST(ScheduleTest, DueInTheDirectionsChosen) {
     CardHistory fresh;
     CardHistory forwardOnly;  // box 2 from reference to verse, due on kDay + 2
-    forwardOnly.directions[0].grade(GradeKind::Drill, true, kDay);
+    forwardOnly.directions[0].grade(GradeKind::Drill, Grade::Correct, kDay);
     CardHistory both = forwardOnly;  // and missed from verse to reference: due on kDay + 1
-    both.directions[1].grade(GradeKind::Drill, false, kDay);
+    both.directions[1].grade(GradeKind::Drill, Grade::Missed, kDay);
     const Directions F = Directions::ReferenceToVerse, B = Directions::VerseToReference,
                      E = Directions::Both;
     const struct {
@@ -93,12 +86,11 @@ TEST(ScheduleTest, GradesAfterTheDayAreNotYetGiven) {
     std::vector<GradeEvent> events(3);
     for (std::size_t i = 0; i < events.size(); ++i) {
         events[i].fingerprint = 7;
-        events[i].correct = true;
+        events[i].grade = Grade::Correct;
         events[i].time = static_cast<std::time_t>((kDay + 2 * i) * 86400);
     }
     const auto dayOf = [](std::time_t t) { return static_cast<std::int64_t>(t / 86400); };
-    EXPECT_EQ(historiesUpTo(events, kDay + 2, dayOf).at(7).in(GradeDirection::ReferenceToVerse).box,
-              3);
+    EXPECT_EQ(historiesUpTo(events, kDay + 2, dayOf).at(7).in(Direction::ReferenceToVerse).box, 3);
     EXPECT_TRUE(historiesUpTo(events, kDay - 1, dayOf).empty());
 }
 
@@ -113,7 +105,7 @@ TEST(ScheduleTest, TheChartFitsEightyColumnsInEitherCharacterSet) {
     std::vector<GradeEvent> events(7);
     for (std::size_t i = 0; i < events.size(); ++i) {
         events[i].time = static_cast<std::time_t>((kDay - (i % 2)) * 86400);
-        events[i].correct = i < 3;
+        events[i].grade = i < 3 ? Grade::Correct : Grade::Missed;
     }
     const auto dayOf = [](std::time_t t) { return static_cast<std::int64_t>(t / 86400); };
     for (bool utf8 : {true, false}) {

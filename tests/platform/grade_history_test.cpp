@@ -23,9 +23,9 @@ GradeEvent sampleEvent() {
     e.card = 12;
     e.fingerprint = 0x00ab00cd00ef0012ULL;
     e.reference = "ROMANS 6:23";
-    e.direction = GradeDirection::VerseToReference;
+    e.direction = Direction::VerseToReference;
     e.kind = GradeKind::Retest;
-    e.correct = true;
+    e.grade = Grade::Correct;
     return e;
 }
 

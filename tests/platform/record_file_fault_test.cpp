@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "faulty_files.h"
+#include "packs/pack_record.h"
 #include "platform/file_error.h"
 #include "platform/key_text.h"
 #include "platform/record_file.h"
@@ -166,7 +167,7 @@ class FaultyRun {
 };
 
 std::string recordAt(const std::string& bytes, int n) {
-    return bytes.substr(static_cast<std::size_t>((n - 1) * kRecordLength), kRecordLength);
+    return bytes.substr(static_cast<std::size_t>((n - 1) * kPackRecordLength), kPackRecordLength);
 }
 
 // Whether `record` begins as `now` and ends as `before`: a rewrite that stopped part way.

@@ -27,23 +27,21 @@ std::string codes(const CellScreen& screen, int top, int left, int height, int w
     return out;
 }
 
-ScreenBox box(int top, int left, int height, int width, int frame, int shadow) {
-    return {static_cast<std::int16_t>(top),
-            static_cast<std::int16_t>(left),
-            static_cast<std::int16_t>(height),
-            static_cast<std::int16_t>(width),
-            static_cast<std::int16_t>(makeAttribute(0, 7)),
-            static_cast<std::int16_t>(frame),
-            static_cast<std::int16_t>(shadow),
-            0,
-            1};
+ScreenBox box(int top, int left, int height, int width, FrameStyle frame, ShadowStyle shadow) {
+    return {.top = top,
+            .left = left,
+            .height = height,
+            .width = width,
+            .attribute = attr(kBlack, kLightGrey),
+            .frame = frame,
+            .shadow = shadow};
 }
 
 TEST(DrawBox, FramedBoxWithLowerRightShadow) {
     CellScreen screen;
     screen.setCursor(7, 9);
     screen.setColours(14, 0);
-    drawBox(screen, box(2, 2, 3, 4, kFrameDoubleEdges, kShadowLowerRight));
+    drawBox(screen, box(2, 2, 3, 4, FrameStyle::DoubleEdges, ShadowStyle::LowerRight));
     EXPECT_EQ(codes(screen, 1, 1, 6, 7),
               " .. .. .. .. .. .. ..\n"
               " .. D5 CD CD B8 .. ..\n"
@@ -62,15 +60,20 @@ TEST(DrawBox, FramedBoxWithLowerRightShadow) {
 
 TEST(DrawBox, HeightOrWidthOneLetsTheCornersWin) {
     CellScreen screen;
-    drawBox(screen, box(2, 2, 1, 4, kFrameSingle, kShadowNone));
-    drawBox(screen, box(4, 2, 3, 1, kFrameSingle, kShadowNone));
+    drawBox(screen, box(2, 2, 1, 4, FrameStyle::Single, ShadowStyle::None));
+    drawBox(screen, box(4, 2, 3, 1, FrameStyle::Single, ShadowStyle::None));
     EXPECT_EQ(codes(screen, 2, 2, 1, 4), " C0 C4 C4 D9\n");
     EXPECT_EQ(codes(screen, 4, 2, 3, 1), " BF\n B3\n D9\n");
 }
 
 TEST(DrawBox, FrameZeroWithShadowIsASolidBlockWithABand) {
     CellScreen screen;
-    drawBox(screen, {2, 2, 2, 3, static_cast<std::int16_t>(makeAttribute(15, 15)), 0, 2, 0, 1});
+    drawBox(screen, {.top = 2,
+                     .left = 2,
+                     .height = 2,
+                     .width = 3,
+                     .attribute = attr(kBrightWhite, kBrightWhite),
+                     .shadow = ShadowStyle::LowerRight});
     for (int r = 2; r <= 3; ++r)
         for (int c = 2; c <= 4; ++c) EXPECT_EQ(screen.at(r, c).attribute, 0x7F);
     for (int r = 3; r <= 4; ++r) EXPECT_EQ(screen.at(r, 5).attribute, kShadowAttribute);
@@ -81,9 +84,9 @@ TEST(DrawBox, FrameZeroWithShadowIsASolidBlockWithABand) {
 
 TEST(DrawBox, CustomFrameSetsStyle17) {
     CellScreen screen;
-    drawBox(screen, box(1, 1, 3, 3, kFrameCustomBase + 42, kShadowNone));
+    drawBox(screen, box(1, 1, 3, 3, customFrame(42), ShadowStyle::None));
     EXPECT_EQ(codes(screen, 1, 1, 3, 3), " 2A 2A 2A\n 2A 20 2A\n 2A 2A 2A\n");
-    drawBox(screen, box(5, 1, 2, 2, kFrameCustom, kShadowNone));
+    drawBox(screen, box(5, 1, 2, 2, FrameStyle::Custom, ShadowStyle::None));
     EXPECT_EQ(codes(screen, 5, 1, 2, 2), " 2A 2A\n 2A 2A\n");
 }
 
@@ -107,7 +110,7 @@ TEST(DrawShadow, EveryStyle) {
     };
     for (const auto& c : cases) {
         CellScreen screen;
-        drawShadow(screen, 2, 2, 2, 2, c.style, 1);
+        drawShadow(screen, 2, 2, 2, 2, static_cast<ShadowStyle>(c.style), 1);
         EXPECT_EQ(codes(screen, 1, 1, 5, 5), c.picture) << "style " << c.style;
     }
 }
@@ -116,9 +119,9 @@ TEST(DrawBox, GrowingBoxEndsOnTheTargetAndPausesBetweenPasses) {
     for (int grow : {1, 2, 5, 9, -3}) {
         CellScreen grown, direct;
         int pauses = 0;
-        ScreenBox b = box(3, 5, 6, 20, kFrameDouble, kShadowLowerRight);
+        ScreenBox b = box(3, 5, 6, 20, FrameStyle::Double, ShadowStyle::LowerRight);
         drawBox(direct, b);
-        b.grow = static_cast<std::int16_t>(grow);
+        b.grow = static_cast<GrowStyle>(grow);
         b.retraceWait = 0;
         drawBox(grown, b, [&] { ++pauses; });
         EXPECT_GT(pauses, 0) << "grow " << grow;

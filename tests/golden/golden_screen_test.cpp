@@ -1,0 +1,146 @@
+// Whole screens of the program, frozen as text under tests/golden/ and reviewed as diffs.
+// VK_UPDATE_GOLDEN=1 writes the files anew from what the program draws (see README.md).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "scenario.h"
+
+namespace vk::test {
+namespace {
+
+// 25 text rows, then the background and the foreground colour of every cell as one hex
+// digit each, so that a colour lines up under the character it belongs to.
+std::string goldenScreen(const CellScreen& screen) {
+    std::string out;
+    for (int r = 1; r <= kRows; ++r) out += screen.textRow(r) + "\n";
+    std::string backgrounds = "--- background colours (hex; 8 and above: blinking)\n";
+    std::string foregrounds = "--- foreground colours (hex)\n";
+    for (int r = 1; r <= kRows; ++r) {
+        const std::string attributes = screen.attributeRow(r);  // two hex digits a cell
+        for (std::size_t i = 0; i < attributes.size(); i += 2) {
+            backgrounds += attributes[i];
+            foregrounds += attributes[i + 1];
+        }
+        backgrounds += '\n';
+        foregrounds += '\n';
+    }
+    return out + backgrounds + foregrounds;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+void expectGolden(const Scenario& s, const std::string& name) {
+    const std::filesystem::path file = std::filesystem::path(VK_GOLDEN_DIR) / (name + ".screen");
+    const std::string actual = goldenScreen(s.ui.screen());
+    const char* update = std::getenv("VK_UPDATE_GOLDEN");
+    if (update && std::string(update) == "1") {
+        std::ofstream(file, std::ios::binary) << actual;
+        return;
+    }
+    std::ifstream in(file, std::ios::binary);
+    ASSERT_TRUE(in) << file << " is missing; VK_UPDATE_GOLDEN=1 writes it";
+    std::stringstream expected;
+    expected << in.rdbuf();
+    if (expected.str() == actual) return;
+    const std::vector<std::string> drawn = linesOf(actual), kept = linesOf(expected.str());
+    std::string differences;
+    for (std::size_t i = 0; i < std::max(drawn.size(), kept.size()); ++i) {
+        const std::string d = i < drawn.size() ? drawn[i] : "(none)";
+        const std::string k = i < kept.size() ? kept[i] : "(none)";
+        if (d != k)
+            differences +=
+                "line " + std::to_string(i + 1) + "\n  kept:  " + k + "\n  drawn: " + d + "\n";
+    }
+    ADD_FAILURE() << name << ".screen differs (lines 1-25 text, 27-51 background, 53-77 "
+                  << "foreground):\n"
+                  << differences;
+}
+
+class GoldenScreen : public ::testing::Test {
+  protected:
+    void toMainMenu() {
+        s.start();
+        s.settle();
+        s.keys("x");
+    }
+    void toEditMenu() {
+        toMainMenu();
+        s.keys("4");
+    }
+    void writeJohnPack() {
+        s.writeFile("JOHN.PAK",
+                    packRecord("JOHN 3:16",
+                               {"For God so loved the world, that he gave his only",
+                                "begotten Son, that whosoever believeth in him",
+                                "should not perish, but have everlasting life.", "", "", "KJV"}) +
+                        packCard("ROMANS 6:23", "For the wages of sin is death;"));
+    }
+    Scenario s;
+};
+
+TEST_F(GoldenScreen, Title) {
+    s.start();
+    s.settle();
+    expectGolden(s, "title");
+}
+
+TEST_F(GoldenScreen, MainMenu) {
+    toMainMenu();
+    expectGolden(s, "main_menu");
+}
+
+TEST_F(GoldenScreen, DrillQuestionAndReveal) {
+    writeJohnPack();
+    toMainMenu();
+    s.keys("1");
+    s.keys("JOHN.PAK\r");
+    s.keys("1");
+    expectGolden(s, "drill_question");
+    s.keys(" ");
+    expectGolden(s, "drill_reveal");
+}
+
+TEST_F(GoldenScreen, EditMenu) {
+    toEditMenu();
+    expectGolden(s, "edit_menu");
+}
+
+TEST_F(GoldenScreen, ReviewPage) {
+    writeJohnPack();
+    toEditMenu();
+    s.keys("3");
+    s.keys("JOHN.PAK\r");
+    expectGolden(s, "review_page");
+}
+
+// The question asked again after line 4 and then line 5 were typed anew.
+TEST_F(GoldenScreen, CardEntryAfterTwoCorrections) {
+    toEditMenu();
+    s.keys("2");
+    s.keys("NEW.PAK\r");
+    for (const char* line :
+         {"JOHN 3:16", "For God so loved the world, that he gave his only",
+          "begotten Son, that whosoever believeth in him", "should not perish", "", "", "KJV"})
+        s.keys(std::string(line) + "\r");
+    s.keys("n");
+    s.keys("4");
+    s.keys("should not perish, but have everlasting life.\r");
+    s.keys("n");
+    s.keys("5");
+    s.keys("(the whole verse)\r");
+    expectGolden(s, "card_entry_corrected");
+}
+
+}  // namespace
+}  // namespace vk::test
