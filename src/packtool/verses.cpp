@@ -1,5 +1,7 @@
 #include "packtool/verses.h"
 
+#include "packtool/formats.h"
+
 namespace vk::packtool {
 
 namespace {
@@ -66,6 +68,15 @@ std::string plainVerseText(const std::vector<std::string>& verses) {
         joined += ' ';
     }
     return collapsed(joined);
+}
+
+PassageCard passageCard(const Passage& passage, bool keepCase) {
+    const std::string text =
+        cardReference(passage, keepCase) + "\n" + plainVerseText(passage.verses) + "\n";
+    ImportResult result = importCards(text, {Format::Text, false, false});
+    if (result.error) return {std::nullopt, result.error->message};
+    if (result.cards.size() != 1) return {std::nullopt, "no text"};
+    return {result.cards[0], ""};
 }
 
 BibleChoice chooseBible(const std::vector<BibleInfo>& bibles, const std::string& name) {

@@ -55,6 +55,27 @@ TEST(VerseMarkup, NotesAndTitlesLeaveASpace) {
     for (const auto& [markup, expected] : cases) EXPECT_EQ(withoutNotesAndTitles(markup), expected);
 }
 
+TEST(PassageCard, WrappedLikeAnImportOrRefusedWithTheReason) {
+    Passage p;
+    p.text = "Jn 11:35";
+    p.firstBook = p.lastBook = "John";
+    p.firstChapter = p.lastChapter = 11;
+    p.firstVerse = p.lastVerse = 35;
+    p.verses = {"\xC2\xB6 Jesus  wept.",
+                "\xC2\xB6"
+                "Amen."};
+    const PassageCard made = passageCard(p, false);
+    ASSERT_TRUE(made.card) << made.error;
+    EXPECT_EQ(made.card->reference, "JOHN 11:35");
+    EXPECT_EQ(made.card->lines[0], "Jesus wept. Amen.");
+    EXPECT_EQ(made.card->lines[1], "");
+
+    p.verses = {std::string(6 * 71, 'a')};
+    EXPECT_EQ(passageCard(p, false).error, "verse longer than six lines of 70 characters");
+    p.verses = {" \xC2\xB6 "};
+    EXPECT_EQ(passageCard(p, false).error, "empty verse");
+}
+
 TEST(ChooseBible, ByNameOrTheOnlyOne) {
     const std::vector<BibleInfo> two = {{"KJV", "engKJV2006eb", "en", "King James Version"},
                                         {"WEB", "engWEB2015eb", "en", "World English Bible"}};
