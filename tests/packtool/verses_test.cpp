@@ -74,6 +74,19 @@ TEST(PassageCard, WrappedLikeAnImportOrRefusedWithTheReason) {
     EXPECT_EQ(passageCard(p, false).error, "verse longer than six lines of 70 characters");
     p.verses = {" \xC2\xB6 "};
     EXPECT_EQ(passageCard(p, false).error, "empty verse");
+
+    // A book's name from a locale file is one field whatever it holds: a line break in it
+    // once cut the card into a reference "5:3" and a verse of the rest.
+    p.verses = {"Jesus wept."};
+    p.firstBook = p.lastBook = "5:3\nJohn";
+    const PassageCard broken = passageCard(p, true);
+    EXPECT_FALSE(broken.card);
+    EXPECT_NE(broken.error.find("U+000A"), std::string::npos) << broken.error;
+    p.firstBook = p.lastBook = "#Jn";
+    const PassageCard hashed = passageCard(p, true);
+    ASSERT_TRUE(hashed.card) << hashed.error;
+    EXPECT_EQ(hashed.card->reference, "#Jn 11:35");
+    EXPECT_EQ(hashed.card->lines[0], "Jesus wept.");
 }
 
 TEST(ChooseBible, ByNameOrTheOnlyOne) {
