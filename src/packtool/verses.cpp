@@ -1,5 +1,9 @@
 #include "packtool/verses.h"
 
+#include <cstdio>
+
+#include "packtool/formats.h"
+
 namespace vk::packtool {
 
 namespace {
@@ -33,6 +37,25 @@ std::string collapsed(std::string_view text) {
         out += c;
     }
     return out;
+}
+
+// UTF-8 as a json string; bytes that are not UTF-8 are left for the importer to refuse.
+std::string jsonString(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
 }
 
 }  // namespace
@@ -69,6 +92,17 @@ std::string plainVerseText(const std::vector<std::string>& verses) {
         joined += ' ';
     }
     return collapsed(joined);
+}
+
+PassageCard passageCard(const Passage& passage, bool keepCase) {
+    // As json, the reference and the verse stay one field each whatever they hold: as
+    // text, a line break or a leading "#" in a book's name would cut the card elsewhere.
+    const std::string json = "[{\"reference\": " + jsonString(cardReference(passage, keepCase)) +
+                             ", \"verse\": " + jsonString(plainVerseText(passage.verses)) + "}]";
+    ImportResult result = importCards(json, {Format::Json, false, false});
+    if (result.error) return {std::nullopt, result.error->message};
+    if (result.cards.size() != 1) return {std::nullopt, "no text"};
+    return {result.cards[0], ""};
 }
 
 BibleChoice chooseBible(const std::vector<BibleInfo>& bibles, const std::string& name) {

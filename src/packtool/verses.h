@@ -1,9 +1,11 @@
 #pragma once
 // Cards from an installed Bible: the rules between the Bible library and the card.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "packtool/card.h"
 #include "platform/bible_library.h"
 
 namespace vk::packtool {
@@ -14,6 +16,14 @@ std::string cardReference(const Passage& passage, bool keepCase);
 
 // The verses joined by single spaces, paragraph marks dropped, white space collapsed.
 std::string plainVerseText(const std::vector<std::string>& verses);
+
+// The card of a passage, through the same code page conversion and wrapping as import;
+// without a card, the reason the passage makes none.
+struct PassageCard {
+    std::optional<Card> card;
+    std::string error;
+};
+PassageCard passageCard(const Passage& passage, bool keepCase);
 
 // The Bible to use: the one named (abbreviation or module name, any letter case), or the
 // only one installed. Empty `moduleName` and a message when there is no such choice.

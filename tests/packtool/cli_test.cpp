@@ -224,6 +224,58 @@ TEST_F(PackToolTest, UsageErrorsExitWithTwo) {
     }
 }
 
+TEST_F(PackToolTest, WrongNumbersAndUnknownCommandsSayWhatIsWrong) {
+    write("P.PAK", record("A") + record("B"));
+    const std::string sizeWanted = "versekit-pack: --size must be a whole number from 1\n";
+    const std::string maxWanted = "versekit-pack: --max must be a whole number from 1\n";
+    const std::string tryHelp = "Try 'versekit-pack --help'.\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"imprt", "-o", "X.PAK"},
+         "versekit-pack: no command 'imprt' (see versekit-pack --help)\n"},
+        {{"help", "imprt"}, "versekit-pack: no command 'imprt' (see versekit-pack --help)\n"},
+        {{"split", "--size", "0", "P.PAK"}, sizeWanted + tryHelp},
+        {{"split", "--size", "-1", "P.PAK"}, sizeWanted + tryHelp},
+        {{"split", "--size", "2.5", "P.PAK"}, sizeWanted + tryHelp},
+        {{"due", "P.PAK", "--max", "-5"}, maxWanted + tryHelp},
+        {{"due", "P.PAK", "--max", "1e3"}, maxWanted + tryHelp},
+        {{"delete", "P.PAK", "1", "-1"},
+         "versekit-pack: card numbers must be whole numbers from 1, not '-1'\n" + tryHelp},
+        {{"delete", "P.PAK", "0"},
+         "versekit-pack: card numbers must be whole numbers from 1, not '0'\n" + tryHelp},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.args[0] << " " << c.args[1];
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(read("P.PAK"), record("A") + record("B"));
+    EXPECT_FALSE(exists("P-1.PAK"));
+    EXPECT_FALSE(exists("X.PAK"));
+    // A word that names no command still lets --help answer.
+    EXPECT_EQ(run({"imprt", "--help"}).out, run({"--help"}).out);
+}
+
+TEST_F(PackToolTest, HugeNumbersMeanMoreThanThePackHolds) {
+    write("P.PAK", record("A") + record("B") + record("C"));
+    for (const std::string size : {"3", "18446744073709551615", "99999999999999999999999"}) {
+        const Outcome split = run({"split", "--force", "--size", size, "P.PAK"});
+        EXPECT_EQ(split.status, 0) << size << ": " << split.err;
+        EXPECT_EQ(split.out, "P-1.PAK\n") << size;
+        EXPECT_EQ(read("P-1.PAK"), read("P.PAK")) << size;
+    }
+    const Outcome deleted = run({"delete", "P.PAK", "2", "18446744073709551617"});
+    EXPECT_EQ(deleted.status, 1);
+    EXPECT_EQ(deleted.err, "versekit-pack: P.PAK: no card 18446744073709551617; the pack has 3\n");
+    EXPECT_EQ(read("P.PAK"), record("A") + record("B") + record("C"));
+    const Outcome due = run({"due", "P.PAK", "--max", "99999999999999999999", "-o", "-"});
+    EXPECT_EQ(due.status, 0) << due.err;
+    EXPECT_EQ(due.out, read("P.PAK"));
+}
+
 TEST_F(PackToolTest, HelpAndVersion) {
     Outcome version = run({"--version"});
     EXPECT_EQ(version.status, 0);

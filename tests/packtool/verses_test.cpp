@@ -55,6 +55,40 @@ TEST(VerseMarkup, NotesAndTitlesLeaveASpace) {
     for (const auto& [markup, expected] : cases) EXPECT_EQ(withoutNotesAndTitles(markup), expected);
 }
 
+TEST(PassageCard, WrappedLikeAnImportOrRefusedWithTheReason) {
+    Passage p;
+    p.text = "Jn 11:35";
+    p.firstBook = p.lastBook = "John";
+    p.firstChapter = p.lastChapter = 11;
+    p.firstVerse = p.lastVerse = 35;
+    p.verses = {"\xC2\xB6 Jesus  wept.",
+                "\xC2\xB6"
+                "Amen."};
+    const PassageCard made = passageCard(p, false);
+    ASSERT_TRUE(made.card) << made.error;
+    EXPECT_EQ(made.card->reference, "JOHN 11:35");
+    EXPECT_EQ(made.card->lines[0], "Jesus wept. Amen.");
+    EXPECT_EQ(made.card->lines[1], "");
+
+    p.verses = {std::string(6 * 71, 'a')};
+    EXPECT_EQ(passageCard(p, false).error, "verse longer than six lines of 70 characters");
+    p.verses = {" \xC2\xB6 "};
+    EXPECT_EQ(passageCard(p, false).error, "empty verse");
+
+    // A book's name from a locale file is one field whatever it holds: a line break in it
+    // once cut the card into a reference "5:3" and a verse of the rest.
+    p.verses = {"Jesus wept."};
+    p.firstBook = p.lastBook = "5:3\nJohn";
+    const PassageCard broken = passageCard(p, true);
+    EXPECT_FALSE(broken.card);
+    EXPECT_NE(broken.error.find("U+000A"), std::string::npos) << broken.error;
+    p.firstBook = p.lastBook = "#Jn";
+    const PassageCard hashed = passageCard(p, true);
+    ASSERT_TRUE(hashed.card) << hashed.error;
+    EXPECT_EQ(hashed.card->reference, "#Jn 11:35");
+    EXPECT_EQ(hashed.card->lines[0], "Jesus wept.");
+}
+
 TEST(ChooseBible, ByNameOrTheOnlyOne) {
     const std::vector<BibleInfo> two = {{"KJV", "engKJV2006eb", "en", "King James Version"},
                                         {"WEB", "engWEB2015eb", "en", "World English Bible"}};

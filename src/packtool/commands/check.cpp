@@ -1,0 +1,78 @@
+// check and repair: the faults of packs, and a mended copy.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <memory>
+
+#include "packtool/commands/commands.h"
+#include "packtool/pack_check.h"
+
+namespace vk::packtool {
+namespace {
+
+int runCheck(const std::vector<std::string>& packs) {
+    int status = kDone;
+    for (const std::string& pack : packs) {
+        const auto bytes = readInput(pack);
+        if (!bytes) {
+            status = kRefused;
+            continue;
+        }
+        const std::vector<Finding> findings = checkPack(*bytes);
+        bool fault = false;
+        for (const Finding& f : findings) {
+            std::printf("%s: %s\n", pack.c_str(), describe(f).c_str());
+            fault = fault || f.fault;
+        }
+        if (!fault) {
+            const std::size_t cards = cardsOf(*bytes).size();
+            std::printf("%s: %zu %s, no faults\n", pack.c_str(), cards,
+                        cards == 1 ? "card" : "cards");
+        } else {
+            status = kRefused;
+        }
+    }
+    std::fflush(stdout);
+    return status;
+}
+
+struct RepairRequest {
+    std::string output;
+    bool force = false;
+    std::string pack;
+};
+
+int runRepair(const RepairRequest& r) {
+    Output out(r.output, r.force);
+    if (!out.claim()) return kRefused;
+    const auto bytes = readInput(r.pack);
+    if (!bytes) return kRefused;
+    const RepairResult repaired = repairPack(*bytes);
+    if (!out.write(repaired.bytes)) return kRefused;
+    // The report goes to standard output unless the mended pack itself does.
+    std::FILE* stream = out.toStandardOutput() ? stderr : stdout;
+    for (const std::string& change : repaired.changes)
+        std::fprintf(stream, "%s: %s\n", r.pack.c_str(), change.c_str());
+    if (repaired.changes.empty())
+        std::fprintf(stream, "%s: nothing to mend; copied as it is\n", r.pack.c_str());
+    return kDone;
+}
+
+}  // namespace
+
+void setUpCheck(CLI::App& app, Context& context) {
+    auto packs = std::make_shared<std::vector<std::string>>();
+    auto* command = app.add_subcommand("check", "report every fault of the packs");
+    command->add_option("packs", *packs, "the packs")->required();
+    command->callback([packs, &context] { context.status = runCheck(*packs); });
+}
+
+void setUpRepair(CLI::App& app, Context& context) {
+    auto r = std::make_shared<RepairRequest>();
+    auto* command = app.add_subcommand("repair", "write a mended copy of a pack");
+    command->add_option("-o,--output", r->output, "the mended pack")->required();
+    command->add_flag("--force", r->force, "replace OUT if it exists");
+    command->add_option("pack", r->pack, "the damaged pack")->required();
+    command->callback([r, &context] { context.status = runRepair(*r); });
+}
+
+}  // namespace vk::packtool

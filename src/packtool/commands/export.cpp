@@ -1,0 +1,41 @@
+// export: the cards of a pack as text.
+#include <CLI/CLI.hpp>
+#include <memory>
+
+#include "packtool/commands/commands.h"
+
+namespace vk::packtool {
+namespace {
+
+struct ExportRequest {
+    std::string format;
+    std::string output;
+    bool force = false;
+    std::string pack;
+};
+
+int runExport(const ExportRequest& r) {
+    const Format chosen = !r.format.empty()  ? formatNamed(r.format)
+                          : r.output.empty() ? Format::Text
+                                             : formatForName(r.output);
+    Output out(r.output, r.force);
+    if (!out.claim()) return kRefused;
+    const auto cards = readPack(r.pack);
+    if (!cards) return kRefused;
+    return out.write(exportCards(*cards, chosen)) ? kDone : kRefused;
+}
+
+}  // namespace
+
+void setUpExport(CLI::App& app, Context& context) {
+    auto r = std::make_shared<ExportRequest>();
+    auto* command = app.add_subcommand("export", "write the cards of a pack as text");
+    command->add_option("-f,--format", r->format, "text, tsv, csv, json or crib")
+        ->check(CLI::IsMember({"text", "tsv", "csv", "json", "crib"}));
+    command->add_option("-o,--output", r->output, "the file to write (default: stdout)");
+    command->add_flag("--force", r->force, "replace OUT if it exists");
+    command->add_option("pack", r->pack, "the pack")->required();
+    command->callback([r, &context] { context.status = runExport(*r); });
+}
+
+}  // namespace vk::packtool

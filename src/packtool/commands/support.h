@@ -1,0 +1,72 @@
+#pragma once
+// What the commands of versekit-pack share: messages, exit status, reading inputs and
+// writing outputs safely.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "packs/pack_record.h"
+#include "packtool/card.h"
+#include "packtool/formats.h"
+#include "platform/safe_file.h"
+
+namespace vk::packtool {
+
+inline constexpr const char* kProgram = "versekit-pack";
+inline constexpr int kDone = 0;
+inline constexpr int kRefused = 1;
+inline constexpr int kUsage = 2;
+inline constexpr std::size_t kDrillCapacity = kCardCapacity;
+inline const std::string kStandardStream = "-";
+
+// A wrong use of the command line, found after CLI11 had its say: main reports it and
+// exits with kUsage.
+struct UsageError {
+    std::string message;
+};
+
+// A command asked for that there is none of, by `help NAME` or as the command itself.
+struct UnknownCommand {
+    std::string name;
+};
+
+// "versekit-pack: FILE:LINE:COLUMN: message", the place left out where it has no meaning.
+void report(const std::string& file, int line, int column, const std::string& message);
+void report(const std::string& file, const std::string& message);
+
+void warnAboutCapacity(const std::string& name, std::size_t cards);
+
+Format formatNamed(const std::string& name);
+std::string trimmedRight(std::string text);
+
+std::string readStandardInput();
+// The bytes of a file or of standard input; reports and returns nothing on failure.
+std::optional<std::string> readInput(const std::string& name);
+std::optional<std::vector<Card>> readPack(const std::string& name);
+
+// Where a command writes: standard output, or a file replaced safely.
+class Output {
+  public:
+    Output(std::string name, bool force) : name_(std::move(name)), force_(force) {}
+
+    bool toStandardOutput() const { return name_.empty() || name_ == kStandardStream; }
+    const std::string& name() const { return toStandardOutput() ? kStandardStream : name_; }
+
+    // Checks that the file may be written and locks it if it exists, before anything is
+    // read from it or written: false after a report.
+    bool claim(bool existingWanted = false);
+    bool write(std::string_view bytes);
+
+  private:
+    std::string name_;
+    bool force_;
+    bool replacing_ = false;
+    std::optional<FileLock> lock_;
+};
+
+// Writes new cards to a claimed output, after the cards already there with `append`.
+int writeCards(Output& out, bool append, const std::vector<Card>& cards);
+
+}  // namespace vk::packtool
