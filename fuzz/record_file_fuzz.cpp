@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "packs/pack_record.h"
 #include "platform/record_file.h"
@@ -15,13 +17,20 @@ namespace {
 void check(bool ok) {
     if (!ok) __builtin_trap();
 }
+std::string gFolder;
 std::string gPath;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char pattern[] = "/tmp/vk-record-fuzz-XXXXXX";
-    if (!::mkdtemp(pattern)) std::abort();
-    gPath = std::string(pattern) + "/F.PAK";
+    // One folder per process (every worker of -jobs runs this), removed when the process
+    // ends; a crash keeps it with the file it failed on.
+    gFolder = (std::filesystem::temp_directory_path() / "vk-record-fuzz-XXXXXX").string();
+    if (!::mkdtemp(gFolder.data())) std::abort();
+    gPath = gFolder + "/F.PAK";
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(gFolder, ignored);
+    });
     return 0;
 }
 

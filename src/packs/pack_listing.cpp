@@ -9,32 +9,43 @@ namespace vk {
 namespace {
 constexpr std::size_t kSlotWidth = 18;
 constexpr std::size_t kSlotsPerRow = 4;
+constexpr std::size_t kRowWidth = kSlotWidth * kSlotsPerRow;
+constexpr auto kScreenWidth = static_cast<std::size_t>(kColumns);
 
-std::string slotText(const std::string& name) {
+// The name filled to 8 characters and the extension with its dot to 4.
+std::string shownName(const std::string& name) {
     std::size_t dot = name.rfind('.');
     std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
     std::string extension = dot == std::string::npos ? "" : name.substr(dot);
     stem.resize(std::max<std::size_t>(stem.size(), 8), ' ');
     extension.resize(std::max<std::size_t>(extension.size(), 4), ' ');
-    std::string text = stem + extension + std::string(6, ' ');
-    std::size_t slots = (text.size() + kSlotWidth - 1) / kSlotWidth;
-    text.resize(slots * kSlotWidth, ' ');
-    return text;
+    return stem + extension;
 }
 }  // namespace
 
 std::vector<std::string> listingRows(const std::vector<std::string>& names) {
     std::vector<std::string> rows;
     std::string row;
+    auto endRow = [&] {
+        if (!row.empty()) rows.push_back(row);
+        row.clear();
+    };
     for (const auto& name : names) {
-        std::string slot = slotText(name);
-        if (!row.empty() && row.size() + slot.size() > kSlotWidth * kSlotsPerRow) {
-            rows.push_back(row);
-            row.clear();
+        const std::string shown = shownName(name);
+        std::string slot = shown + std::string(6, ' ');
+        slot.resize((slot.size() + kSlotWidth - 1) / kSlotWidth * kSlotWidth, ' ');
+        if (slot.size() <= kRowWidth) {
+            if (row.size() + slot.size() > kRowWidth) endRow();
+            row += slot;
+            continue;
         }
-        row += slot;
+        // Wider than a row of slots: rows of its own, broken only where the screen would
+        // wrap it, so that every row still fits and the next name starts a row.
+        endRow();
+        for (std::size_t from = 0; from < shown.size(); from += kScreenWidth)
+            rows.push_back(shown.substr(from, kScreenWidth));
     }
-    if (!row.empty()) rows.push_back(row);
+    endRow();
     return rows;
 }
 

@@ -61,6 +61,26 @@ TEST_F(PackSelectionTest, ANameThatIsNotUtf8ListsAQuestionMarkPerBadByte) {
         << s.screenText();
 }
 
+TEST(ListingRowsTest, ANameTooWideForFourSlotsHasRowsOfItsOwnThatFitTheScreen) {
+    const std::string wide(66, 'W');  // with ".PAK" and the 6 blanks: 76 columns, 5 slots
+    const std::string huge(200, 'H');
+    struct Case {
+        std::vector<std::string> names;
+        std::vector<std::string> rows;
+    };
+    const std::vector<Case> cases = {
+        {{std::string(54, 'F') + ".PAK", "B.PAK"},  // fills four slots exactly
+         {std::string(54, 'F') + ".PAK" + std::string(14, ' '), "B       .PAK      "}},
+        {{"A.PAK", wide + ".PAK", "B.PAK"},
+         {"A       .PAK      ", wide + ".PAK", "B       .PAK      "}},
+        {{huge + ".PAK"}, {huge.substr(0, 80), huge.substr(80, 80), huge.substr(160) + ".PAK"}},
+        {{huge.substr(0, 76) + ".PAK"}, {huge.substr(0, 76) + ".PAK"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(listingRows(c.names), c.rows) << c.names.front();
+    }
+}
+
 TEST_F(PackSelectionTest, ANameThatDoesNotExistLeavesNoFileAndAsksAgain) {
     toSelection();
     s.keys("NEW.PAK\r");
