@@ -142,7 +142,8 @@ TEST_F(PrintTest, F1EndsAPrintoutThatWaitsForAServerThatStoppedAnswering) {
     term_.sendF1();
     const auto pressed = std::chrono::steady_clock::now();
     EXPECT_EQ(term_.waitExit(std::chrono::milliseconds(5000)), 0) << term_.dump();
-    EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(1500));
+    // libcups waits up to a second of its own before its first time-out slice.
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(2500));
     EXPECT_NE(term_.dump().find("May the Lord of peace Himself give"), std::string::npos)
         << term_.dump();
     expectTerminalRestored();
