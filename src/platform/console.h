@@ -37,6 +37,9 @@ class Console {
     // Waits up to `timeout` (forever when empty) for one key press and returns its key
     // text, or an empty text when none arrived or a quit was requested.
     virtual std::string readKey(std::optional<Micros> timeout) = 0;
+    // Whether the key readKey returned last was typed while the screen could not be seen
+    // (a terminal too small for it shows a notice instead).
+    virtual bool keyUnseen() const { return false; }
     virtual void bell() = 0;
     // A termination request from outside (hang-up, SIGTERM, ...).
     virtual bool quitRequested() const { return false; }

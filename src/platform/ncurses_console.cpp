@@ -10,10 +10,10 @@
 #define NCURSES_WIDECHAR 1
 #include <ncurses.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <deque>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -153,9 +153,10 @@ struct NcursesConsole::State {
     CellGrid lastCells{};
     CursorState lastCursor{};
     bool havePresented = false;
-    std::deque<std::string> held;  // keys typed while the terminal was too small
     std::vector<TerminalKey> terminalKeys;
-    std::string pending;  // bytes from the terminal not yet decoded
+    std::string pending;          // bytes from the terminal not yet decoded
+    std::size_t unseenBytes = 0;  // how many of them came while the notice was shown
+    bool lastKeyUnseen = false;
     Steady::time_point lastByte{};
     bool inputClosed = false;  // the terminal went away: treated as a hang-up
     sigset_t waitMask{};       // the signal mask while waiting for input: resizes let through
@@ -180,8 +181,10 @@ struct NcursesConsole::State {
         doupdate();
     }
 
+    void measure() { tooSmall = LINES < kRows || COLS < kColumns; }
+
     void draw() {
-        tooSmall = LINES < kRows || COLS < kColumns;
+        measure();
         if (tooSmall) {
             drawNotice();
             return;
@@ -219,6 +222,7 @@ struct NcursesConsole::State {
         winsize size{};
         if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
             resizeterm(size.ws_row, size.ws_col);
+        measure();
         clearok(curscr, TRUE);
         if (havePresented) draw();
     }
@@ -236,20 +240,25 @@ struct NcursesConsole::State {
                 return;
             }
             pending.append(buffer, static_cast<std::size_t>(got));
+            if (tooSmall) unseenBytes = pending.size();
             lastByte = Steady::now();
             if (static_cast<std::size_t>(got) < sizeof buffer) return;
         }
     }
 
-    // One key without waiting; handles resizes itself.
+    // One key without waiting; handles resizes itself. What the terminal sent is taken in
+    // before a resize is, so that keys typed at the notice count as unseen even when the
+    // enlargement arrives with them.
     std::string readNow() {
-        if (terminalGuard::takeResize()) resize();
         readAvailable();
+        if (terminalGuard::takeResize()) resize();
         while (!pending.empty()) {
             const bool paused = inputClosed || Steady::now() - lastByte >= kEscDelay;
             KeyDecoding decoded = decodeKey(pending, paused, utf8, terminalKeys);
             if (decoded.needMore) return {};
             pending.erase(0, decoded.consumed);
+            lastKeyUnseen = unseenBytes > 0;
+            unseenBytes -= std::min(unseenBytes, decoded.consumed);
             if (!decoded.keyText.empty()) return decoded.keyText;
         }
         return {};
@@ -293,6 +302,7 @@ NcursesConsole::NcursesConsole() : state_(std::make_unique<State>()) {
     state_->waitMask = state_->savedMask;
     sigdelset(&state_->waitMask, SIGWINCH);
     state_->pad = newpad(kRows, kColumns);
+    state_->measure();
 }
 
 NcursesConsole::~NcursesConsole() {
@@ -311,15 +321,6 @@ std::string NcursesConsole::readKey(std::optional<Micros> timeout) {
     while (true) {
         if (terminalGuard::quitRequested()) return {};
         std::string k = state_->readNow();
-        bool wasSmall = state_->tooSmall;
-        if (wasSmall) {
-            if (!k.empty()) state_->held.push_back(k);
-            k.clear();
-        } else if (!state_->held.empty()) {
-            if (!k.empty()) state_->held.push_back(k);
-            k = state_->held.front();
-            state_->held.pop_front();
-        }
         if (!k.empty()) return k;
         if (state_->inputClosed) return {};
         Micros wait = Micros(kQuitSlice * 1000);
@@ -345,11 +346,13 @@ void NcursesConsole::bell() {
     ::beep();
 }
 
+bool NcursesConsole::keyUnseen() const {
+    return state_->lastKeyUnseen;
+}
+
 bool NcursesConsole::quitRequested() const {
     // Keys that arrived before the terminal went away are still served.
-    // Keys held while the terminal was too small can no longer be shown to anyone.
-    return terminalGuard::quitRequested() || (state_->inputClosed && state_->pending.empty() &&
-                                              (state_->held.empty() || state_->tooSmall));
+    return terminalGuard::quitRequested() || (state_->inputClosed && state_->pending.empty());
 }
 
 bool NcursesConsole::inputClosed() const {
@@ -362,12 +365,20 @@ void NcursesConsole::finish(bool keepLastFrame) {
     curs_set(1);
     endwin();
     if (keepLastFrame && state_->havePresented) {
-        // Leaving the alternate screen erased the frame: draw it again on the normal one.
+        // Leaving the alternate screen erased the frame: draw it again on the normal one,
+        // cut to the terminal, as rows wider than it would wrap.
+        int rows = kRows;
+        int columns = kColumns;
+        winsize size{};
+        if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+            rows = std::min(rows, static_cast<int>(size.ws_row));
+            columns = std::min(columns, static_cast<int>(size.ws_col));
+        }
         std::string out = "\x1b[H\x1b[2J";
         int lastAttribute = -1;
-        for (int r = 0; r < kRows; ++r) {
+        for (int r = 0; r < rows; ++r) {
             if (r > 0) out += "\r\n";
-            for (int c = 0; c < kColumns; ++c) {
+            for (int c = 0; c < columns; ++c) {
                 const Cell& cell = state_->lastCells[r * kColumns + c];
                 if (cell.attribute != lastAttribute) {
                     out += sgrFor(cell.attribute);
@@ -380,8 +391,8 @@ void NcursesConsole::finish(bool keepLastFrame) {
                     out += cp437::asciiLookAlike(cell.code);
             }
         }
-        out += "\x1b[0m\x1b[" + std::to_string(state_->lastCursor.row) + ";" +
-               std::to_string(state_->lastCursor.column) + "H";
+        out += "\x1b[0m\x1b[" + std::to_string(std::min(state_->lastCursor.row, rows)) + ";" +
+               std::to_string(std::min(state_->lastCursor.column, columns)) + "H";
         std::fwrite(out.data(), 1, out.size(), stdout);
         std::fflush(stdout);
     }

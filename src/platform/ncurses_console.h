@@ -14,6 +14,7 @@ class NcursesConsole : public Console {
     ~NcursesConsole() override;
     void present(const CellGrid& cells, CursorState cursor) override;
     std::string readKey(std::optional<Micros> timeout) override;
+    bool keyUnseen() const override;
     void bell() override;
     bool quitRequested() const override;
     // Whether the terminal went away (its input ended) rather than the user leaving.

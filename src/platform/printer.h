@@ -1,6 +1,8 @@
 #pragma once
 // The line printer: lines of code page 437 text, one job per printout.
+#include <functional>
 #include <string>
+#include <utility>
 
 namespace vk {
 
@@ -14,6 +16,19 @@ class Printer {
     virtual void finishJob() = 0;
     // Drops lines not yet printed (a check that no printout followed).
     virtual void discardJob() = 0;
+
+    // Run again and again while the printer keeps the program waiting, so that the
+    // program's step boundary (the F1 exit, a request to quit) is still served. When it
+    // throws, the wait is abandoned and the exception comes out of the call that waited.
+    void setWaitStep(std::function<void()> step) { waitStep_ = std::move(step); }
+
+  protected:
+    void waitStep() const {
+        if (waitStep_) waitStep_();
+    }
+
+  private:
+    std::function<void()> waitStep_;
 };
 
 }  // namespace vk

@@ -14,7 +14,10 @@ namespace vk {
 
 struct App {
     App(Ui& screenUi, Printer& linePrinter, GradeLog* gradeLog = nullptr)
-        : ui(screenUi), printer(linePrinter), history(gradeLog) {}
+        : ui(screenUi), printer(linePrinter), history(gradeLog) {
+        // A printer that keeps the program waiting still lets F1 and quit requests in.
+        printer.setWaitStep([&checkpointUi = screenUi] { checkpointUi.checkpoint(); });
+    }
     Ui& ui;
     Printer& printer;
     GradeLog* history;  // none when the user turned it off

@@ -79,9 +79,11 @@ void Ui::pump(std::optional<Micros> timeout) {
     }
     std::string k = console_.readKey(timeout);
     while (!k.empty()) {
+        // A key typed at a screen that could not be seen is not acted on, then or later;
+        // only the F1 exit still works, as it does not depend on what the screen shows.
         if (exitArmed_ && k == key::kF1)
             exitPending_ = true;
-        else
+        else if (!console_.keyUnseen())
             keys_.push_back(k);
         k = console_.readKey(Micros(0));
     }

@@ -84,7 +84,7 @@ class Ui {
 
   private:
     // Moves keys from the console into the queue, waiting up to `timeout`; F1 is taken
-    // out here while the exit key is armed.
+    // out here while the exit key is armed, and keys typed unseen are dropped.
     void pump(std::optional<Micros> timeout);
     void waitUntil(Micros deadline);
 

@@ -110,9 +110,18 @@ bool CupsDaemon::start() {
 
 void CupsDaemon::stop() {
     if (pid_ <= 0) return;
+    ::kill(pid_, SIGCONT);  // a frozen daemon takes SIGTERM only once it runs again
     ::kill(pid_, SIGTERM);
     ::waitpid(pid_, nullptr, 0);
     pid_ = -1;
+}
+
+void CupsDaemon::freeze() {
+    if (pid_ > 0) ::kill(pid_, SIGSTOP);
+}
+
+void CupsDaemon::thaw() {
+    if (pid_ > 0) ::kill(pid_, SIGCONT);
 }
 
 int CupsDaemon::admin(const std::string& tool, const std::vector<std::string>& arguments) {

@@ -18,6 +18,10 @@ class CupsDaemon {
     ~CupsDaemon();
     bool start();  // false when cupsd is not installed or does not come up
     void stop();
+    // Stops the daemon where it stands and lets it go on again: a print server that keeps
+    // its connections but no longer answers.
+    void freeze();
+    void thaw();
     std::string server() const { return "127.0.0.1:" + std::to_string(port_); }
     // Runs a CUPS command-line tool against this daemon; returns its exit status.
     int admin(const std::string& tool, const std::vector<std::string>& arguments);

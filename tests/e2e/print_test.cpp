@@ -30,7 +30,10 @@ class PrintTest : public ::testing::Test {
             << record("JOHN 3:16", "For God so loved") << record("PSALM 23:1", "The Lord");
         if (!cups_.start()) GTEST_SKIP() << "cupsd is not available";
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    void TearDown() override {
+        cups_.thaw();
+        fs::remove_all(dir_);
+    }
 
     void startProgram(const std::string& server) {
         env_ = {"CUPS_SERVER=" + server, "HOME=" + dir_.string()};
@@ -45,6 +48,24 @@ class PrintTest : public ::testing::Test {
             << term_.dump();
         // The message is held for about 1.5 s; keys typed meanwhile are discarded by the menu.
         std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+    }
+
+    // The printer checked, the server stops answering, and word.pak is chosen: the
+    // printout waits for the server to answer its job.
+    void printWhileTheServerIsFrozen() {
+        startProgram(cups_.server());
+        term_.send("3");
+        ASSERT_TRUE(term_.waitForText(22, 25, "Memory Pack Name? ")) << term_.dump();
+        cups_.freeze();
+        term_.send("word.pak\r");
+        ASSERT_TRUE(term_.waitUntil([&] {
+            return term_.dump().find("Loading word.pak") != std::string::npos;
+        })) << term_.dump();
+    }
+    void expectTerminalRestored() {
+        EXPECT_FALSE(term_.altScreen());
+        EXPECT_TRUE(term_.modes().c_lflag & ECHO);
+        EXPECT_TRUE(term_.modes().c_lflag & ICANON);
     }
 
     fs::path dir_;
@@ -113,6 +134,36 @@ TEST_F(PrintTest, ADaemonThatGoesAwayEndsWithADeviceError) {
     EXPECT_FALSE(term_.altScreen());
     EXPECT_NE(term_.dump().find("Device unavailable"), std::string::npos);
     EXPECT_TRUE(term_.modes().c_lflag & ECHO);
+}
+
+TEST_F(PrintTest, F1EndsAPrintoutThatWaitsForAServerThatStoppedAnswering) {
+    printWhileTheServerIsFrozen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    term_.sendF1();
+    const auto pressed = std::chrono::steady_clock::now();
+    EXPECT_EQ(term_.waitExit(std::chrono::milliseconds(5000)), 0) << term_.dump();
+    // libcups waits up to a second of its own before its first time-out slice.
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(2500));
+    EXPECT_NE(term_.dump().find("May the Lord of peace Himself give"), std::string::npos)
+        << term_.dump();
+    expectTerminalRestored();
+}
+
+TEST_F(PrintTest, AServerThatStopsAnsweringEndsThePrintoutWithADeviceTimeout) {
+    printWhileTheServerIsFrozen();
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(term_.waitUntil(
+        [&] { return term_.dump().find("Hit any key to return to system") != std::string::npos; },
+        std::chrono::milliseconds(45000)))
+        << term_.dump();
+    const auto waited = std::chrono::steady_clock::now() - asked;
+    EXPECT_GE(waited, std::chrono::milliseconds(29000));
+    EXPECT_LT(waited, std::chrono::milliseconds(35000));
+    EXPECT_NE(term_.dump().find("Device timeout"), std::string::npos) << term_.dump();
+    term_.send("x");
+    EXPECT_EQ(term_.waitExit(), 1);  // the fatal report
+    EXPECT_NE(term_.dump().find("Device timeout"), std::string::npos) << term_.dump();
+    expectTerminalRestored();
 }
 
 }  // namespace

@@ -273,6 +273,47 @@ TEST_F(TerminalTest, DrillsASamplePack) {
     EXPECT_EQ(term_.waitExit(), 0);
 }
 
+// A terminal shrunk at the grade prompt hides the card behind the size notice: what is
+// typed at the notice is dropped, and the card still waits for its grade once the screen
+// is back. F1 still leaves, and the farewell is left cut to the small terminal.
+TEST_F(TerminalTest, KeysTypedAtTheSizeNoticeAreDropped) {
+    copySamples();
+    startProgram();
+    toMainMenu();
+    term_.send("1");
+    ASSERT_TRUE(term_.waitForText(22, 25, "Memory Pack Name? ")) << term_.dump();
+    term_.send("PRACTICE.PAK\r");
+    ASSERT_TRUE(term_.waitForText(10, 29, " 1 - REFERENCE to VERSE")) << term_.dump();
+    term_.send("1");
+    ASSERT_TRUE(term_.waitForText(19, 15, "        SAY VERSE AND REFERENCE OUTLOUD"))
+        << term_.dump();
+    term_.send(" ");
+    ASSERT_TRUE(term_.waitForText(19, 15, " 1 - CORRECT")) << term_.dump();
+    const std::string card = term_.text(7, 36, 15);
+    const auto noticeShown = [&] {
+        return term_.row(1).find("needs a terminal of at least 80 columns") != std::string::npos;
+    };
+    term_.resize(20, 70);
+    ASSERT_TRUE(term_.waitUntil(noticeShown)) << term_.dump();
+    term_.send("1");
+    term_.waitUntil([] { return false; }, std::chrono::milliseconds(300));  // it is read
+    term_.resize(25, 80);
+    ASSERT_TRUE(term_.waitForText(19, 15, " 1 - CORRECT")) << term_.dump();
+    EXPECT_EQ(term_.text(7, 36, 15), card);
+    EXPECT_EQ(term_.text(2, 1, 13), std::string(13, ' '));  // nothing graded
+    term_.send("1");
+    ASSERT_TRUE(term_.waitForText(2, 18, " # CORRECT = 1 ")) << term_.dump();
+    ASSERT_TRUE(term_.waitForText(19, 15, "        SAY VERSE")) << term_.dump();
+    term_.resize(20, 70);
+    ASSERT_TRUE(term_.waitUntil(noticeShown)) << term_.dump();
+    term_.sendF1();
+    EXPECT_EQ(term_.waitExit(), 0);
+    EXPECT_FALSE(term_.altScreen());
+    EXPECT_EQ(term_.text(9, 22, 35), "May the Lord of peace Himself give ") << term_.dump();
+    EXPECT_EQ(term_.text(10, 22, 36), "you peace at all times and in every ");
+    expectModesRestored();
+}
+
 class KeyTest : public TerminalTest, public ::testing::WithParamInterface<const char*> {};
 
 // Keys whose sequences hold digits, or an Esc and a digit, must arrive as one key each.

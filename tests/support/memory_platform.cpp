@@ -1,6 +1,7 @@
 #include "memory_platform.h"
 
 #include "platform/file_error.h"
+#include "platform/size_notice.h"
 
 namespace vk::test {
 
@@ -18,9 +19,15 @@ std::string MemoryConsole::readKey(std::optional<Micros> timeout) {
     std::unique_lock lock(mutex_);
     while (true) {
         if (!script_.empty() && script_.front().at <= clock_.time) {
-            std::string k = script_.front().key;
+            Scripted next = script_.front();
             script_.pop_front();
-            return k;
+            if (next.key.empty()) {
+                rows_ = next.rows;
+                columns_ = next.columns;
+                continue;
+            }
+            lastKeyUnseen_ = tooSmall();
+            return next.key;
         }
         if (!script_.empty()) {
             Micros at = script_.front().at;
@@ -68,6 +75,17 @@ void MemoryConsole::typeThenPress(const std::string& keys, Micros after,
     for (char c : keys) script_.push_back({clock_.time, std::string(1, c)});
     script_.push_back({clock_.time + after, keyText});
     changed_.notify_all();
+}
+
+void MemoryConsole::resize(int rows, int columns) {
+    std::lock_guard lock(mutex_);
+    script_.push_back({clock_.time, {}, rows, columns});
+    changed_.notify_all();
+}
+
+std::vector<std::string> MemoryConsole::notice() const {
+    std::lock_guard lock(mutex_);
+    return tooSmall() ? sizeNotice(rows_, columns_) : std::vector<std::string>{};
 }
 
 void MemoryConsole::waitIdle() {

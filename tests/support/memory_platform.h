@@ -50,6 +50,7 @@ class MemoryConsole : public Console {
 
     void present(const CellGrid& cells, CursorState cursor) override;
     std::string readKey(std::optional<Micros> timeout) override;
+    bool keyUnseen() const override { return lastKeyUnseen_; }
     void bell() override { ++bells; }
     bool quitRequested() const override { return quit; }
 
@@ -60,6 +61,11 @@ class MemoryConsole : public Console {
     // Keys (each character one key) typed now and one more key `after` later, queued
     // together so that the program cannot move the clock in between.
     void typeThenPress(const std::string& keys, Micros after, const std::string& keyText);
+    // The terminal resized now, in turn with the keys typed: below 80x25 the size notice
+    // stands in for the screen, and keys typed meanwhile come unseen.
+    void resize(int rows, int columns);
+    // The notice the terminal shows instead of the screen; empty while the screen fits.
+    std::vector<std::string> notice() const;
     // Waits until the program blocks for a key with nothing left to read, or ends.
     void waitIdle();
     // Ends the script: the program's next wait for a key throws ScriptEnded.
@@ -78,15 +84,21 @@ class MemoryConsole : public Console {
   private:
     struct Scripted {
         Micros at;
-        std::string key;
+        std::string key;  // empty for a resize
+        int rows = kRows;
+        int columns = kColumns;
     };
+    bool tooSmall() const { return rows_ < kRows || columns_ < kColumns; }
     VirtualClock& clock_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Scripted> script_;
     bool idle_ = false;
     bool ended_ = false;
     bool programDone_ = false;
+    int rows_ = kRows;
+    int columns_ = kColumns;
+    bool lastKeyUnseen_ = false;  // read by the program's thread only
 };
 
 class RecordingPrinter : public Printer {
