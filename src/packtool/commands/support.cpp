@@ -7,8 +7,8 @@ namespace vk::packtool {
 
 void report(const std::string& file, int line, int column, const std::string& message) {
     std::string place = file;
-    if (line > 0) place += ":" + std::to_string(line);
-    if (line > 0 && column > 0) place += ":" + std::to_string(column);
+    if (line > 0) place.append(":").append(std::to_string(line));
+    if (line > 0 && column > 0) place.append(":").append(std::to_string(column));
     std::fprintf(stderr, "%s: %s%s%s\n", kProgram, place.c_str(), place.empty() ? "" : ": ",
                  message.c_str());
 }
