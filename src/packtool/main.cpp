@@ -8,6 +8,7 @@
 #include <ctime>
 #include <iostream>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <set>
 #include <string>
@@ -51,6 +52,9 @@ struct UsageError {
     std::string message;
 };
 
+// The file being read when memory runs out.
+std::string gFileInHand;
+
 Format formatNamed(const std::string& name) {
     if (name == "tsv") return Format::Tsv;
     if (name == "csv") return Format::Csv;
@@ -69,6 +73,7 @@ std::string readStandardInput() {
 
 // The bytes of a file or of standard input; reports and returns nothing on failure.
 std::optional<std::string> readInput(const std::string& name) {
+    gFileInHand = name;
     if (name == kStandardStream) return readStandardInput();
     try {
         return readWholeFile(name);
@@ -76,6 +81,24 @@ std::optional<std::string> readInput(const std::string& name) {
         report(name, e.what());
         return std::nullopt;
     }
+}
+
+// A pack passes through in pieces of whole records (the partial last one in the last
+// piece), so that a command that reads it once never holds all of it; reports and returns
+// false on failure.
+bool readPackPieces(const std::string& name, const PieceUse& use) {
+    gFileInHand = name;
+    constexpr std::size_t kPiece = 2048 * static_cast<std::size_t>(kPackRecordLength);
+    try {
+        if (name == kStandardStream)
+            readStandardInputInPieces(kPiece, use);
+        else
+            readInPieces(name, kPiece, use);
+    } catch (const SystemError& e) {
+        report(name, e.what());
+        return false;
+    }
+    return true;
 }
 
 std::string trimmedRight(std::string text) {
@@ -86,7 +109,7 @@ std::string trimmedRight(std::string text) {
 // Where a command writes: standard output, or a file replaced safely.
 class Output {
   public:
-    Output(std::string name, bool force) : name_(std::move(name)), force_(force) {}
+    Output(std::string name, bool force) : name_(std::move(name)), force_(force), file_(name_) {}
 
     bool toStandardOutput() const { return name_.empty() || name_ == kStandardStream; }
     const std::string& name() const { return toStandardOutput() ? kStandardStream : name_; }
@@ -94,36 +117,40 @@ class Output {
     // Checks that the file may be written and locks it if it exists, before anything is
     // read from it or written: false after a report.
     bool claim(bool existingWanted = false) {
-        if (toStandardOutput() || !fileExists(name_)) return true;
-        if (!force_ && !existingWanted) {
-            report(name_, "exists; use --force to replace it");
-            return false;
-        }
+        if (toStandardOutput()) return true;
+        OutputFile::Claim claimed;
         try {
-            lock_ = FileLock::tryLock(name_);
+            claimed = file_.claim(force_           ? Replace::Allowed
+                                  : existingWanted ? Replace::Existing
+                                                   : Replace::Never);
         } catch (const SystemError& e) {
             report(name_, e.what());
             return false;
         }
-        if (!lock_) {
+        if (claimed == OutputFile::Claim::Exists) {
+            report(name_, "exists; use --force to replace it");
+            return false;
+        }
+        if (claimed == OutputFile::Claim::InUse) {
             report(name_, "in use by another program; try again when it has closed the pack");
             return false;
         }
-        replacing_ = true;
         return true;
     }
 
-    bool write(std::string_view bytes) {
+    // The whole output, or a piece of it: `last` false for every piece but the last.
+    bool write(std::string_view bytes, bool last = true) {
         if (toStandardOutput()) {
             if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
-                std::fflush(stdout) != 0) {
+                (last && std::fflush(stdout) != 0)) {
                 report(kStandardStream, "cannot write standard output");
                 return false;
             }
             return true;
         }
         try {
-            writeFileSafely(name_, bytes, replacing_ ? Replace::Allowed : Replace::Never);
+            file_.append(bytes);
+            if (last) file_.commit();
         } catch (const SystemError& e) {
             report(name_, e.error() == EEXIST ? "exists; use --force to replace it" : e.what());
             return false;
@@ -134,8 +161,7 @@ class Output {
   private:
     std::string name_;
     bool force_;
-    bool replacing_ = false;
-    std::optional<FileLock> lock_;
+    OutputFile file_;
 };
 
 void warnAboutCapacity(const std::string& name, std::size_t cards) {
@@ -310,28 +336,38 @@ int runExport(const std::string& format, const std::string& output, bool force,
                                            : formatForName(output);
     Output out(output, force);
     if (!out.claim()) return kRefused;
-    const auto cards = readPack(pack);
-    if (!cards) return kRefused;
-    return out.write(exportCards(*cards, chosen)) ? kDone : kRefused;
+    CardExport exported(chosen);
+    bool written = true;
+    const bool read = readPackPieces(pack, [&](std::string_view piece) {
+        written = written && out.write(exported.piece(cardsOf(piece)), false);
+    });
+    return read && written && out.write(exported.end()) ? kDone : kRefused;
 }
 
 int runCheck(const std::vector<std::string>& packs) {
     int status = kDone;
     for (const std::string& pack : packs) {
-        const auto bytes = readInput(pack);
-        if (!bytes) {
+        std::int64_t cards = 0;
+        bool fault = false;
+        const bool read = readPackPieces(pack, [&](std::string_view piece) {
+            for (const Finding& f : checkPack(piece, static_cast<int>(cards) + 1)) {
+                std::printf("%s: %s\n", pack.c_str(), describe(f).c_str());
+                fault = fault || f.fault;
+            }
+            cards += recordCount(static_cast<std::int64_t>(piece.size()));
+        });
+        if (!read) {
             status = kRefused;
             continue;
         }
-        const std::vector<Finding> findings = checkPack(*bytes);
-        bool fault = false;
-        for (const Finding& f : findings) {
-            std::printf("%s: %s\n", pack.c_str(), describe(f).c_str());
-            fault = fault || f.fault;
-        }
+        if (pack != kStandardStream)
+            for (const std::string& leftover : leftoverTemporaryFiles(pack))
+                std::printf(
+                    "%s: warning: %s is left from an interrupted write (the next write "
+                    "to the pack removes it once it is a minute old)\n",
+                    pack.c_str(), leftover.c_str());
         if (!fault) {
-            const std::size_t cards = cardsOf(*bytes).size();
-            std::printf("%s: %zu %s, no faults\n", pack.c_str(), cards,
+            std::printf("%s: %lld %s, no faults\n", pack.c_str(), static_cast<long long>(cards),
                         cards == 1 ? "card" : "cards");
         } else {
             status = kRefused;
@@ -358,12 +394,13 @@ int runRepair(const std::string& output, bool force, const std::string& pack) {
 }
 
 int runList(const std::string& pack) {
-    const auto cards = readPack(pack);
-    if (!cards) return kRefused;
-    for (std::size_t i = 0; i < cards->size(); ++i)
-        std::printf("%zu\t%s\n", i + 1, cp437::toUtf8(trimmedRight((*cards)[i].reference)).c_str());
+    std::size_t number = 0;
+    const bool read = readPackPieces(pack, [&number](std::string_view piece) {
+        for (const Card& card : cardsOf(piece))
+            std::printf("%zu\t%s\n", ++number, cp437::toUtf8(trimmedRight(card.reference)).c_str());
+    });
     std::fflush(stdout);
-    return kDone;
+    return read ? kDone : kRefused;
 }
 
 // NAME-1.PAK, NAME-2.PAK, ... beside the pack, its extension as it is written.
@@ -468,6 +505,7 @@ std::optional<std::vector<GradeEvent>> readGrades(const std::string& given) {
         name = *path;
     }
     std::string text;
+    gFileInHand = name;
     try {
         text = name == kStandardStream ? readStandardInput() : readWholeFile(name);
     } catch (const SystemError& e) {
@@ -487,10 +525,11 @@ std::optional<std::vector<std::string>> distinctRecords(const std::vector<std::s
     std::vector<std::string> records;
     std::set<std::string> seen;
     for (const std::string& pack : packs) {
-        const auto bytes = readInput(pack);
-        if (!bytes) return std::nullopt;
-        for (std::string& record : recordsOf(*bytes))
-            if (seen.insert(record).second) records.push_back(std::move(record));
+        const bool read = readPackPieces(pack, [&](std::string_view piece) {
+            for (std::string& record : recordsOf(piece))
+                if (seen.insert(record).second) records.push_back(std::move(record));
+        });
+        if (!read) return std::nullopt;
     }
     return records;
 }
@@ -747,6 +786,9 @@ int run(int argc, char** argv) {
         report("", e.message);
         std::fprintf(stderr, "Try '%s --help'.\n", kProgram);
         return kUsage;
+    } catch (const std::bad_alloc&) {
+        report(gFileInHand, "out of memory");
+        return kRefused;
     }
     return kUsage;
 }

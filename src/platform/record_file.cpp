@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <limits>
@@ -75,25 +74,8 @@ int errorKindFromErrno(int e) {
 
 namespace {
 
-constexpr FileCalls kRealCalls = {
-    [](int fd, void* buffer, std::size_t count, off_t offset) {
-        return ::pread(fd, buffer, count, offset);
-    },
-    [](int fd, const void* buffer, std::size_t count, off_t offset) {
-        return ::pwrite(fd, buffer, count, offset);
-    },
-    [](int fd) { return ::fdatasync(fd); },
-    [](int fd, off_t length) { return ::ftruncate(fd, length); },
-    [](int fd, struct stat* st) { return ::fstat(fd, st); },
-    [](const char* path) { return syncFolderOf(path); },
-};
-
-// Atomic so that a test's swap is never a data race with the program's thread; on the
-// usual processors the load is a plain read.
-std::atomic<const FileCalls*> gCalls{&kRealCalls};
-
 const FileCalls& sys() {
-    return *gCalls.load(std::memory_order_acquire);
+    return fileCalls();
 }
 
 [[noreturn]] void raiseErrno() {
@@ -123,16 +105,11 @@ bool hasPackExtension(const std::string& name) {
 
 }  // namespace
 
-const FileCalls& realFileCalls() {
-    return kRealCalls;
-}
-
-void setFileCallsForTesting(const FileCalls* calls) {
-    gCalls.store(calls ? calls : &kRealCalls, std::memory_order_release);
-}
-
 RecordFile RecordFile::open(const std::string& name, Access access) {
-    const std::string path = systemName(name);
+    return openPath(systemName(name), access);
+}
+
+RecordFile RecordFile::openPath(const std::string& path, Access access) {
     // O_NONBLOCK keeps a FIFO from hanging the open; only regular files are packs, so a
     // device such as /dev/null can never be taken for an empty pack and deleted.
     constexpr int kFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
@@ -167,7 +144,7 @@ RecordFile RecordFile::open(const std::string& name, Access access) {
     }
     int flags = ::fcntl(fd, F_GETFL);
     ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    RecordFile file(fd);
+    RecordFile file(fd, path);
     // A new pack must survive a crash as an entry of its folder too.
     if (created) {
         int failed;
@@ -180,11 +157,23 @@ RecordFile RecordFile::open(const std::string& name, Access access) {
 }
 
 void RecordFile::lockForEditing() {
-    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
-    if (errno == EWOULDBLOCK) throw FileError(errorKind::kPermissionDenied);
-    // A file system without locks (some network mounts) still lets one editor work.
-    if (errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP) return;
-    raiseErrno();
+    // versekit-pack replaces a pack by renaming a new file over it: a pack opened just
+    // before that and locked just after is a file no name leads to any more, and a card
+    // written there would be lost. Such a pack is opened again under its name.
+    constexpr int kAttempts = 100;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (sys().lock(fd_) != 0) {
+            if (errno == EWOULDBLOCK) throw FileError(errorKind::kPermissionDenied);
+            // A file system without locks (some network mounts) still lets one editor work.
+            if (errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP) return;
+            raiseErrno();
+        }
+        if (namingOf(path_.c_str(), fd_) == Naming::Same) return;
+        *this = openPath(path_, Access::ReadWrite);
+    }
+    // Replaced a hundred times over while it was being opened: another program is busy
+    // with it.
+    throw FileError(errorKind::kPermissionDenied);
 }
 
 bool RecordFile::isNamedBy(const std::string& name) const {
@@ -195,7 +184,8 @@ bool RecordFile::isNamedBy(const std::string& name) const {
            named.st_ino == opened.st_ino;
 }
 
-RecordFile::RecordFile(RecordFile&& other) noexcept : fd_(other.fd_) {
+RecordFile::RecordFile(RecordFile&& other) noexcept
+    : fd_(other.fd_), path_(std::move(other.path_)) {
     other.fd_ = -1;
 }
 
@@ -203,6 +193,7 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
     if (this != &other) {
         if (fd_ >= 0) ::close(fd_);
         fd_ = other.fd_;
+        path_ = std::move(other.path_);
         other.fd_ = -1;
     }
     return *this;
