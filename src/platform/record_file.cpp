@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -16,7 +15,6 @@
 #include "platform/cp437.h"
 #include "platform/file_calls.h"
 #include "platform/file_error.h"
-#include "platform/safe_file.h"
 
 namespace vk {
 

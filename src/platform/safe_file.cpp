@@ -312,6 +312,8 @@ void OutputFile::discard() noexcept {
 
 OutputFile::Claim OutputFile::claim(Replace replace) {
     replace_ = replace;
+    // From here on, so that a command that writes always ends the same way on a signal.
+    installCleanup();
     // Each look can be overtaken by another program: the name looked at again then.
     constexpr int kAttempts = 100;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
@@ -328,6 +330,7 @@ OutputFile::Claim OutputFile::claim(Replace replace) {
                                       "through it");
                 continue;
             }
+            if (nameOf(path_).empty()) raise(EISDIR);  // "folder/" that does not exist
             target_ = inFolder(realPathOf(folderOf(path_)), nameOf(path_));
             refuseUnwritable(folderOf(target_), W_OK | X_OK);
             kind_ = Kind::New;
@@ -390,7 +393,6 @@ void OutputFile::begin() {
         openStream();
         return;
     }
-    installCleanup();
     removeStaleTemporaries();
     const std::string folder = folderOf(target_);
     const std::string pattern = temporaryNamePattern(nameOf(target_), nameMaxOf(folder));

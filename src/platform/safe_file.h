@@ -73,10 +73,10 @@ enum class Replace {
 // or a socket is written to directly: nothing is replaced and nothing needs --force (a
 // block device, which holds data as a file does, needs Replace::Allowed).
 //
-// SIGINT, SIGTERM and SIGHUP during a write remove the temporary file and end the process
-// with 128 + the signal's number. One left by SIGKILL (which no program can catch) is
-// removed by the next write to the same file once it is a minute old and no process holds
-// its lock.
+// Once a file is claimed, SIGINT, SIGTERM and SIGHUP end the process with 128 + the
+// signal's number, and remove the temporary file of a write under way. One left by SIGKILL
+// (which no program can catch) is removed by the next write to the same file once it is a
+// minute old and no process holds its lock.
 class OutputFile {
   public:
     enum class Claim { Ready, Exists, InUse };
