@@ -753,10 +753,11 @@ std::string cribLine(std::string_view line) {
     return crib;
 }
 
-std::string exportText(const std::vector<Card>& cards) {
+// Each writer takes the cards of one piece of the output; `first`: no card came before.
+std::string exportText(const std::vector<Card>& cards, bool first) {
     std::string out;
     for (const Card& card : cards) {
-        if (!out.empty()) out += '\n';
+        if (!first || !out.empty()) out += '\n';
         out += trimmedUtf8(card.reference) + '\n';
         std::size_t used = card.lines.size();
         while (used > 0 && trimmedUtf8(card.lines[used - 1]).empty()) --used;
@@ -765,10 +766,10 @@ std::string exportText(const std::vector<Card>& cards) {
     return out;
 }
 
-std::string exportCrib(const std::vector<Card>& cards) {
+std::string exportCrib(const std::vector<Card>& cards, bool first) {
     std::string out;
     for (const Card& card : cards) {
-        if (!out.empty()) out += '\n';
+        if (!first || !out.empty()) out += '\n';
         out += trimmedUtf8(card.reference) + '\n';
         for (const std::string& line : card.lines) {
             if (const std::string crib = trimmedUtf8(cribLine(line)); !crib.empty())
@@ -785,26 +786,35 @@ std::string exportTsv(const std::vector<Card>& cards) {
     return out;
 }
 
-std::string exportCsv(const std::vector<Card>& cards) {
+std::string exportCsv(const std::vector<Card>& cards, bool first) {
     std::string out;
     for (const Card& card : cards) {
         const std::string reference = trimmedUtf8(card.reference);
         const std::string verse = oneLineVerse(card);
         // A first card that reads as the header line would be skipped on import.
-        const bool header = out.empty() && reference == "reference" && verse == "verse";
+        const bool header = first && out.empty() && reference == "reference" && verse == "verse";
         out += csvField(reference, header) + ',' + csvField(verse, false) + "\r\n";
     }
     return out;
 }
 
-std::string exportJson(const std::vector<Card>& cards) {
-    nlohmann::ordered_json all = nlohmann::ordered_json::array();
+// The elements of the array, each indented one step as the whole array's dump would have
+// them; the brackets are written by CardExport.
+std::string exportJson(const std::vector<Card>& cards, bool first) {
+    std::string out;
     for (const Card& card : cards) {
         nlohmann::ordered_json lines = nlohmann::ordered_json::array();
         for (const std::string& line : card.lines) lines.push_back(trimmedUtf8(line));
-        all.push_back({{"reference", trimmedUtf8(card.reference)}, {"lines", std::move(lines)}});
+        const nlohmann::ordered_json element = {{"reference", trimmedUtf8(card.reference)},
+                                                {"lines", std::move(lines)}};
+        out += first && out.empty() ? "[\n  " : ",\n  ";
+        const std::string text = element.dump(2);
+        for (char c : text) {
+            out += c;
+            if (c == '\n') out += "  ";  // a string's own line breaks are escaped
+        }
     }
-    return all.dump(2) + '\n';
+    return out;
 }
 
 }  // namespace
@@ -845,19 +855,37 @@ ImportResult importCards(std::string_view utf8, const ImportOptions& options) {
 }
 
 std::string exportCards(const std::vector<Card>& cards, Format format) {
-    switch (format) {
+    CardExport exported(format);
+    std::string text = exported.piece(cards);
+    return text.append(exported.end());
+}
+
+std::string CardExport::piece(const std::vector<Card>& cards) {
+    std::string out;
+    switch (format_) {
         case Format::Text:
-            return exportText(cards);
+            out = exportText(cards, first_);
+            break;
         case Format::Tsv:
-            return exportTsv(cards);
+            out = exportTsv(cards);
+            break;
         case Format::Csv:
-            return exportCsv(cards);
+            out = exportCsv(cards, first_);
+            break;
         case Format::Json:
-            return exportJson(cards);
+            out = exportJson(cards, first_);
+            break;
         case Format::Crib:
-            return exportCrib(cards);
+            out = exportCrib(cards, first_);
+            break;
     }
-    return {};
+    first_ = first_ && cards.empty();
+    return out;
+}
+
+std::string CardExport::end() const {
+    if (format_ != Format::Json) return {};
+    return first_ ? "[]\n" : "\n]\n";
 }
 
 Format formatForName(std::string_view fileName) {

@@ -30,6 +30,19 @@ ImportResult importCards(std::string_view utf8, const ImportOptions& options);
 // Writes cards as UTF-8 text in a format.
 std::string exportCards(const std::vector<Card>& cards, Format format);
 
+// The same, a piece of the cards at a time, for a pack read in pieces: the pieces and the
+// end together are the text exportCards gives for all the cards.
+class CardExport {
+  public:
+    explicit CardExport(Format format) : format_(format) {}
+    std::string piece(const std::vector<Card>& cards);
+    std::string end() const;
+
+  private:
+    Format format_;
+    bool first_ = true;  // no card written yet
+};
+
 // The format a file name's extension stands for (.tsv, .csv, .json in any letter case);
 // any other name, "-" included, is text.
 Format formatForName(std::string_view fileName);

@@ -1,6 +1,7 @@
 // versekit-pack: make, mend and reshape Verse Keeper packs from the command line.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "packtool/commands/commands.h"
@@ -69,6 +70,9 @@ int run(int argc, char** argv) {
         report("", e.message);
         std::fprintf(stderr, "Try '%s --help'.\n", kProgram);
         return kUsage;
+    } catch (const std::bad_alloc&) {
+        report(gFileInHand, "out of memory");
+        return kRefused;
     }
     return context.status;
 }

@@ -123,10 +123,9 @@ void repairRecord(std::string& record, int card, std::vector<std::string>& chang
 
 }  // namespace
 
-std::vector<Finding> checkPack(std::string_view bytes) {
+std::vector<Finding> checkPack(std::string_view bytes, int firstCard) {
     std::vector<Finding> findings;
-    const auto cards = static_cast<int>(recordCount(static_cast<std::int64_t>(bytes.size())));
-    int card = 0;
+    int card = firstCard - 1;
     for (std::size_t offset = 0; offset < bytes.size(); offset += kRecordLength) {
         ++card;
         const std::string_view record = bytes.substr(offset, kRecordLength);
@@ -136,7 +135,8 @@ std::vector<Finding> checkPack(std::string_view bytes) {
                                     (countsAsCard(record.size()) ? "the drill reads it as a card"
                                                                  : "the drill ignores it") +
                                     ")"});
-        if (card == kCardCapacity + 1 && cards > kCardCapacity)
+        // Only a card past the capacity makes the pack too big for the drill.
+        if (card == kCardCapacity + 1 && countsAsCard(record.size()))
             findings.push_back(
                 {card, Finding::Place::Card, 0, false,
                  "the drill loads only the first " + std::to_string(kCardCapacity) + " cards"});

@@ -83,15 +83,54 @@ bool HistoryFile::open() {
         fail(path_, error);
         return false;
     }
-    // Read-write only to look at the last byte; every write appends.
-    fd_ = ::open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    const auto slash = path_.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path_.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path_ : path_.substr(slash + 1);
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
+        fail(folder, errno);
+        return false;
+    }
+    // Only a folder nobody else may change: in a shared folder (XDG_STATE_HOME on /tmp,
+    // say) another user could have made it, with a history that leads to a file of theirs.
+    // The checks ssh makes of its own folder.
+    struct stat owner {};
+    std::string distrust;
+    if (::fstat(dir, &owner) != 0)
+        distrust = std::strerror(errno);
+    else if (owner.st_uid != ::geteuid() && owner.st_uid != 0)
+        distrust = "belongs to another user";
+    else if ((owner.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        distrust = "others may write to it";
+    // Read-write only to look at the last byte; every write appends. Opened in the folder
+    // just checked, never through a link.
+    if (distrust.empty())
+        fd_ =
+            ::openat(dir, name.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int error = errno;
+    ::close(dir);
+    if (!distrust.empty()) {
+        failure_ = folder + ": " + distrust;
+        return false;
+    }
     if (fd_ < 0) {
-        fail(path_, errno);
+        if (error == ELOOP)
+            failure_ = path_ + ": a symbolic link, not followed";
+        else
+            fail(path_, error);
         return false;
     }
     struct stat info {};
     if (::fstat(fd_, &info) != 0) {
         fail(path_, errno);
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        failure_ = path_ + ": not a regular file";
+        ::close(fd_);
+        fd_ = -1;
         return false;
     }
     if (info.st_size == 0) return append(std::string(kHistoryHeader) + "\n");

@@ -2,13 +2,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <limits>
@@ -17,7 +15,6 @@
 #include "platform/cp437.h"
 #include "platform/file_calls.h"
 #include "platform/file_error.h"
-#include "platform/safe_file.h"
 
 namespace vk {
 
@@ -75,25 +72,8 @@ int errorKindFromErrno(int e) {
 
 namespace {
 
-constexpr FileCalls kRealCalls = {
-    [](int fd, void* buffer, std::size_t count, off_t offset) {
-        return ::pread(fd, buffer, count, offset);
-    },
-    [](int fd, const void* buffer, std::size_t count, off_t offset) {
-        return ::pwrite(fd, buffer, count, offset);
-    },
-    [](int fd) { return ::fdatasync(fd); },
-    [](int fd, off_t length) { return ::ftruncate(fd, length); },
-    [](int fd, struct stat* st) { return ::fstat(fd, st); },
-    [](const char* path) { return syncFolderOf(path); },
-};
-
-// Atomic so that a test's swap is never a data race with the program's thread; on the
-// usual processors the load is a plain read.
-std::atomic<const FileCalls*> gCalls{&kRealCalls};
-
 const FileCalls& sys() {
-    return *gCalls.load(std::memory_order_acquire);
+    return fileCalls();
 }
 
 [[noreturn]] void raiseErrno() {
@@ -115,14 +95,6 @@ bool hasPackExtension(const std::string& name) {
 
 }  // namespace
 
-const FileCalls& realFileCalls() {
-    return kRealCalls;
-}
-
-void setFileCallsForTesting(const FileCalls* calls) {
-    gCalls.store(calls ? calls : &kRealCalls, std::memory_order_release);
-}
-
 // The offset of record n (from 1), refused where it cannot be reached without overflow.
 std::int64_t RecordFile::recordOffset(std::int64_t n) const {
     const std::int64_t last =
@@ -132,7 +104,10 @@ std::int64_t RecordFile::recordOffset(std::int64_t n) const {
 }
 
 RecordFile RecordFile::open(const std::string& name, Access access, int recordLength) {
-    const std::string path = systemName(name);
+    return openPath(systemName(name), access, recordLength);
+}
+
+RecordFile RecordFile::openPath(const std::string& path, Access access, int recordLength) {
     // O_NONBLOCK keeps a FIFO from hanging the open; only regular files are packs, so a
     // device such as /dev/null can never be taken for an empty pack and deleted.
     constexpr int kFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
@@ -167,7 +142,7 @@ RecordFile RecordFile::open(const std::string& name, Access access, int recordLe
     }
     int flags = ::fcntl(fd, F_GETFL);
     ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    RecordFile file(fd, recordLength);
+    RecordFile file(fd, path, recordLength);
     // A new pack must survive a crash as an entry of its folder too.
     if (created) {
         int failed;
@@ -180,11 +155,23 @@ RecordFile RecordFile::open(const std::string& name, Access access, int recordLe
 }
 
 void RecordFile::lockForEditing() {
-    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
-    if (errno == EWOULDBLOCK) throw FileError(errorKind::kPermissionDenied);
-    // A file system without locks (some network mounts) still lets one editor work.
-    if (errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP) return;
-    raiseErrno();
+    // versekit-pack replaces a pack by renaming a new file over it: a pack opened just
+    // before that and locked just after is a file no name leads to any more, and a card
+    // written there would be lost. Such a pack is opened again under its name.
+    constexpr int kAttempts = 100;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (sys().lock(fd_) != 0) {
+            if (errno == EWOULDBLOCK) throw FileError(errorKind::kPermissionDenied);
+            // A file system without locks (some network mounts) still lets one editor work.
+            if (errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP) return;
+            raiseErrno();
+        }
+        if (namingOf(path_.c_str(), fd_) == Naming::Same) return;
+        *this = openPath(path_, Access::ReadWrite, recordLength_);
+    }
+    // Replaced a hundred times over while it was being opened: another program is busy
+    // with it.
+    throw FileError(errorKind::kPermissionDenied);
 }
 
 bool RecordFile::isNamedBy(const std::string& name) const {
@@ -196,7 +183,7 @@ bool RecordFile::isNamedBy(const std::string& name) const {
 }
 
 RecordFile::RecordFile(RecordFile&& other) noexcept
-    : fd_(other.fd_), recordLength_(other.recordLength_) {
+    : fd_(other.fd_), path_(std::move(other.path_)), recordLength_(other.recordLength_) {
     other.fd_ = -1;
 }
 
@@ -204,6 +191,7 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
     if (this != &other) {
         if (fd_ >= 0) ::close(fd_);
         fd_ = other.fd_;
+        path_ = std::move(other.path_);
         recordLength_ = other.recordLength_;
         other.fd_ = -1;
     }

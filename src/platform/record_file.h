@@ -34,7 +34,9 @@ class RecordFile {
     // Writes record n in one call and makes it durable before returning.
     void writeRecord(std::int64_t n, const std::string& bytes);
     // An exclusive advisory lock, taken without waiting: two editors on one pack would
-    // write the same record. Another program holding it is error 70.
+    // write the same record. Another program holding it is error 70. When the name came
+    // to lead to another file between the open and the lock (a pack replaced by
+    // versekit-pack), that file is opened and locked instead.
     void lockForEditing();
     // Whether `name` is this very file and not a symbolic link: only then may an empty
     // pack be deleted by name.
@@ -43,9 +45,12 @@ class RecordFile {
     bool isOpen() const { return fd_ >= 0; }
 
   private:
-    RecordFile(int fd, int recordLength) : fd_(fd), recordLength_(recordLength) {}
+    RecordFile(int fd, std::string path, int recordLength)
+        : fd_(fd), path_(std::move(path)), recordLength_(recordLength) {}
+    static RecordFile openPath(const std::string& path, Access access, int recordLength);
     std::int64_t recordOffset(std::int64_t n) const;
     int fd_ = -1;
+    std::string path_;  // the system's name, as opened
     int recordLength_;
 };
 

@@ -3,14 +3,22 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "packs/pack_record.h"
@@ -67,22 +75,8 @@ class PackToolTest : public ::testing::Test {
             ::dup2(out[1], 1);
             ::dup2(err[1], 2);
             for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
-            if (::chdir(dir_.c_str()) != 0) ::_exit(126);
-            // Nothing of the real home: the Bible library looks in ~/.sword.
-            ::setenv("HOME", dir_.c_str(), 1);
-            ::setenv("XDG_STATE_HOME", (dir_ / "state").c_str(), 1);
-            ::setenv("TZ", "UTC", 1);  // local days are the days of the history's times
-            for (const auto& e : environment_) ::putenv(const_cast<char*>(e.c_str()));
-            // Opened before the user changes: the build folder may lie where nobody else
-            // may look (a clone in a private temporary folder).
-            const int binary = ::open(VERSEKIT_PACK_BINARY, O_RDONLY | O_CLOEXEC);
-            if (ordinaryUser && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-                ::_exit(125);
-            std::vector<char*> argv{const_cast<char*>(VERSEKIT_PACK_BINARY)};
-            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            ::fexecve(binary, argv.data(), environ);
-            ::_exit(127);
+            if (discardOutput_) ::dup2(::open("/dev/null", O_WRONLY), 1);
+            execInChild(args, ordinaryUser);
         }
         ::close(in[0]);
         ::close(out[1]);
@@ -98,6 +92,40 @@ class PackToolTest : public ::testing::Test {
         ::waitpid(child, &status, 0);
         r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return r;
+    }
+
+    [[noreturn]] void execInChild(const std::vector<std::string>& args, bool ordinaryUser) {
+        if (::chdir(dir_.c_str()) != 0) ::_exit(126);
+        // Nothing of the real home: the Bible library looks in ~/.sword.
+        ::setenv("HOME", dir_.c_str(), 1);
+        ::setenv("XDG_STATE_HOME", (dir_ / "state").c_str(), 1);
+        ::setenv("TZ", "UTC", 1);  // local days are the days of the history's times
+        for (const auto& e : environment_) ::putenv(const_cast<char*>(e.c_str()));
+        if (memoryLimit_ != 0) {
+            const rlimit limit{memoryLimit_, memoryLimit_};
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
+        // Opened before the user changes: the build folder may lie where nobody else
+        // may look (a clone in a private temporary folder).
+        const int binary = ::open(VERSEKIT_PACK_BINARY, O_RDONLY | O_CLOEXEC);
+        if (ordinaryUser && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(125);
+        std::vector<char*> argv{const_cast<char*>(VERSEKIT_PACK_BINARY)};
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::fexecve(binary, argv.data(), environ);
+        ::_exit(127);
+    }
+
+    // Starts versekit-pack without waiting for it, its output thrown away.
+    pid_t start(const std::vector<std::string>& args) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int null = ::open("/dev/null", O_RDWR);
+            for (int fd : {0, 1, 2}) ::dup2(null, fd);
+            execInChild(args, false);
+        }
+        return child;
     }
 
     void write(const std::string& name, const std::string& bytes) {
@@ -130,6 +158,8 @@ class PackToolTest : public ::testing::Test {
 
     fs::path dir_;
     std::vector<std::string> environment_;
+    rlim_t memoryLimit_ = 0;  // of the address space; 0: none
+    bool discardOutput_ = false;
     static constexpr const char* kSwordRoot = "/usr/share/sword";
 };
 
@@ -372,6 +402,243 @@ TEST_F(PackToolTest, APackInUseOrAFailedWriteLeavesTheTargetAsItWas) {
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(failed.err, "versekit-pack: P.PAK: Permission denied\n");
     EXPECT_EQ(read("P.PAK"), bytes);
+}
+
+// The entries of a folder that are hidden files: the temporary files of a write.
+std::vector<std::string> hiddenFiles(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code missing;
+    for (const auto& entry : fs::directory_iterator(folder, missing))
+        if (entry.path().filename().string()[0] == '.')
+            names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// Whatever the output's name leads to, it is written the way it can be: through a link
+// at its target, straight into a stream or a device, never as a directory or a file the
+// user may not write.
+TEST_F(PackToolTest, EachKindOfOutputIsWrittenTheWayItCanBe) {
+    write("v.txt", "A 1:1\nverse\n");
+    const std::string card = record("A 1:1", {"verse"});
+    const std::string old = record("OLD");
+    const bool root = ::geteuid() == 0;
+    std::thread reader;
+    std::string received;
+    auto mode = [&](const std::string& name) {
+        struct stat st {};
+        ::lstat((dir_ / name).c_str(), &st);
+        return st;
+    };
+    struct Case {
+        std::string kind;
+        std::function<bool()> arrange;  // false: cannot be made here
+        std::vector<std::string> args;
+        bool ordinaryUser;
+        int status;
+        std::string err;
+        std::function<void()> check;
+    };
+    const std::vector<std::string> importForce = {"import", "--force", "-o", "OUT.PAK", "v.txt"};
+    const std::vector<std::string> importAppend = {"import", "--append", "-o", "OUT.PAK", "v.txt"};
+    const std::vector<std::string> deleteFirst = {"delete", "OUT.PAK", "1"};
+    auto readOnly = [&] {
+        write("OUT.PAK", old);
+        ::chmod((dir_ / "OUT.PAK").c_str(), 0444);
+        if (root) {
+            EXPECT_EQ(::chown((dir_ / "OUT.PAK").c_str(), 65534, 65534), 0);
+        }
+        ::chmod(dir_.c_str(), 0777);  // the user's own folder
+        return true;
+    };
+    auto linkToReal = [&](const std::string& bytes) {
+        return [&, bytes] {
+            fs::create_directory(dir_ / "real");
+            write("real/P.PAK", bytes);
+            fs::create_symlink("real/P.PAK", dir_ / "OUT.PAK");
+            return true;
+        };
+    };
+    auto stillLinked = [&](const std::string& bytes) {
+        return [&, bytes] {
+            EXPECT_TRUE(S_ISLNK(mode("OUT.PAK").st_mode));
+            EXPECT_EQ(read("real/P.PAK"), bytes);
+            EXPECT_EQ(hiddenFiles(dir_ / "real"), std::vector<std::string>{});
+        };
+    };
+    const std::string denied = "versekit-pack: OUT.PAK: Permission denied\n";
+    const Case cases[] = {
+        {"regular",
+         [&] {
+             write("OUT.PAK", old);
+             return true;
+         },
+         importForce, false, 0, "", [&] { EXPECT_EQ(read("OUT.PAK"), card); }},
+        {"link, --append", linkToReal(old), importAppend, false, 0, "", stillLinked(old + card)},
+        {"link, delete", linkToReal(old + card), deleteFirst, false, 0, "", stillLinked(card)},
+        {"link to nothing",
+         [&] {
+             fs::create_symlink("nowhere.PAK", dir_ / "OUT.PAK");
+             return true;
+         },
+         importForce, false, 1,
+         "versekit-pack: OUT.PAK: a symbolic link to a missing file; nothing is made through "
+         "it\n",
+         [&] { EXPECT_FALSE(exists("nowhere.PAK")); }},
+        {"FIFO",
+         [&] {
+             ::mkfifo((dir_ / "OUT.PAK").c_str(), 0600);
+             reader = std::thread([&] {
+                 const int fd = ::open((dir_ / "OUT.PAK").c_str(), O_RDONLY);
+                 received = readAll(fd);
+                 ::close(fd);
+             });
+             return true;
+         },
+         {"import", "-o", "OUT.PAK", "v.txt"},
+         false,
+         0,
+         "",
+         [&] {
+             // Lets the reader go should nothing have been written.
+             ::close(::open((dir_ / "OUT.PAK").c_str(), O_WRONLY | O_NONBLOCK));
+             reader.join();
+             EXPECT_EQ(received, card);
+             EXPECT_TRUE(S_ISFIFO(mode("OUT.PAK").st_mode));
+         }},
+        {"character device",
+         [&] { return ::mknod((dir_ / "OUT.PAK").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
+         {"import", "-o", "OUT.PAK", "v.txt"},
+         false,
+         0,
+         "",
+         [&] { EXPECT_TRUE(S_ISCHR(mode("OUT.PAK").st_mode)); }},
+        {"directory",
+         [&] {
+             fs::create_directory(dir_ / "OUT.PAK");
+             return true;
+         },
+         importForce, false, 1, "versekit-pack: OUT.PAK: Is a directory\n", [] {}},
+        {"read-only, delete", readOnly, deleteFirst, true, 1, denied,
+         [&] { EXPECT_EQ(read("OUT.PAK"), old); }},
+        {"read-only, --append", readOnly, importAppend, true, 1, denied,
+         [&] { EXPECT_EQ(read("OUT.PAK"), old); }},
+        {"read-only, --force", readOnly, importForce, true, 1, denied,
+         [&] { EXPECT_EQ(read("OUT.PAK"), old); }},
+        {"another user's, replaced by root",
+         [&] {
+             write("OUT.PAK", old + card);
+             ::chmod((dir_ / "OUT.PAK").c_str(), 0640);
+             return root && ::chown((dir_ / "OUT.PAK").c_str(), 65534, 65534) == 0;
+         },
+         deleteFirst, false, 0, "",
+         [&] {
+             const struct stat st = mode("OUT.PAK");
+             EXPECT_EQ(st.st_uid, 65534u);
+             EXPECT_EQ(st.st_gid, 65534u);
+             EXPECT_EQ(st.st_mode & 07777, 0640u);
+             EXPECT_EQ(read("OUT.PAK"), card);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        if (!c.arrange()) continue;
+        const Outcome r = run(c.args, "", c.ordinaryUser);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.err, c.err);
+        c.check();
+        EXPECT_EQ(hiddenFiles(dir_), std::vector<std::string>{});
+        ::chmod(dir_.c_str(), 0700);
+        fs::remove_all(dir_ / "OUT.PAK");
+        fs::remove_all(dir_ / "real");
+    }
+}
+
+// SIGINT, SIGTERM and SIGHUP while a big merge is being written: the temporary file goes,
+// the pack is the old one or the new one, and the exit status tells the signal.
+TEST_F(PackToolTest, ASignalDuringAWriteRemovesTheTemporaryFile) {
+    constexpr int kCards = 100000;  // 44 MB: the write and its sync take a while
+    const std::string one = record("BIG 1:1", {"a line"});
+    std::string big;
+    big.reserve(one.size() * kCards);
+    for (int k = 0; k < kCards; ++k) big += one;
+    write("BIG.PAK", big);
+    const std::string old = record("OLD");
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(::strsignal(signal));
+        bool interrupted = false;
+        for (int attempt = 0; attempt < 10 && !interrupted; ++attempt) {
+            write("OUT.PAK", old);
+            const pid_t child = start({"merge", "--force", "-o", "OUT.PAK", "BIG.PAK"});
+            int status = 0;
+            bool ended = false;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!ended && std::chrono::steady_clock::now() < until) {
+                if (!hiddenFiles(dir_).empty()) {
+                    ::kill(child, signal);
+                    break;
+                }
+                ended = ::waitpid(child, &status, WNOHANG) == child;
+                ::usleep(100);
+            }
+            if (!ended) ::waitpid(child, &status, 0);
+            EXPECT_EQ(hiddenFiles(dir_), std::vector<std::string>{});
+            const std::string now = read("OUT.PAK");
+            EXPECT_TRUE(now == old || now == big) << now.size();
+            ASSERT_TRUE(WIFEXITED(status)) << status;
+            if (WEXITSTATUS(status) == 0) continue;  // done before the signal came
+            EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+            interrupted = now == old;
+        }
+        EXPECT_TRUE(interrupted);
+    }
+}
+
+// A SIGKILL cannot be caught: what it left is shown by check, and taken away by the next
+// write once no process could still be writing it.
+TEST_F(PackToolTest, CheckShowsATemporaryFileAKillLeftAndTheNextWriteRemovesIt) {
+    write("P.PAK", record("A") + record("B"));
+    write(".P.PAK.Xy12Zw", "half a pack");
+    Outcome check = run({"check", "P.PAK"});
+    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(check.out,
+              "P.PAK: warning: .P.PAK.Xy12Zw is left from an interrupted write (the next write "
+              "to the pack removes it once it is a minute old)\n"
+              "P.PAK: 2 cards, no faults\n");
+    const timespec aWhileAgo[2] = {{std::time(nullptr) - 120, 0}, {std::time(nullptr) - 120, 0}};
+    ::utimensat(AT_FDCWD, (dir_ / ".P.PAK.Xy12Zw").c_str(), aWhileAgo, 0);
+    EXPECT_EQ(run({"delete", "P.PAK", "1"}).status, 0);
+    EXPECT_EQ(hiddenFiles(dir_), std::vector<std::string>{});
+    EXPECT_EQ(run({"check", "P.PAK"}).out, "P.PAK: 1 card, no faults\n");
+}
+
+// A pack bigger than the memory the program may use is read a piece at a time by the
+// commands that read it once; what must be held whole and does not fit is reported.
+TEST_F(PackToolTest, BigPacksAreReadInPiecesAndMemoryThatRunsOutIsReported) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+    memoryLimit_ = rlim_t{100} << 20;  // enough to start, not enough for the pack
+    discardOutput_ = true;
+    std::filesystem::resize_file((write("S.PAK", ""), dir_ / "S.PAK"), std::uintmax_t{128} << 20);
+    const std::vector<std::vector<std::string>> readers = {
+        {"list", "S.PAK"},
+        {"export", "S.PAK"},
+        {"stats", "--history", "/dev/null", "S.PAK"},
+        {"due", "--history", "/dev/null", "-o", "D.PAK", "S.PAK"},
+        {"check", "S.PAK"},
+    };
+    for (const auto& args : readers) {
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, args[0] == "check" ? 1 : 0) << args[0] << ": " << r.err;
+        EXPECT_EQ(r.err, "") << args[0];
+    }
+    EXPECT_EQ(read("D.PAK").size(), 2u * 441);  // a sparse pack's cards are all alike
+    write("LINE.txt", std::string(16 << 20, 'a'));
+    const Outcome r = run({"import", "-o", "OUT.PAK", "LINE.txt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "versekit-pack: LINE.txt: out of memory\n");
+    EXPECT_FALSE(exists("OUT.PAK"));
+    EXPECT_EQ(hiddenFiles(dir_), std::vector<std::string>{});
 }
 
 const std::string kKjv = "engKJV2006eb.conf";

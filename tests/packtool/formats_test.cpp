@@ -339,6 +339,8 @@ struct Written {
 };
 
 TEST(ExportCards, WritesEveryFormat) {
+    const char* jsonLines =
+        "      \"\",\n      \"\",\n      \"\",\n      \"\",\n      \"\",\n      \"\"\n";
     const std::vector<Card> two = {card("JOHN 3:16", {"For God", "", "  so loved", "", "", ""}),
                                    card("R\x82", {"caf\x82"})};
     const std::vector<Card> awkward = {card("reference", {"verse"}),
@@ -355,6 +357,12 @@ TEST(ExportCards, WritesEveryFormat) {
          "[\n  {\n    \"reference\": \"A 1\",\n    \"lines\": [\n      \"x\",\n      \"\",\n"
          "      \" y\",\n      \"\",\n      \"\",\n      \"\"\n    ]\n  }\n]\n"},
         {"json of nothing", {}, Format::Json, "[]\n"},
+        {"json of two",
+         {card("A", {}), card("B", {})},
+         Format::Json,
+         "[\n  {\n    \"reference\": \"A\",\n    \"lines\": [\n" + std::string(jsonLines) +
+             "    ]\n  },\n  {\n    \"reference\": \"B\",\n    \"lines\": [\n" + jsonLines +
+             "    ]\n  }\n]\n"},
         {"text of nothing", {}, Format::Text, ""},
         {"crib",
          {card("JOHN 3:16", {"For God so loved the world,", "", "\"Love (Jesus) world."}),
@@ -365,6 +373,11 @@ TEST(ExportCards, WritesEveryFormat) {
     for (const Written& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(exportCards(c.cards, c.format), c.text);
+        // A big pack is written as it is read, a piece at a time: the same text.
+        CardExport pieces(c.format);
+        std::string text = pieces.piece({});
+        for (const Card& one : c.cards) text += pieces.piece({one}) + pieces.piece({});
+        EXPECT_EQ(text + pieces.end(), c.text);
     }
 }
 

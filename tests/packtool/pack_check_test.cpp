@@ -55,6 +55,19 @@ std::vector<std::string> describedFindings(std::string_view bytes) {
     return described;
 }
 
+// The same, the pack read a few whole records at a time as versekit-pack reads big packs.
+std::vector<std::string> describedInPieces(std::string_view bytes, std::size_t records) {
+    std::vector<std::string> described;
+    int card = 1;
+    for (std::size_t offset = 0; offset < bytes.size(); offset += records * 441) {
+        const std::string_view piece = bytes.substr(offset, records * 441);
+        for (const Finding& finding : checkPack(piece, card))
+            described.push_back(describe(finding));
+        card += static_cast<int>(records);
+    }
+    return described;
+}
+
 bool onlyUnmendableFaults(std::string_view bytes) {
     for (const Finding& finding : checkPack(bytes))
         if (finding.fault && finding.message != "blank reference") return false;
@@ -208,7 +221,14 @@ TEST(PackCheck, WarnsOnceAboutCardsBeyondWhatTheDrillLoads) {
          cards(120) + record(121).substr(0, 100),
          {"card 121: partial record of 100 bytes (the drill ignores it)"}},
     };
-    for (const auto& c : cases) EXPECT_EQ(describedFindings(c.bytes), c.findings) << c.name;
+    for (const auto& c : cases) {
+        EXPECT_EQ(describedFindings(c.bytes), c.findings) << c.name;
+        for (const std::size_t records : {1u, 7u, 120u})
+            EXPECT_EQ(describedInPieces(c.bytes, records), c.findings) << c.name << records;
+    }
+    const std::string faulty =
+        damaged(cards(130), {{referenceAt(7, 1), '\x01'}, {separatorOf(121, 3), 'x'}}) + "\x07";
+    EXPECT_EQ(describedInPieces(faulty, 7), describedFindings(faulty));
     EXPECT_TRUE(repairPack(cards(125)).changes.empty());
 }
 

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "platform/history_file.h"
@@ -153,6 +154,42 @@ TEST_F(HistoryFileTest, AnUnwritablePlaceIsReportedNeverThrown) {
     HistoryFile nowhere("");
     nowhere.record(sampleEvent());
     EXPECT_NE(nowhere.failure(), "");
+}
+
+// XDG_STATE_HOME on a folder others share: whatever another user made there is never
+// written through, and the drill says after the end why it kept no history.
+TEST_F(HistoryFileTest, AFolderOrLinkSomeoneElseMadeIsNeverWrittenThrough) {
+    const fs::path folder = dir_ / "versekit";
+    const fs::path secret = dir_ / "secret";
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"a link as the history", [&] { fs::create_symlink(secret, folder / "history.tsv"); },
+         (folder / "history.tsv").string() + ": a symbolic link, not followed"},
+        {"a folder others may write to", [&] { fs::permissions(folder, fs::perms::all); },
+         folder.string() + ": others may write to it"},
+        {"a folder of another user", [&] { ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0); },
+         folder.string() + ": belongs to another user"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name) == "a folder of another user" && ::geteuid() != 0) continue;
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        fs::permissions(folder, fs::perms::owner_all);
+        std::ofstream(secret) << "root only\n";
+        c.arrange();
+        HistoryFile history((folder / "history.tsv").string());
+        history.record(sampleEvent());
+        history.finish();
+        EXPECT_EQ(history.failure(), c.failure);
+        EXPECT_EQ(read(secret), "root only\n");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "history.tsv")) &&
+                     fs::is_regular_file(fs::symlink_status(folder / "history.tsv")));
+    }
 }
 
 }  // namespace

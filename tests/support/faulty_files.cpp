@@ -37,7 +37,7 @@ FaultyFiles::FaultyFiles(std::vector<Fault> faults)
     : faults_(std::move(faults)), struck_(faults_.size()) {
     if (gActive) std::abort();  // two disks beneath one program cannot both be true
     gActive = this;
-    calls_ = {&readAt, &writeAt, &syncData, &cutTo, &status, &syncFolder};
+    calls_ = {&readAt, &writeAt, &syncData, &cutTo, &status, &syncFolder, &lock};
     setFileCallsForTesting(&calls_);
 }
 
@@ -46,8 +46,14 @@ FaultyFiles::~FaultyFiles() {
     gActive = nullptr;
 }
 
+void FaultyFiles::interleave(Call call, int at, std::function<void()> action) {
+    interleaved_.push_back({call, at, std::move(action)});
+}
+
 const Fault* FaultyFiles::strike(Call call) {
     const int n = ++counts_[static_cast<std::size_t>(call)];
+    for (const Interleaved& other : interleaved_)
+        if (other.call == call && other.at == n) other.action();
     for (std::size_t i = 0; i < faults_.size(); ++i) {
         if (faults_[i].call != call || faults_[i].at != n) continue;
         struck_[i] = true;
@@ -108,6 +114,11 @@ int FaultyFiles::status(int fd, struct stat* st) {
 int FaultyFiles::syncFolder(const char* path) {
     if (failsOutright(gActive->strike(Call::FolderSync))) return errno;
     return realFileCalls().syncFolder(path);
+}
+
+int FaultyFiles::lock(int fd) {
+    if (failsOutright(gActive->strike(Call::Lock))) return -1;
+    return realFileCalls().lock(fd);
 }
 
 }  // namespace vk::test

@@ -1,18 +1,19 @@
 #pragma once
-// A disk that fails on cue beneath every RecordFile while one of these lives: the calls of
-// each kind are counted, and the chosen call of a kind fails the way a real disk fails it.
-// Every other call reaches the real file.
+// A disk that fails on cue beneath every file operation while one of these lives: the
+// calls of each kind are counted, and the chosen call of a kind fails the way a real disk
+// fails it. Every other call reaches the real file.
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "platform/file_calls.h"
 
 namespace vk::test {
 
-enum class Call { Read, Write, Sync, Truncate, Status, FolderSync };
-inline constexpr std::size_t kCallKinds = 6;
+enum class Call { Read, Write, Sync, Truncate, Status, FolderSync, Lock };
+inline constexpr std::size_t kCallKinds = 7;
 
 enum class Effect {
     NoSpace,         // ENOSPC
@@ -44,6 +45,9 @@ class FaultyFiles {
     int calls(Call call) const { return counts_[static_cast<std::size_t>(call)]; }
     // Whether the i-th fault's call was made, so that the fault struck.
     bool struck(std::size_t i) const { return struck_[i]; }
+    // Runs `action` just before the at-th call of a kind: what another program does at
+    // that very moment (renames a file over the one just opened, say).
+    void interleave(Call call, int at, std::function<void()> action);
 
   private:
     static ssize_t readAt(int fd, void* buffer, std::size_t count, off_t offset);
@@ -52,10 +56,17 @@ class FaultyFiles {
     static int cutTo(int fd, off_t length);
     static int status(int fd, struct stat* st);
     static int syncFolder(const char* path);
+    static int lock(int fd);
     // Counts the call; the fault that strikes it, if any.
     const Fault* strike(Call call);
 
+    struct Interleaved {
+        Call call;
+        int at;
+        std::function<void()> action;
+    };
     std::vector<Fault> faults_;
+    std::vector<Interleaved> interleaved_;
     // Written by the program's thread, read by the test's.
     std::array<std::atomic<int>, kCallKinds> counts_{};
     std::vector<std::atomic<bool>> struck_;

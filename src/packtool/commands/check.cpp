@@ -12,20 +12,27 @@ namespace {
 int runCheck(const std::vector<std::string>& packs) {
     int status = kDone;
     for (const std::string& pack : packs) {
-        const auto bytes = readInput(pack);
-        if (!bytes) {
+        std::int64_t cards = 0;
+        bool fault = false;
+        const bool read = readPackPieces(pack, [&](std::string_view piece) {
+            for (const Finding& f : checkPack(piece, static_cast<int>(cards) + 1)) {
+                std::printf("%s: %s\n", pack.c_str(), describe(f).c_str());
+                fault = fault || f.fault;
+            }
+            cards += recordCount(static_cast<std::int64_t>(piece.size()));
+        });
+        if (!read) {
             status = kRefused;
             continue;
         }
-        const std::vector<Finding> findings = checkPack(*bytes);
-        bool fault = false;
-        for (const Finding& f : findings) {
-            std::printf("%s: %s\n", pack.c_str(), describe(f).c_str());
-            fault = fault || f.fault;
-        }
+        if (pack != kStandardStream)
+            for (const std::string& leftover : leftoverTemporaryFiles(pack))
+                std::printf(
+                    "%s: warning: %s is left from an interrupted write (the next write "
+                    "to the pack removes it once it is a minute old)\n",
+                    pack.c_str(), leftover.c_str());
         if (!fault) {
-            const std::size_t cards = cardsOf(*bytes).size();
-            std::printf("%s: %zu %s, no faults\n", pack.c_str(), cards,
+            std::printf("%s: %lld %s, no faults\n", pack.c_str(), static_cast<long long>(cards),
                         cards == 1 ? "card" : "cards");
         } else {
             status = kRefused;

@@ -20,9 +20,12 @@ int runExport(const ExportRequest& r) {
                                              : formatForName(r.output);
     Output out(r.output, r.force);
     if (!out.claim()) return kRefused;
-    const auto cards = readPack(r.pack);
-    if (!cards) return kRefused;
-    return out.write(exportCards(*cards, chosen)) ? kDone : kRefused;
+    CardExport exported(chosen);
+    bool written = true;
+    const bool read = readPackPieces(r.pack, [&](std::string_view piece) {
+        written = written && out.write(exported.piece(cardsOf(piece)), false);
+    });
+    return read && written && out.write(exported.end()) ? kDone : kRefused;
 }
 
 }  // namespace

@@ -12,12 +12,13 @@ namespace vk::packtool {
 namespace {
 
 int runList(const std::string& pack) {
-    const auto cards = readPack(pack);
-    if (!cards) return kRefused;
-    for (std::size_t i = 0; i < cards->size(); ++i)
-        std::printf("%zu\t%s\n", i + 1, cp437::toUtf8(trimmedRight((*cards)[i].reference)).c_str());
+    std::size_t number = 0;
+    const bool read = readPackPieces(pack, [&number](std::string_view piece) {
+        for (const Card& card : cardsOf(piece))
+            std::printf("%zu\t%s\n", ++number, cp437::toUtf8(trimmedRight(card.reference)).c_str());
+    });
     std::fflush(stdout);
-    return kDone;
+    return read ? kDone : kRefused;
 }
 
 // NAME-1.PAK, NAME-2.PAK, ... beside the pack, its extension as it is written.

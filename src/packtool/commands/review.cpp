@@ -50,6 +50,7 @@ std::optional<std::vector<GradeEvent>> readGrades(const std::string& given) {
         name = *path;
     }
     std::string text;
+    gFileInHand = name;
     try {
         text = name == kStandardStream ? readStandardInput() : readWholeFile(name);
     } catch (const SystemError& e) {
@@ -69,10 +70,11 @@ std::optional<std::vector<std::string>> distinctRecords(const std::vector<std::s
     std::vector<std::string> records;
     std::set<std::string> seen;
     for (const std::string& pack : packs) {
-        const auto bytes = readInput(pack);
-        if (!bytes) return std::nullopt;
-        for (std::string& record : recordsOf(*bytes))
-            if (seen.insert(record).second) records.push_back(std::move(record));
+        const bool read = readPackPieces(pack, [&](std::string_view piece) {
+            for (std::string& record : recordsOf(piece))
+                if (seen.insert(record).second) records.push_back(std::move(record));
+        });
+        if (!read) return std::nullopt;
     }
     return records;
 }

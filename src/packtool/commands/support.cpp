@@ -44,7 +44,10 @@ std::string readStandardInput() {
     return bytes;
 }
 
+std::string gFileInHand;
+
 std::optional<std::string> readInput(const std::string& name) {
+    gFileInHand = name;
     if (name == kStandardStream) return readStandardInput();
     try {
         return readWholeFile(name);
@@ -54,6 +57,21 @@ std::optional<std::string> readInput(const std::string& name) {
     }
 }
 
+bool readPackPieces(const std::string& name, const PieceUse& use) {
+    gFileInHand = name;
+    constexpr std::size_t kPiece = 2048 * static_cast<std::size_t>(kPackRecordLength);
+    try {
+        if (name == kStandardStream)
+            readStandardInputInPieces(kPiece, use);
+        else
+            readInPieces(name, kPiece, use);
+    } catch (const SystemError& e) {
+        report(name, e.what());
+        return false;
+    }
+    return true;
+}
+
 std::optional<std::vector<Card>> readPack(const std::string& name) {
     const auto bytes = readInput(name);
     if (!bytes) return std::nullopt;
@@ -61,36 +79,39 @@ std::optional<std::vector<Card>> readPack(const std::string& name) {
 }
 
 bool Output::claim(bool existingWanted) {
-    if (toStandardOutput() || !fileExists(name_)) return true;
-    if (!force_ && !existingWanted) {
-        report(name_, "exists; use --force to replace it");
-        return false;
-    }
+    if (toStandardOutput()) return true;
+    OutputFile::Claim claimed;
     try {
-        lock_ = FileLock::tryLock(name_);
+        claimed = file_.claim(force_           ? Replace::Allowed
+                              : existingWanted ? Replace::Existing
+                                               : Replace::Never);
     } catch (const SystemError& e) {
         report(name_, e.what());
         return false;
     }
-    if (!lock_) {
+    if (claimed == OutputFile::Claim::Exists) {
+        report(name_, "exists; use --force to replace it");
+        return false;
+    }
+    if (claimed == OutputFile::Claim::InUse) {
         report(name_, "in use by another program; try again when it has closed the pack");
         return false;
     }
-    replacing_ = true;
     return true;
 }
 
-bool Output::write(std::string_view bytes) {
+bool Output::write(std::string_view bytes, bool last) {
     if (toStandardOutput()) {
         if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
-            std::fflush(stdout) != 0) {
+            (last && std::fflush(stdout) != 0)) {
             report(kStandardStream, "cannot write standard output");
             return false;
         }
         return true;
     }
     try {
-        writeFileSafely(name_, bytes, replacing_ ? Replace::Allowed : Replace::Never);
+        file_.append(bytes);
+        if (last) file_.commit();
     } catch (const SystemError& e) {
         report(name_, e.error() == EEXIST ? "exists; use --force to replace it" : e.what());
         return false;

@@ -45,11 +45,17 @@ std::string readStandardInput();
 // The bytes of a file or of standard input; reports and returns nothing on failure.
 std::optional<std::string> readInput(const std::string& name);
 std::optional<std::vector<Card>> readPack(const std::string& name);
+// A pack passes through in pieces of whole records (the partial last one in the last
+// piece), so that a command that reads it once never holds all of it; reports and returns
+// false on failure.
+bool readPackPieces(const std::string& name, const PieceUse& use);
+// The file being read when memory runs out.
+extern std::string gFileInHand;
 
 // Where a command writes: standard output, or a file replaced safely.
 class Output {
   public:
-    Output(std::string name, bool force) : name_(std::move(name)), force_(force) {}
+    Output(std::string name, bool force) : name_(std::move(name)), force_(force), file_(name_) {}
 
     bool toStandardOutput() const { return name_.empty() || name_ == kStandardStream; }
     const std::string& name() const { return toStandardOutput() ? kStandardStream : name_; }
@@ -57,13 +63,13 @@ class Output {
     // Checks that the file may be written and locks it if it exists, before anything is
     // read from it or written: false after a report.
     bool claim(bool existingWanted = false);
-    bool write(std::string_view bytes);
+    // The whole output, or a piece of it: `last` false for every piece but the last.
+    bool write(std::string_view bytes, bool last = true);
 
   private:
     std::string name_;
     bool force_;
-    bool replacing_ = false;
-    std::optional<FileLock> lock_;
+    OutputFile file_;
 };
 
 // Writes new cards to a claimed output, after the cards already there with `append`.
