@@ -1,0 +1,314 @@
+#include "platform/unicode_text.h"
+
+#include <utf8proc.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "platform/utf8.h"
+
+namespace vk::unicode {
+namespace {
+
+constexpr std::string_view kReplacementBytes = "\xEF\xBF\xBD";
+
+const utf8proc_property_t& propertyOf(char32_t code) {
+    // Past U+10FFFF utf8proc gives the properties of an unassigned code point.
+    return *utf8proc_get_property(static_cast<utf8proc_int32_t>(code));
+}
+
+utf8proc_category_t categoryOf(char32_t code) {
+    return static_cast<utf8proc_category_t>(propertyOf(code).category);
+}
+
+// A character of a text as this file reads it (every byte that is not UTF-8 stands alone),
+// with what the display units make of it, looked up once.
+struct Character {
+    char32_t code;
+    std::size_t length;
+    bool valid;
+    // A mark that a terminal draws over the character before it, taking no column.
+    bool joins;
+    // What no cell shows as it is: it would move the cursor, vanish or take a width that
+    // terminals do not agree on.
+    bool replaced;
+    int width;  // as the start of a display unit: 1 or 2
+};
+
+// The bytes of the character at `offset`, 0 for a byte that is not UTF-8.
+std::size_t validLengthAt(std::string_view text, std::size_t offset) {
+    if (static_cast<unsigned char>(text[offset]) < 0x80) return 1;
+    const utf8::Decoded next = utf8::decodeNext(text.substr(offset));
+    return next.status == utf8::Status::Complete ? next.length : 0;
+}
+
+Character characterAt(std::string_view text, std::size_t offset) {
+    // Printable ASCII, most of many texts, needs no table.
+    const auto lead = static_cast<unsigned char>(text[offset]);
+    if (lead >= 0x20 && lead < 0x7F) return {lead, 1, true, false, false, 1};
+    const utf8::Decoded next = utf8::decodeNext(text.substr(offset));
+    if (next.status != utf8::Status::Complete) return {next.codePoint, 1, false, false, true, 1};
+    const utf8proc_property_t& p = propertyOf(next.codePoint);
+    const bool mark = p.category == UTF8PROC_CATEGORY_MN || p.category == UTF8PROC_CATEGORY_MC ||
+                      p.category == UTF8PROC_CATEGORY_ME;
+    const bool joins = mark && p.charwidth == 0;
+    const bool replaced = p.category == UTF8PROC_CATEGORY_CC ||
+                          p.category == UTF8PROC_CATEGORY_ZL ||
+                          p.category == UTF8PROC_CATEGORY_ZP ||
+                          p.category == UTF8PROC_CATEGORY_CF || p.category == UTF8PROC_CATEGORY_CN;
+    const int width = replaced || joins ? 1 : std::clamp(static_cast<int>(p.charwidth), 1, 2);
+    return {next.codePoint, next.length, true, joins, replaced, width};
+}
+
+// ASCII is its own NFC, and folds by its letters alone.
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+struct FreeDeleter {
+    void operator()(utf8proc_uint8_t* p) const { std::free(p); }
+};
+
+std::string mapped(std::string_view text, int options) {
+    const std::string valid = validUtf8(text);
+    utf8proc_uint8_t* out = nullptr;
+    const utf8proc_ssize_t length =
+        utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(valid.data()),
+                     static_cast<utf8proc_ssize_t>(valid.size()), &out,
+                     static_cast<utf8proc_option_t>(options | UTF8PROC_STABLE));
+    const std::unique_ptr<utf8proc_uint8_t, FreeDeleter> owned(out);
+    // Valid UTF-8 leaves utf8proc only the failure to allocate.
+    if (length < 0) throw std::bad_alloc();
+    return std::string(reinterpret_cast<const char*>(out), static_cast<std::size_t>(length));
+}
+
+std::string codePointName(char32_t code) {
+    char name[16];
+    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code));
+    return name;
+}
+
+std::string messageOf(TextFault fault, char32_t code, const FieldLimits& limits) {
+    const std::string name(limits.name);
+    switch (fault) {
+        case TextFault::InvalidUtf8:
+            return "invalid UTF-8";
+        case TextFault::Control:
+            return "character " + codePointName(code) + " cannot be stored in a pack";
+        case TextFault::Separator:
+            return "\"\\\" cannot be stored in a pack";
+        case TextFault::RightToLeft:
+            return "right-to-left character " + codePointName(code) +
+                   " cannot be stored in a pack: terminals do not lay out right-to-left text";
+        case TextFault::ZeroWidth:
+            return "zero-width character " + codePointName(code) + " cannot be stored in a pack";
+        case TextFault::Unassigned:
+            return "unassigned character " + codePointName(code) + " cannot be stored in a pack";
+        case TextFault::MarkWithoutBase:
+            return "combining mark " + codePointName(code) + " cannot start a " + name;
+        case TextFault::TooWide:
+            return name + " wider than " + std::to_string(limits.columns) + " columns";
+        case TextFault::TooLong:
+            return name + " longer than " + std::to_string(limits.bytes) + " bytes";
+    }
+    return {};
+}
+
+std::optional<TextFault> characterFault(const Character& c, bool first) {
+    if (!c.valid) return TextFault::InvalidUtf8;
+    if (isControl(c.code)) return TextFault::Control;
+    if (c.code == U'\\') return TextFault::Separator;
+    // Before the format characters: a right-to-left mark is one of them.
+    if (isRightToLeft(c.code)) return TextFault::RightToLeft;
+    if (isZeroWidth(c.code)) return TextFault::ZeroWidth;
+    if (isUnassigned(c.code)) return TextFault::Unassigned;
+    if (first && c.joins) return TextFault::MarkWithoutBase;
+    return std::nullopt;
+}
+
+}  // namespace
+
+int codePointWidth(char32_t code) {
+    return utf8proc_charwidth(static_cast<utf8proc_int32_t>(code));
+}
+
+bool isCombiningMark(char32_t code) {
+    const utf8proc_category_t category = categoryOf(code);
+    return category == UTF8PROC_CATEGORY_MN || category == UTF8PROC_CATEGORY_MC ||
+           category == UTF8PROC_CATEGORY_ME;
+}
+
+bool isControl(char32_t code) {
+    const utf8proc_category_t category = categoryOf(code);
+    return category == UTF8PROC_CATEGORY_CC || category == UTF8PROC_CATEGORY_ZL ||
+           category == UTF8PROC_CATEGORY_ZP;
+}
+
+bool isRightToLeft(char32_t code) {
+    switch (propertyOf(code).bidi_class) {
+        case UTF8PROC_BIDI_CLASS_R:
+        case UTF8PROC_BIDI_CLASS_AL:
+        case UTF8PROC_BIDI_CLASS_AN:
+        case UTF8PROC_BIDI_CLASS_RLE:
+        case UTF8PROC_BIDI_CLASS_RLO:
+        case UTF8PROC_BIDI_CLASS_RLI:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool isZeroWidth(char32_t code) {
+    return categoryOf(code) == UTF8PROC_CATEGORY_CF;
+}
+
+bool isUnassigned(char32_t code) {
+    return categoryOf(code) == UTF8PROC_CATEGORY_CN;
+}
+
+bool isWordOfItsOwn(char32_t code) {
+    const utf8proc_property_t& p = propertyOf(code);
+    if (p.category != UTF8PROC_CATEGORY_LO && p.category != UTF8PROC_CATEGORY_LM) return false;
+    switch (p.boundclass) {
+        case UTF8PROC_BOUNDCLASS_L:
+        case UTF8PROC_BOUNDCLASS_V:
+        case UTF8PROC_BOUNDCLASS_T:
+        case UTF8PROC_BOUNDCLASS_LV:
+        case UTF8PROC_BOUNDCLASS_LVT:
+            return false;  // Hangul
+        default:
+            return codePointWidth(code) == 2;
+    }
+}
+
+std::string validUtf8(std::string_view text) {
+    if (isValidUtf8(text)) return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = validLengthAt(text, i);
+        if (length > 0)
+            out.append(text, i, length);
+        else
+            out += kReplacementBytes;
+        i += std::max<std::size_t>(length, 1);
+    }
+    return out;
+}
+
+bool isValidUtf8(std::string_view text) {
+    return invalidByteCount(text) == 0;
+}
+
+std::size_t invalidByteCount(std::string_view text) {
+    std::size_t invalid = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = validLengthAt(text, i);
+        invalid += length == 0;
+        i += std::max<std::size_t>(length, 1);
+    }
+    return invalid;
+}
+
+std::string toNfc(std::string_view text) {
+    if (isAscii(text)) return std::string(text);
+    return mapped(text, UTF8PROC_COMPOSE);
+}
+
+bool isNfc(std::string_view text) {
+    return isValidUtf8(text) && toNfc(text) == text;
+}
+
+std::vector<DisplayUnit> displayUnits(std::string_view text) {
+    std::vector<DisplayUnit> units;
+    for (std::size_t i = 0; i < text.size();) {
+        const Character c = characterAt(text, i);
+        if (c.joins && !units.empty()) {
+            units.back().length += c.length;
+            units.back().shown.append(text, i, c.length);
+        } else {
+            DisplayUnit unit{i, c.length, {}, c.width};
+            if (c.replaced) {
+                unit.shown = kReplacementBytes;
+            } else {
+                if (c.joins) unit.shown = " ";
+                unit.shown.append(text, i, c.length);
+            }
+            units.push_back(std::move(unit));
+        }
+        i += c.length;
+    }
+    return units;
+}
+
+int columnWidth(std::string_view text) {
+    int columns = 0;
+    bool first = true;
+    for (std::size_t i = 0; i < text.size();) {
+        const Character c = characterAt(text, i);
+        if (!c.joins || first) columns += c.width;
+        first = false;
+        i += c.length;
+    }
+    return columns;
+}
+
+std::size_t lastUnitOffset(std::string_view text) {
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const Character c = characterAt(text, i);
+        if (!c.joins) last = i;
+        i += c.length;
+    }
+    return last;
+}
+
+std::string foldForComparison(std::string_view text) {
+    if (isAscii(text)) {
+        std::string folded(text);
+        for (char& c : folded)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return folded;
+    }
+    // Marks go before the case folds: folded first, the iota written under a Greek vowel
+    // would become a letter, and "ἀρχῇ" would not be "αρχη".
+    constexpr int kStripped = UTF8PROC_COMPAT | UTF8PROC_STRIPMARK | UTF8PROC_IGNORE;
+    return mapped(mapped(text, UTF8PROC_DECOMPOSE | kStripped),
+                  UTF8PROC_COMPOSE | UTF8PROC_CASEFOLD | kStripped);
+}
+
+std::string firstLetter(std::string_view word) {
+    for (const DisplayUnit& unit : displayUnits(word)) {
+        std::string folded = foldForComparison(word.substr(unit.offset, unit.length));
+        if (!folded.empty()) return folded;
+    }
+    return {};
+}
+
+std::optional<FieldRefusal> checkField(std::string_view text, const FieldLimits& limits) {
+    int columns = 0;
+    std::size_t character = 0;
+    for (std::size_t i = 0; i < text.size(); ++character) {
+        const Character c = characterAt(text, i);
+        std::optional<TextFault> fault = characterFault(c, i == 0);
+        if (!fault) {
+            if (!c.joins) columns += c.width;
+            if (columns > limits.columns)
+                fault = TextFault::TooWide;
+            else if (i + c.length > limits.bytes)
+                fault = TextFault::TooLong;
+        }
+        if (fault) {
+            const char32_t code = c.valid ? c.code : utf8::kReplacement;
+            return FieldRefusal{*fault, i, character, code, messageOf(*fault, code, limits)};
+        }
+        i += c.length;
+    }
+    return std::nullopt;
+}
+
+}  // namespace vk::unicode

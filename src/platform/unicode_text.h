@@ -1,0 +1,126 @@
+#pragma once
+// Unicode text as the Unicode pack, its screens and its comparisons need it: NFC, terminal
+// columns, the display units of the cell screen, folding for word comparison and the
+// characters a field refuses. The character data is utf8proc's; this is the one place that
+// includes it. Texts are UTF-8; a byte that is not valid UTF-8 (platform/utf8.h decides) is
+// read as U+FFFD wherever a function does not report it as a fault.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vk::unicode {
+
+// ---- characters
+
+// Columns a terminal gives the code point alone, as utf8proc has them: 2 for East Asian Wide
+// and Fullwidth, 0 for combining marks, controls and most format characters, 1 for the rest.
+int codePointWidth(char32_t code);
+
+// Nonspacing, spacing and enclosing marks (Mn, Mc, Me): they take no column of their own and
+// belong to the character before them.
+bool isCombiningMark(char32_t code);
+
+// C0 and C1 controls, DEL, and the line and paragraph separators: a terminal obeys them.
+bool isControl(char32_t code);
+
+// Characters of right-to-left scripts (bidirectional class R, AL or AN: Hebrew, Arabic,
+// Syriac, Thaana...) and the controls that start right-to-left text.
+bool isRightToLeft(char32_t code);
+
+// Format characters (Cf: zero-width space and joiners, the soft hyphen, the byte order mark,
+// bidirectional controls, tags), invisible in a line of text; combining marks are not.
+bool isZeroWidth(char32_t code);
+
+// Code points Unicode has not assigned (or reserves as noncharacters) in the version utf8proc
+// knows: no terminal can be relied on for their width.
+bool isUnassigned(char32_t code);
+
+// A letter of a script written without spaces between words (Han, Hiragana, Katakana):
+// such a letter is a word of its own. Hangul is written with spaces and is not one.
+bool isWordOfItsOwn(char32_t code);
+
+// ---- texts
+
+// The text with every byte that is not valid UTF-8 replaced by U+FFFD.
+std::string validUtf8(std::string_view text);
+
+// Whether the text is valid UTF-8 throughout, and how many of its bytes are not.
+bool isValidUtf8(std::string_view text);
+std::size_t invalidByteCount(std::string_view text);
+
+// Canonical composition (NFC): a decomposed "e" + U+0301 becomes U+00E9.
+std::string toNfc(std::string_view text);
+
+bool isNfc(std::string_view text);
+
+// What a cell of the screen holds: a character with the combining marks that follow it.
+struct DisplayUnit {
+    std::size_t offset;  // where it starts in the text, in bytes
+    std::size_t length;  // its bytes in the text
+    // What the cell shows: the unit's bytes, or U+FFFD for a byte that is not UTF-8 and for a
+    // character that has no width of its own or is unassigned (a control, a format character):
+    // such a thing is never sent to a terminal. A mark at the start, with nothing before it,
+    // is shown on a space.
+    std::string shown;
+    int width;  // 1 or 2 columns
+};
+
+// The text cut into display units, in order; their widths add up to columnWidth(text).
+std::vector<DisplayUnit> displayUnits(std::string_view text);
+
+// Columns the text takes on a terminal, as its display units show it.
+int columnWidth(std::string_view text);
+
+// Where the last display unit starts, in bytes (0 for an empty text): Backspace takes a
+// character away together with its marks.
+std::size_t lastUnitOffset(std::string_view text);
+
+// ---- comparison
+
+// The text as words are compared: in compatibility form (NFKD) with every mark and every
+// default-ignorable character taken away, then case folded (so "Σ", "σ" and "ς" are one
+// letter): "JEHOVÁ" and "jehova" fold alike, so do "Ё" and "е", "ệ" and "e", "ἀρχῇ" and
+// "αρχη". The result is composed again, so that a Hangul syllable stays one character.
+std::string foldForComparison(std::string_view text);
+
+// The folded form of the word's first character (with its marks), "" for an empty word. A
+// character that folds to nothing (an ignorable one) is passed over.
+std::string firstLetter(std::string_view word);
+
+// ---- the fields of a Unicode pack
+
+enum class TextFault {
+    InvalidUtf8,
+    Control,
+    Separator,  // "\", which stands between the fields of a record
+    RightToLeft,
+    ZeroWidth,
+    Unassigned,
+    MarkWithoutBase,  // a combining mark at the start of the field
+    TooWide,          // more columns than the field has
+    TooLong,          // more bytes than the field has
+};
+
+// What a field holds at most, and the name its refusals give it ("reference").
+struct FieldLimits {
+    std::string_view name;
+    int columns;
+    std::size_t bytes;
+};
+
+struct FieldRefusal {
+    TextFault fault;
+    // The character refused: for TooWide and TooLong the first one that does not fit.
+    std::size_t offset;     // in bytes
+    std::size_t character;  // in characters (code points, each invalid byte one), from 0
+    char32_t code;          // U+FFFD for invalid UTF-8
+    std::string message;    // "character U+0009 cannot be stored in a pack"
+};
+
+// The first thing in the text, as given, that a field of a Unicode pack refuses, or nothing.
+// The text is measured whole: padding spaces count, and NFC is the caller's to apply first.
+std::optional<FieldRefusal> checkField(std::string_view text, const FieldLimits& limits);
+
+}  // namespace vk::unicode

@@ -1,0 +1,239 @@
+#include "platform/unicode_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vk::unicode {
+namespace {
+
+constexpr FieldLimits kReference{"reference", 15, 60};
+constexpr FieldLimits kLine{"verse line", 70, 280};
+
+std::string repeated(std::string_view piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+TEST(UnicodeWidth, WideCharactersTakeTwoColumnsAndMarksNone) {
+    const std::pair<char32_t, int> codePoints[] = {
+        {U'A', 1},      {U'я', 1},      {U'λ', 1},      {U'\uAC00', 2}, {U'\u4E2D', 2},
+        {U'\uFF21', 2}, {U'\u3000', 2}, {U'\u0301', 0}, {U'\u20DD', 0}, {U'\t', 0},
+    };
+    for (auto [code, width] : codePoints)
+        EXPECT_EQ(codePointWidth(code), width) << std::hex << static_cast<unsigned>(code);
+
+    const std::pair<std::string, int> texts[] = {
+        {"", 0},
+        {"JOHN 3:16", 9},
+        {"Ελληνικά", 8},
+        {"В начале было Слово", 19},
+        {"요한복음 3:16", 13},
+        {"太初有道", 8},
+        {"ＡＢ", 4},
+        {"e\u0301", 1},                   // a combining acute on its letter
+        {"Thu\u031B\u0323o\u031Bng", 6},  // Vietnamese marks left decomposed
+        {"\uAC00\u0301", 2},              // a mark on a wide character
+        {"\u0301a", 2},                   // a mark with nothing before it is shown on a space
+        {"a\xFF!", 3},                    // a byte that is not UTF-8 shows as one U+FFFD
+        {"a\u200Bb", 3},                  // so does an invisible character
+        {"a\tb", 3},                      // and a control, never sent to the terminal
+        {"\u302E", 2},                    // a mark a terminal gives columns of its own
+    };
+    for (const auto& [text, width] : texts) EXPECT_EQ(columnWidth(text), width) << text;
+}
+
+TEST(UnicodeWidth, DisplayUnitsHoldACharacterWithItsMarks) {
+    struct Case {
+        std::string text;
+        std::vector<DisplayUnit> units;
+    };
+    const std::string replacement = "\uFFFD";
+    const Case cases[] = {
+        {"e\u0301x", {{0, 3, "e\u0301", 1}, {3, 1, "x", 1}}},
+        {"한\u0301\u0302국", {{0, 7, "한\u0301\u0302", 2}, {7, 3, "국", 2}}},
+        {"\u0301a", {{0, 2, " \u0301", 1}, {2, 1, "a", 1}}},
+        {"a\xC3", {{0, 1, "a", 1}, {1, 1, replacement, 1}}},
+        {"\x1B[2J", {{0, 1, replacement, 1}, {1, 1, "[", 1}, {2, 1, "2", 1}, {3, 1, "J", 1}}},
+        {"\u200D\u0301", {{0, 5, replacement + "\u0301", 1}}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<DisplayUnit> units = displayUnits(c.text);
+        ASSERT_EQ(units.size(), c.units.size()) << c.text;
+        int width = 0;
+        for (std::size_t k = 0; k < units.size(); ++k) {
+            EXPECT_EQ(units[k].offset, c.units[k].offset) << c.text << " unit " << k;
+            EXPECT_EQ(units[k].length, c.units[k].length) << c.text << " unit " << k;
+            EXPECT_EQ(units[k].shown, c.units[k].shown) << c.text << " unit " << k;
+            EXPECT_EQ(units[k].width, c.units[k].width) << c.text << " unit " << k;
+            width += units[k].width;
+        }
+        EXPECT_EQ(width, columnWidth(c.text)) << c.text;
+    }
+}
+
+TEST(UnicodeWidth, BackspaceTakesTheLastCharacterWithItsMarks) {
+    const std::pair<std::string, std::size_t> cases[] = {
+        {"", 0},     {"a", 0},      {"ab", 1},    {"ae\u0301\u0302", 1},
+        {"가나", 3}, {"\u0301", 0}, {"a\xFF", 1}, {"Слово", 8},
+    };
+    for (const auto& [text, offset] : cases) EXPECT_EQ(lastUnitOffset(text), offset) << text;
+}
+
+TEST(UnicodeNormalisation, ComposesCanonically) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"e\u0301", "\u00E9"},  // decomposed é becomes composed
+        {"JEHOVA\u0301", "JEHOV\u00C1"},
+        {"\u00E9", "\u00E9"},                  // already composed: unchanged
+        {"\u212B", "\u00C5"},                  // the Angstrom sign is the letter Å
+        {"\u1112\u1161\u1102\u1161", "하나"},  // conjoining jamo into syllables
+        {"o\u031B\u0323", "\u1EE3"},           // Vietnamese ợ from its marks
+        {"a\xFF", "a\uFFFD"},
+        {"", ""},
+    };
+    for (const auto& [text, nfc] : cases) {
+        EXPECT_EQ(toNfc(text), nfc) << text;
+        EXPECT_EQ(isNfc(text), text == nfc) << text;
+    }
+}
+
+TEST(UnicodeFolding, CaseAndAccentsFoldAway) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"JEHOVÁ", "jehova"},       {"Á", "a"},
+        {"ΛΌΓΟΣ", "λογοσ"},         {"λόγος", "λογοσ"},  // the final sigma is a sigma
+        {"ἐν ἀρχῇ", "εν αρχη"},     {"ЁЛКА", "елка"},
+        {"Слово", "слово"},         {"Її", "іі"},
+        {"Thượng Đế", "thuong đe"},  // Đ is a letter of its own, not D with a mark
+        {"Straße", "strasse"},      {"ＡＢ", "ab"},
+        {"하나님", "하나님"},                            // Hangul stays composed
+        {"太初有道", "太初有道"},   {"a\u00ADb", "ab"},  // an ignorable soft hyphen
+    };
+    for (const auto& [text, folded] : cases) EXPECT_EQ(foldForComparison(text), folded) << text;
+}
+
+TEST(UnicodeFolding, FirstLetterIsTheFoldedFirstCharacter) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Ángel", "a"}, {"Ωμέγα", "ω"},   {"Ёж", "е"}, {"ệ", "e"},      {"하나님", "하"},
+        {"神", "神"},   {"\u0301x", "x"}, {"", ""},    {"Straße", "s"},
+    };
+    for (const auto& [word, letter] : cases) EXPECT_EQ(firstLetter(word), letter) << word;
+}
+
+TEST(UnicodeCharacters, ClassesOfTheCharactersAFieldRefuses) {
+    struct Case {
+        char32_t code;
+        bool control, rightToLeft, zeroWidth, mark, wordOfItsOwn;
+    };
+    const Case cases[] = {
+        {U'a', false, false, false, false, false},
+        {U'\t', true, false, false, false, false},
+        {U'\u0085', true, false, false, false, false},
+        {U'\u2029', true, false, false, false, false},
+        {U'\u05D0', false, true, false, false, false},  // Hebrew
+        {U'\u0627', false, true, false, false, false},  // Arabic
+        {U'\u0660', false, true, false, false, false},  // an Arabic-Indic digit
+        {U'\u200F', false, true, true, false, false},   // the right-to-left mark
+        {U'\u200B', false, false, true, false, false},
+        {U'\u200D', false, false, true, false, false},
+        {U'\uFEFF', false, false, true, false, false},
+        {U'\u0301', false, false, false, true, false},
+        {U'\u093E', false, false, false, true, false},  // a spacing mark of Devanagari
+        {U'\u4E2D', false, false, false, false, true},
+        {U'\u306E', false, false, false, false, true},   // Hiragana
+        {U'\u30FC', false, false, false, false, true},   // the Katakana long vowel mark
+        {U'\uD55C', false, false, false, false, false},  // Hangul has word spaces
+        {U'\uFF21', false, false, false, false, false},
+        {U'\u3002', false, false, false, false, false},  // the ideographic full stop
+    };
+    for (const Case& c : cases) {
+        const auto code = static_cast<unsigned>(c.code);
+        EXPECT_EQ(isControl(c.code), c.control) << std::hex << code;
+        EXPECT_EQ(isRightToLeft(c.code), c.rightToLeft) << std::hex << code;
+        EXPECT_EQ(isZeroWidth(c.code), c.zeroWidth) << std::hex << code;
+        EXPECT_EQ(isCombiningMark(c.code), c.mark) << std::hex << code;
+        EXPECT_EQ(isWordOfItsOwn(c.code), c.wordOfItsOwn) << std::hex << code;
+    }
+    EXPECT_TRUE(isUnassigned(U'\u0378'));
+    EXPECT_TRUE(isUnassigned(U'\uFDD0'));
+    EXPECT_FALSE(isUnassigned(U'\uE000'));
+}
+
+TEST(UnicodeField, RefusesEachKindWithItsReasonAndPlace) {
+    struct Case {
+        std::string text;
+        FieldLimits limits;
+        TextFault fault;
+        std::size_t offset, character;
+        std::string message;
+    };
+    const std::string wide68 = repeated("a", 68);
+    const Case cases[] = {
+        {"a\tb", kReference, TextFault::Control, 1, 1,
+         "character U+0009 cannot be stored in a pack"},
+        {"a\x7F", kReference, TextFault::Control, 1, 1,
+         "character U+007F cannot be stored in a pack"},
+        {"é\u0085", kReference, TextFault::Control, 2, 1,
+         "character U+0085 cannot be stored in a pack"},
+        {"a\u2028b", kLine, TextFault::Control, 1, 1,
+         "character U+2028 cannot be stored in a pack"},
+        {"1\\2", kReference, TextFault::Separator, 1, 1, "\"\\\" cannot be stored in a pack"},
+        {"שלום", kLine, TextFault::RightToLeft, 0, 0,
+         "right-to-left character U+05E9 cannot be stored in a pack: terminals do not lay out "
+         "right-to-left text"},
+        {"Ps \u0661", kReference, TextFault::RightToLeft, 3, 3,
+         "right-to-left character U+0661 cannot be stored in a pack: terminals do not lay out "
+         "right-to-left text"},
+        {"a\u200Fb", kLine, TextFault::RightToLeft, 1, 1,
+         "right-to-left character U+200F cannot be stored in a pack: terminals do not lay out "
+         "right-to-left text"},
+        {"a\u200Bb", kLine, TextFault::ZeroWidth, 1, 1,
+         "zero-width character U+200B cannot be stored in a pack"},
+        {"\uFEFFJohn", kReference, TextFault::ZeroWidth, 0, 0,
+         "zero-width character U+FEFF cannot be stored in a pack"},
+        {"a\u0378", kLine, TextFault::Unassigned, 1, 1,
+         "unassigned character U+0378 cannot be stored in a pack"},
+        {"\u0301a", kReference, TextFault::MarkWithoutBase, 0, 0,
+         "combining mark U+0301 cannot start a reference"},
+        {"ab\xC3", kLine, TextFault::InvalidUtf8, 2, 2, "invalid UTF-8"},
+        {"\xED\xA0\x80", kLine, TextFault::InvalidUtf8, 0, 0, "invalid UTF-8"},  // a surrogate
+        {repeated("a", 16), kReference, TextFault::TooWide, 15, 15,
+         "reference wider than 15 columns"},
+        {"一二三四五六七八", kReference, TextFault::TooWide, 21, 7,
+         "reference wider than 15 columns"},
+        // A wide character at column 70 does not fit.
+        {wide68 + "a中", kLine, TextFault::TooWide, 69, 69, "verse line wider than 70 columns"},
+        {"a" + repeated("\u0301", 30), kReference, TextFault::TooLong, 59, 30,
+         "reference longer than 60 bytes"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<FieldRefusal> refusal = checkField(c.text, c.limits);
+        ASSERT_TRUE(refusal) << c.text;
+        EXPECT_EQ(refusal->fault, c.fault) << c.text;
+        EXPECT_EQ(refusal->offset, c.offset) << c.text;
+        EXPECT_EQ(refusal->character, c.character) << c.text;
+        EXPECT_EQ(refusal->message, c.message) << c.text;
+    }
+}
+
+TEST(UnicodeField, TakesEveryPrintableLeftToRightText) {
+    const std::pair<std::string, FieldLimits> cases[] = {
+        {"", kReference},
+        {"JOHN 3:16", kReference},
+        {"Іван 3:16", kReference},
+        {"요한복음 3:16", kReference},
+        {"ἐν ἀρχῇ ἦν ὁ λόγος", kLine},
+        {"e\u0301 ＼ \u00A0 \uE000 ☺", kLine},  // a mark, a fullwidth backslash, NBSP, private use
+        {repeated("a", 68) + "中", kLine},      // a wide character in the last two columns
+        {repeated("道", 35), kLine},
+        {repeated("\U0001D400", 15), kReference},  // 15 four-byte letters fill the 60 bytes
+    };
+    for (const auto& [text, limits] : cases) {
+        const std::optional<FieldRefusal> refusal = checkField(text, limits);
+        EXPECT_FALSE(refusal) << text << ": " << refusal->message;
+    }
+}
+
+}  // namespace
+}  // namespace vk::unicode
