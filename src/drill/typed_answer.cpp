@@ -170,7 +170,7 @@ PromptLines verdictPrompt(const TypedAnswer& answer) {
     const int dots = std::max(0, kVerdictWidth - static_cast<int>(said.size() + verdict.size()));
     std::string first = said + std::string(dots, '.') + verdict;
     first.resize(kVerdictWidth, ' ');
-    return {first, " ENTER - take the verdict  1 - CORRECT  2 - INCORRECT",
+    return {first, " ENTER takes the verdict  1 - CORRECT  2 - INCORRECT ",
             " 3 - INSTANT review of verse......(repeat the verse) "};
 }
 

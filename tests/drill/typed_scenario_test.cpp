@@ -94,7 +94,7 @@ TEST_F(TypedDrillTest, CheckRevealMarksAndTheVerdictTakenByEnter) {
     EXPECT_EQ(s.attribute(9, 33), kMarked);
     EXPECT_EQ(s.attribute(9, 34), kCardColours);
     EXPECT_EQ(s.text(19, 15, 53), " 23 of 25 words right, 1 extra....VERDICT: INCORRECT ");
-    EXPECT_EQ(s.text(20, 15, 53), " ENTER - take the verdict  1 - CORRECT  2 - INCORRECT");
+    EXPECT_EQ(s.text(20, 15, 53), " ENTER takes the verdict  1 - CORRECT  2 - INCORRECT ");
     EXPECT_EQ(s.text(21, 15, 53), " 3 - INSTANT review of verse......(repeat the verse) ");
     EXPECT_EQ(s.text(2, 61, 17), " VERSES LEFT = 1 ");
     s.keys("\r");
@@ -260,7 +260,7 @@ TEST_F(TypedDrillTest, RetestsInEachWay) {
         for (const std::string k :
              {"x", "1", "W.PAK\r", c.direction, c.miss, "\r", "x", "2", c.direction, c.right})
             scenario.keys(k);
-        EXPECT_EQ(scenario.text(20, 15, 25), " ENTER - take the verdict") << c.right;
+        EXPECT_EQ(scenario.text(20, 15, 25), " ENTER takes the verdict ") << c.right;
         EXPECT_EQ(scenario.row(2).substr(0, 60), std::string(60, ' '));  // no score in a retest
         scenario.keys("\r");
         const auto& marks =
