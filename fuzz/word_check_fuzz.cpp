@@ -1,8 +1,8 @@
 // The word check of a typed answer: a verse (lines parted by newlines) and an answer,
 // parted by the first NUL. Whatever the bytes, the count of right words stays within the
-// verse's words, the verse typed as it stands is all right, and line breaks in the
-// answer change nothing. The reference check, the field's wrapping and the first letters
-// are held to their own rules on the same bytes.
+// verse's words, the verse typed as it stands (but its note lines) is all right, and line breaks in
+// the answer change nothing. The reference check, the field's wrapping and the first letters are
+// held to their own rules on the same bytes.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(rebroken.right == result.right && rebroken.extraCount == result.extraCount);
 
     std::string typedVerse;
-    for (const std::string& line : lines) typedVerse += line + " ";
+    for (const std::string& line : lines)
+        if (!vk::isNoteLine(line)) typedVerse += line + " ";
     const vk::WordCheck same = vk::checkWords(verse, typedVerse);
     check(same.correct() && same.rightCount == static_cast<int>(verse.size()));
 

@@ -84,7 +84,8 @@ void readFirstLetters(Ui& ui, const VerseLines& shown, TypedAnswer& answer) {
     FirstLetters letters(shown);
     ui.setColours(kBlack, kLightGrey);
     for (int k = 0; k < kVerseLines; ++k)
-        ui.writeAt(kFirstVerseRow + k, kVerseColumn, hiddenLine(shown[k]));
+        ui.writeAt(kFirstVerseRow + k, kVerseColumn,
+                   isNoteLine(shown[k]) ? shown[k] : hiddenLine(shown[k]));
     ui.flushKeyboard();
     while (!letters.finished()) {
         const std::string k = ui.waitKey();

@@ -111,9 +111,18 @@ std::vector<Word> splitWords(std::string_view text, int line) {
     return words;
 }
 
+bool isNoteLine(std::string_view line) {
+    const std::size_t first = line.find_first_not_of(' ');
+    if (first == std::string_view::npos) return false;
+    const char open = line[first];
+    const char close = line[line.find_last_not_of(' ')];
+    return (open == '(' && close == ')') || (open == '[' && close == ']');
+}
+
 std::vector<Word> wordsOfLines(std::span<const std::string> lines) {
     std::vector<Word> words;
     for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (isNoteLine(lines[k])) continue;
         std::vector<Word> line = splitWords(lines[k], static_cast<int>(k));
         words.insert(words.end(), std::make_move_iterator(line.begin()),
                      std::make_move_iterator(line.end()));

@@ -21,7 +21,11 @@ struct Word {
 // Words are parted by spaces (line breaks included), by "--" and by "-" between two
 // letters. A part without a letter or digit is no word.
 std::vector<Word> splitWords(std::string_view text, int line = 0);
-// The words of several lines in reading order, each line ending a word.
+// A line that stands wholly in parentheses or brackets, such as "(in our own words)", is
+// a note on the card, not a part of the verse: nobody types it.
+bool isNoteLine(std::string_view line);
+// The words of the verse in several lines, in reading order, each line ending a word;
+// note lines have none.
 std::vector<Word> wordsOfLines(std::span<const std::string> lines);
 
 struct WordCheck {

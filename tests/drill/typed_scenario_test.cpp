@@ -225,6 +225,19 @@ TEST_F(TypedDrillTest, FirstLettersShowEachWordAsItsLetterIsTyped) {
     EXPECT_EQ(s.app.s.refToVerseMark[1], CardStatus::Known);
 }
 
+// The practice pack's "(in our own words)": a note on the card, neither asked nor marked.
+TEST_F(TypedDrillTest, ANoteLineIsNeitherAskedNorMarked) {
+    s.writeFile("P.PAK",
+                packRecord("PSALM 23:1", {"The Lord is my shepherd;", "I have everything I need.",
+                                          "(in our own words)"}));
+    startIn(AnswerMode::FirstLetters);
+    drill("P.PAK", "1");
+    EXPECT_EQ(s.text(10, 6, 18), "(in our own words)");
+    s.keys("tlimsihein");
+    EXPECT_EQ(s.text(19, 15, 21), " 0 misses in 10 words");
+    EXPECT_EQ(s.attribute(10, 7), kCardColours);
+}
+
 TEST_F(TypedDrillTest, FirstLettersAskTheReferenceAsTyped) {
     s.writeFile("W.PAK", packCard("JOHN 11:35", "Jesus wept."));
     startIn(AnswerMode::FirstLetters);

@@ -61,6 +61,16 @@ TEST(WordCheck, ComparesWordByWord) {
         {"a word split over a line end", {"every-", "where"}, "every where", "++", 0},
         {"signs alone are no words", {"faith & hope -- love"}, "faith hope love", "+++", 0},
         {"a repeated word typed once counts for its first", {"holy holy holy"}, "holy", "+--", 0},
+        {"a line wholly in parentheses is a note",
+         {"I have all I need.", " (in our own words)", "[KJV]"},
+         "I have all I need",
+         "+++++",
+         0},
+        {"parentheses inside a line are not",
+         {"(for he was a thief) and"},
+         "for he was a thief",
+         "+++++-",
+         0},
     };
     for (const Case& c : cases) {
         const WordCheck check = checkWords(wordsOfLines(c.verse), c.answer);
