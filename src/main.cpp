@@ -15,6 +15,7 @@
 #include "platform/ncurses_console.h"
 #include "platform/system_clock.h"
 #include "platform/terminal_guard.h"
+#include "program/answer_mode.h"
 #include "shell/shell.h"
 
 namespace {

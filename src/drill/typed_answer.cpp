@@ -6,7 +6,6 @@
 #include "drill/card_layout.h"
 #include "drill/first_letters.h"
 #include "platform/key_text.h"
-#include "screen/attribute.h"
 
 namespace vk {
 

@@ -10,14 +10,15 @@
 #include "platform/grade.h"
 #include "program/answer_mode.h"
 #include "program/session_state.h"
+#include "screen/attribute.h"
 #include "screen/ui.h"
 
 namespace vk {
 
 // Marked words stand out on the card's 0 on 7 in every palette: a bright foreground is
 // also bold where a terminal has eight colours or none.
-inline constexpr int kMarkForeground = 15;
-inline constexpr int kMarkBackground = 4;
+inline constexpr int kMarkForeground = kBrightWhite;
+inline constexpr int kMarkBackground = kRed;
 
 using PromptLines = std::array<std::string, 3>;
 using VerseLines = std::array<std::string, kVerseLines>;
