@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "drill/word_check.h"
 #include "scenario.h"
 
 namespace {
@@ -58,6 +59,28 @@ void wholeDrill(benchmark::State& state) {
 
 // Every seed the program can use: the seconds of the time of day.
 BENCHMARK(wholeDrill)->DenseRange(0, 59, 1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The word check of a full card: six lines of fourteen words, answered with one word
+// wrong on every line, the words split and aligned as the reveal does.
+void checkFullCard(benchmark::State& state) {
+    std::vector<std::string> lines(6);
+    std::string answer;
+    for (int k = 0; k < 6; ++k) {
+        for (int w = 0; w < 14; ++w) {
+            const std::string word = "w" + std::to_string(100 + 14 * k + w);
+            lines[k] += word + " ";
+            answer += (w == 1 ? "x" + word.substr(1) : word) + " ";
+        }
+    }
+    int right = 0;
+    for (auto _ : state) {
+        const vk::WordCheck check = vk::checkWords(vk::wordsOfLines(lines), answer);
+        right = check.rightCount;
+        benchmark::DoNotOptimize(right);
+    }
+    state.counters["right_words"] = right;
+}
+BENCHMARK(checkFullCard)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "packs/pack_record.h"
 #include "pty_terminal.h"
 
 namespace {
@@ -146,6 +148,15 @@ struct Sample {
     void add(const std::string& name, double value) { figures[name].push_back(value); }
 };
 
+// A card whose six lines are full: fourteen words of four characters and a space each.
+constexpr const char* kFullPack = "FULL.PAK";
+std::array<std::string, 6> fullCard() {
+    std::array<std::string, 6> lines;
+    for (int k = 0; k < 6; ++k)
+        for (int w = 0; w < 14; ++w) lines[k] += "w" + std::to_string(100 + 14 * k + w) + " ";
+    return lines;
+}
+
 // A working folder with the sample packs and an ALSA set-up whose default device writes
 // the tones into a file, so that they are really produced on a machine without sound.
 fs::path makeFolder(const std::string& name) {
@@ -155,6 +166,7 @@ fs::path makeFolder(const std::string& name) {
     fs::create_directories(dir);
     for (const auto& entry : fs::directory_iterator(SAMPLES_DIR))
         fs::copy_file(entry.path(), dir / entry.path().filename());
+    std::ofstream(dir / kFullPack, std::ios::binary) << vk::buildRecord("FULL 1:1", fullCard());
     std::ofstream(dir / ".asoundrc") << "pcm.!default { type file slave.pcm null file \""
                                      << (dir / "tones.raw").string() << "\" format raw }\n";
     return dir;
@@ -189,6 +201,14 @@ void runBaseline(Sample& sample, const fs::path& dir) {
     term.waitExit();
 }
 
+// The answer to one key, and the most cells one such answer changed.
+void timeKey(Sample& sample, PtyTerminal& term, const std::string& figure, const std::string& key) {
+    const std::string before = term.snapshot();
+    sample.add(figure, answerTo(term, key).milliseconds);
+    sample.cellsChanged[figure] =
+        std::max(sample.cellsChanged[figure], changedCells(before, term.snapshot()));
+}
+
 void runVersekit(Sample& sample, const fs::path& dir) {
     PtyTerminal term;
     const auto start = startIn(term, VERSEKIT_BINARY, dir);
@@ -201,10 +221,7 @@ void runVersekit(Sample& sample, const fs::path& dir) {
     double cpu = idleCpuPercent(term);
 
     auto timedKey = [&](const std::string& figure, const std::string& key) {
-        const std::string before = term.snapshot();
-        sample.add(figure, answerTo(term, key).milliseconds);
-        sample.cellsChanged[figure] =
-            std::max(sample.cellsChanged[figure], changedCells(before, term.snapshot()));
+        timeKey(sample, term, figure, key);
     };
     timedKey("key title", "x");
     expectText(term, 25, 32, "Press Your Selection");
@@ -247,6 +264,38 @@ void runVersekit(Sample& sample, const fs::path& dir) {
     fs::remove(dir / "BENCH.PAK");
 }
 
+// versekit with `option` on the full card: the keys of the answer, and the check and
+// reveal of the whole card answered with one word wrong on every line.
+void runTyped(Sample& sample, const fs::path& dir, const std::string& option) {
+    PtyTerminal term;
+    term.start(VERSEKIT_BINARY, dir.string(), environmentFor(dir), {option});
+    expectText(term, 25, 30, "Press Any Key to Continue");
+    term.send("x");
+    expectText(term, 25, 32, "Press Your Selection");
+    term.send("1");
+    expectText(term, 22, 25, "Memory Pack Name? ");
+    term.send(std::string(kFullPack) + "\r");
+    expectText(term, 10, 29, " 1 - REFERENCE to VERSE");
+    term.send("1");
+    expectText(term, 7, 36, "FULL 1:1");
+    awaitQuiet(term, Steady::now(), term.bytesRead() - 1);
+    std::string answer;
+    for (const std::string& line : fullCard()) answer += line;
+    if (option == "--first-letters") {
+        for (const char* letter : {"w", "w", "w", "w"}) timeKey(sample, term, "key letter", letter);
+    } else {
+        for (const char* key : {"w", "1", "0", "0"}) timeKey(sample, term, "key answer", key);
+        for (std::size_t at = 5; at < answer.size(); at += 70) answer[at] = 'x';
+        const std::size_t before = term.bytesRead();
+        term.send(answer.substr(4));
+        awaitQuiet(term, Steady::now(), before);
+        timeKey(sample, term, "check reveal", "\r");
+        expectText(term, 19, 15, " 78 of 84 words right, 6 extra...");
+    }
+    term.signal(SIGTERM);
+    term.waitExit();
+}
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
@@ -270,6 +319,8 @@ int main() {
     for (int run = 0; run < kRuns; ++run) {
         runBaseline(baseline, baselineDir);
         runVersekit(ours, oursDir);
+        runTyped(ours, oursDir, "--typed");
+        runTyped(ours, oursDir, "--first-letters");
         if (ours.titleSnapshot != baseline.titleSnapshot) {
             std::fprintf(stderr, "the baseline's title frame differs from the program's\n");
             return 2;
@@ -294,6 +345,10 @@ int main() {
          true},
         {"grade at the question prompt (ms)", "key grade", "key full", keyBudget("key grade"),
          true},
+        {"typed character in an answer field (ms)", "key answer", "key small",
+         keyBudget("key answer"), true},
+        {"right first letter (ms)", "key letter", "key small", keyBudget("key letter"), true},
+        {"check and reveal of a six-line answer (ms)", "check reveal", "key full", 1.0, true},
         {"CPU while waiting for a key (%)", "cpu", "cpu", 0.0, true},
     };
     std::printf("%d runs each, alternating; medians\n\n", kRuns);
@@ -310,9 +365,12 @@ int main() {
         std::printf("%-52s %10.2f %10.2f %7.2f  %s %s\n", row.label, theirs, mine, ratio, budget,
                     ok ? "ok" : "OVER");
     }
-    std::printf("\ncells changed: title key %d, card field key %d, grade %d; tones written: %s\n",
-                ours.cellsChanged["key title"], ours.cellsChanged["key field"],
-                ours.cellsChanged["key grade"], toned ? "yes" : "no");
+    std::printf(
+        "\ncells changed: title key %d, card field key %d, grade %d, answer field key %d, first "
+        "letter %d, check and reveal %d; tones written: %s\n",
+        ours.cellsChanged["key title"], ours.cellsChanged["key field"],
+        ours.cellsChanged["key grade"], ours.cellsChanged["key answer"],
+        ours.cellsChanged["key letter"], ours.cellsChanged["check reveal"], toned ? "yes" : "no");
     fs::remove_all(baselineDir);
     fs::remove_all(oursDir);
     return within ? 0 : 1;

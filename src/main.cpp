@@ -6,6 +6,8 @@
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "platform/alsa_tones.h"
 #include "platform/cups_printer.h"
@@ -13,22 +15,33 @@
 #include "platform/ncurses_console.h"
 #include "platform/system_clock.h"
 #include "platform/terminal_guard.h"
+#include "program/answer_mode.h"
 #include "shell/shell.h"
 
 namespace {
 
-constexpr const char* kUsage = "usage: versekit [--help | --version]\n";
+constexpr const char* kUsage =
+    "usage: versekit [--typed | --first-letters]\n"
+    "       versekit --help | --version\n";
 
 constexpr const char* kHelp =
-    "usage: versekit [--help | --version]\n"
+    "usage: versekit [--typed | --first-letters]\n"
+    "       versekit --help | --version\n"
     "\n"
     "Learn scripture verses by heart with packs of cards. Start it in the folder that\n"
     "holds your packs (*.PAK files): it takes the whole 80x25 terminal, and the main\n"
     "menu leads to the drill, the retest of missed cards, printing and the editor.\n"
     "F1 leaves the program from most screens.\n"
     "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
+    "  --typed          type every answer instead of saying it: the whole verse, or the\n"
+    "                   reference; the program checks it word by word, marks on the card\n"
+    "                   the words you missed and gives its verdict, which Enter takes and\n"
+    "                   1 or 2 overrule\n"
+    "  --first-letters  type only the first letter of each word of the verse; each word\n"
+    "                   shows as you go, marked when its letter was wrong (references are\n"
+    "                   typed as with --typed)\n"
+    "  --help           show this help and exit\n"
+    "  --version        show the version and exit\n"
     "\n"
     "Sample packs: /usr/share/versekit/samples/ (copy them into your folder).\n"
     "Packs can also be made and checked from the command line: versekit-pack --help.\n"
@@ -36,6 +49,23 @@ constexpr const char* kHelp =
     "Every grade is added to $XDG_STATE_HOME/versekit/history.tsv (by default\n"
     "~/.local/state/versekit/history.tsv; VERSEKIT_HISTORY=off keeps none), from which\n"
     "'versekit-pack due' makes a pack of the cards due for review.\n";
+
+// The way the answers of the run are given: --typed or --first-letters, one of them at
+// most. Takes the options it knows out of `args`; false on a usage error.
+bool takeAnswerMode(std::vector<std::string_view>& args, vk::AnswerMode& mode) {
+    bool chosen = false;
+    for (auto it = args.begin(); it != args.end();) {
+        if (*it != "--typed" && *it != "--first-letters") {
+            ++it;
+            continue;
+        }
+        if (chosen) return false;
+        chosen = true;
+        mode = *it == "--typed" ? vk::AnswerMode::Typed : vk::AnswerMode::FirstLetters;
+        it = args.erase(it);
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -49,7 +79,9 @@ int main(int argc, char** argv) {
         std::fputs("versekit " VK_VERSION "\n", stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
-    if (argc > 1) {
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    vk::AnswerMode answerMode = vk::AnswerMode::Spoken;
+    if (!takeAnswerMode(args, answerMode) || !args.empty()) {
         std::fputs(kUsage, stderr);
         return 2;
     }
@@ -70,6 +102,7 @@ int main(int argc, char** argv) {
             history.emplace(
                 vk::historyPath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")).value_or(""));
         vk::App app(ui, printer, history ? &*history : nullptr);
+        app.answerMode = answerMode;
         try {
             vk::startProgram(app);
         } catch (...) {

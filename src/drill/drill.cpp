@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
+#include "drill/card_layout.h"
 #include "drill/missed.h"
 #include "drill/score.h"
+#include "drill/typed_answer.h"
 #include "packs/pack_record.h"
 #include "platform/cp437.h"
+#include "platform/key_text.h"
 #include "screen/panels.h"
 
 namespace vk {
@@ -14,11 +18,6 @@ namespace vk {
 namespace {
 
 constexpr int kStatusRow = 2;
-constexpr int kReferenceRow = 7;
-constexpr int kReferenceColumn = 36;
-constexpr int kFirstVerseRow = 8;
-constexpr int kVerseColumn = 6;
-constexpr int kPromptColumn = 15;
 
 // The texts of the card on screen: a pack card in a drill, a missed-list entry in a retest.
 struct CardText {
@@ -166,22 +165,34 @@ void drawCard(App& app) {
     }
 }
 
-void askCard(App& app) {
-    SessionState& s = app.s;
-    Ui& ui = app.ui;
-    CardText card = currentCard(app);
-    if (s.drillMode == Direction::ReferenceToVerse)
+void drawTitleBar(App& app) {
+    app.ui.setColours(kRed, kRed);
+    app.ui.writeAt(1, 1, std::string(80, ' '));
+    app.ui.setColours(kLightGrey, kBlack);
+    app.ui.writeAt(1, 38, app.s.packName);
+}
+
+void writePrompt(App& app, const PromptLines& lines) {
+    app.ui.setColours(kBlack, kCyan);
+    for (int k = 0; k < 3; ++k) app.ui.writeAt(kFirstPromptRow + k, kPromptColumn, lines[k]);
+}
+
+void showQuestion(App& app, const CardText& card) {
+    if (app.s.drillMode == Direction::ReferenceToVerse)
         showReference(app, card);
     else
         showVerseLines(app, card);
+}
+
+void askCard(App& app) {
+    Ui& ui = app.ui;
+    CardText card = currentCard(app);
+    showQuestion(app, card);
     ui.setColours(kBlack, kCyan);
     ui.writeAt(19, kPromptColumn, "        SAY VERSE AND REFERENCE OUTLOUD, THEN       ");
     ui.writeAt(20, kPromptColumn, std::string(52, ' '));
     ui.writeAt(21, kPromptColumn, "  PRESS ANY KEY TO CHECK YOUR ANSWER, OR F1 TO EXIT ");
-    ui.setColours(kRed, kRed);
-    ui.writeAt(1, 1, std::string(80, ' '));
-    ui.setColours(kLightGrey, kBlack);
-    ui.writeAt(1, 38, s.packName);
+    drawTitleBar(app);
     ui.waitKeyClick();
 }
 
@@ -198,14 +209,48 @@ void revealCard(App& app) {
     showVersesLeft(app);
 }
 
-// The grade keys; every other key is ignored.
-Grade readGrade(App& app) {
+// The same steps when the answer is typed: the answer is read on the question screen,
+// and the reveal marks what it missed and gives the program's verdict.
+TypedAnswer askTypedCard(App& app) {
+    CardText card = currentCard(app);
+    showQuestion(app, card);
+    writePrompt(app, typedQuestionPrompt(app.answerMode, app.s.drillMode));
+    drawTitleBar(app);
+    return readTypedAnswer(app.ui, app.answerMode, app.s.drillMode, card.reference, card.lines);
+}
+
+void revealTypedCard(App& app, const TypedAnswer& answer) {
+    writePrompt(app, verdictPrompt(answer));
+    CardText card = currentCard(app);
+    showReference(app, card);
+    showVerseLines(app, card);
+    markMissed(app.ui, answer, card.reference, card.lines);
+    app.ui.flushKeyboard();
+    showVersesLeft(app);
+}
+
+// The grade keys, and Enter for the program's verdict when there is one; every other key
+// is ignored.
+Grade readGrade(App& app, std::optional<Grade> verdict = std::nullopt) {
     while (true) {
         const std::string k = app.ui.waitKey();
         if (k == "1") return Grade::Correct;
         if (k == "2") return Grade::Missed;
         if (k == "3") return Grade::InstantReview;
+        if (verdict && k == key::kEnter) return *verdict;
     }
+}
+
+// One card from its question to its grade, in the run's way of answering.
+Grade askAndGrade(App& app) {
+    if (app.answerMode == AnswerMode::Spoken) {
+        askCard(app);
+        revealCard(app);
+        return readGrade(app);
+    }
+    const TypedAnswer answer = askTypedCard(app);
+    revealTypedCard(app, answer);
+    return readGrade(app, answer.verdict());
 }
 
 // What follows a grade: the next card, the same card again, or the end of the run.
@@ -271,9 +316,7 @@ Entry runCards(App& app) {
     while (true) {
         clearCardArea(app);
         if (drawNew) drawCard(app);
-        askCard(app);
-        revealCard(app);
-        const Grade grade = readGrade(app);
+        const Grade grade = askAndGrade(app);
         const AfterGrade next =
             app.s.isRetest() ? recordRetestGrade(app, grade) : recordGrade(app, grade);
         if (next.kind == AfterGrade::Leave) {

@@ -5,6 +5,7 @@
 
 #include "platform/grade_log.h"
 #include "platform/printer.h"
+#include "program/answer_mode.h"
 #include "program/entry.h"
 #include "program/session_state.h"
 #include "screen/attribute.h"
@@ -26,6 +27,7 @@ struct App {
     int fatalKind = 0;
     int exitStatus = 0;  // 1 after the fatal report
     bool keepLastFrame = false;
+    AnswerMode answerMode = AnswerMode::Spoken;  // of the whole run: no reset changes it
 
     // A uniform random number in [0, 1).
     double nextRandom() { return std::generate_canonical<double, 53>(random); }

@@ -111,6 +111,37 @@ TEST_F(GoldenScreen, DrillQuestionAndReveal) {
     expectGolden(s, "drill_reveal");
 }
 
+// Answered by typing: the answer field part typed, then the reveal with the words missed
+// marked; and the first letters part of the way through a verse, one of them wrong.
+TEST_F(GoldenScreen, TypedQuestionAndReveal) {
+    writeJohnPack();
+    s.app.answerMode = AnswerMode::Typed;
+    toMainMenu();
+    s.keys("1");
+    s.keys("JOHN.PAK\r");
+    s.keys("1");
+    ASSERT_EQ(s.text(7, 36, 11), "ROMANS 6:23");
+    s.keys("For the wages of sin is");
+    expectGolden(s, "typed_question");
+    s.keys(" death but the gift of God is eternal life\r");
+    expectGolden(s, "typed_reveal");
+}
+
+TEST_F(GoldenScreen, FirstLettersInProgress) {
+    writeJohnPack();
+    s.app.answerMode = AnswerMode::FirstLetters;
+    toMainMenu();
+    s.keys("1");
+    s.keys("JOHN.PAK\r");
+    s.keys("1");
+    ASSERT_EQ(s.text(7, 36, 11), "ROMANS 6:23");
+    s.keys("\x1b");  // every word a miss
+    s.keys("\r");
+    ASSERT_EQ(s.text(7, 36, 9), "JOHN 3:16");
+    s.keys("fgslthth");  // "world" missed
+    expectGolden(s, "first_letters");
+}
+
 TEST_F(GoldenScreen, EditMenu) {
     toEditMenu();
     expectGolden(s, "edit_menu");

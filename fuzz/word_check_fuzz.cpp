@@ -1,0 +1,96 @@
+// The word check of a typed answer: a verse (lines parted by newlines) and an answer,
+// parted by the first NUL. Whatever the bytes, the count of right words stays within the
+// verse's words, the verse typed as it stands (but its note lines) is all right, and line breaks in
+// the answer change nothing. The reference check, the field's wrapping and the first letters are
+// held to their own rules on the same bytes.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "drill/answer_field.h"
+#include "drill/first_letters.h"
+#include "drill/word_check.h"
+
+namespace {
+void check(bool ok) {
+    if (!ok) __builtin_trap();
+}
+
+std::vector<std::string> linesOf(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = text.find('\n', start);
+        lines.emplace_back(text.substr(start, end - start));
+        if (end == std::string_view::npos) return lines;
+        start = end + 1;
+    }
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const std::size_t cut = bytes.find('\0');
+    const std::string_view verseText = bytes.substr(0, cut);
+    const std::string_view answer =
+        cut == std::string_view::npos ? std::string_view() : bytes.substr(cut + 1);
+    const std::vector<std::string> lines = linesOf(verseText);
+    const std::vector<vk::Word> verse = vk::wordsOfLines(lines);
+
+    const vk::WordCheck result = vk::checkWords(verse, answer);
+    check(result.right.size() == verse.size());
+    check(result.rightCount >= 0 && result.rightCount <= static_cast<int>(verse.size()));
+    check(result.rightCount ==
+          static_cast<int>(std::count(result.right.begin(), result.right.end(), true)));
+    check(result.extraCount >= 0 &&
+          result.rightCount + result.extraCount == static_cast<int>(vk::splitWords(answer).size()));
+
+    // Line breaks for spaces and spaces for line breaks: the same words.
+    std::string broken(answer);
+    for (char& c : broken) c = c == ' ' ? '\n' : c == '\n' ? ' ' : c;
+    const vk::WordCheck rebroken = vk::checkWords(verse, broken);
+    check(rebroken.right == result.right && rebroken.extraCount == result.extraCount);
+
+    std::string typedVerse;
+    for (const std::string& line : lines)
+        if (!vk::isNoteLine(line)) typedVerse += line + " ";
+    const vk::WordCheck same = vk::checkWords(verse, typedVerse);
+    check(same.correct() && same.rightCount == static_cast<int>(verse.size()));
+
+    // Every word stands where it says, and begins and ends with a letter or digit.
+    for (const vk::Word& w : verse) {
+        const std::string& line = lines[w.line];
+        check(w.length > 0 && w.start >= 0 && w.start + w.length <= static_cast<int>(line.size()));
+        check(vk::isWordCharacter(static_cast<unsigned char>(line[w.start])));
+        check(vk::isWordCharacter(static_cast<unsigned char>(line[w.start + w.length - 1])));
+    }
+
+    check(vk::sameReference(answer, answer));
+    check(vk::sameReference(verseText, answer) == vk::sameReference(answer, verseText));
+
+    // The field's rows: never wider than the field, and nothing but spaces at row ends lost.
+    if (auto rows = vk::wrapAnswer(answer, 6, 70)) {
+        check(!rows->empty() && rows->size() <= 6);
+        std::size_t kept = 0;
+        for (const std::string& row : *rows) {
+            check(row.size() <= 70);
+            kept += row.size();
+        }
+        check(kept <= answer.size() &&
+              answer.size() - kept <=
+                  static_cast<std::size_t>(std::count(answer.begin(), answer.end(), ' ')));
+    }
+
+    // Typing each word's first letter shows the whole verse without a miss.
+    vk::FirstLetters letters(lines);
+    for (const vk::Word& w : letters.words()) {
+        const auto step = letters.press(std::string(1, lines[w.line][w.start]));
+        check(step == vk::FirstLetters::Step::Right);
+    }
+    check(letters.finished() && letters.misses() == 0);
+    for (const std::string& line : lines) check(vk::hiddenLine(line).size() == line.size());
+    return 0;
+}

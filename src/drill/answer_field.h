@@ -1,0 +1,45 @@
+#pragma once
+// An answer typed into a dotted field of one or more rows, apart from any screen: what
+// each key does, and where the text stands once it is wrapped at word boundaries.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vk {
+
+enum class AnswerKey {
+    Typed,    // a character added
+    Erased,   // the last character taken away
+    Ignored,  // nothing happens, silently
+    Refused,  // the field is full, or the character cannot be stored: the refusal tone
+    Check,    // Enter or Esc: the answer as it stands is checked
+};
+
+// The rows of `text` in a field `width` characters wide: a word that does not fit on its
+// row moves to the next, a word longer than a row is cut at the row's end, and a space
+// typed at the end of a row only ends the row. Nothing when it needs more than `rows`.
+std::optional<std::vector<std::string>> wrapAnswer(std::string_view text, int rows, int width);
+
+class AnswerField {
+  public:
+    AnswerField(int rows, int width);
+
+    // Characters are taken as in the editor's fields (code page 437, 32 and above), and
+    // the line separator of the pack record is refused there too.
+    AnswerKey press(const std::string& key);
+
+    const std::string& text() const { return text_; }
+    // The text as laid out, one entry per row in use (at least one).
+    const std::vector<std::string>& rows() const { return laidOut_; }
+    int rowCount() const { return rows_; }
+    int width() const { return width_; }
+
+  private:
+    int rows_;
+    int width_;
+    std::string text_;
+    std::vector<std::string> laidOut_;
+};
+
+}  // namespace vk

@@ -1,0 +1,42 @@
+#pragma once
+// Recall by first letters, apart from any screen: the verse hidden word by word, and the
+// words shown one by one as their first letters are typed.
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "drill/word_check.h"
+
+namespace vk {
+
+// A verse line as first asked: every letter and digit a "_", the rest as it is.
+std::string hiddenLine(std::string_view line);
+
+class FirstLetters {
+  public:
+    explicit FirstLetters(std::span<const std::string> lines);
+
+    enum class Step { Right, Wrong, Ignored };
+    // A letter or digit shows the next word, right when it is the word's first letter
+    // (letter case and accents not counting); every other key is ignored.
+    Step press(const std::string& key);
+    // Shows the words left, each as a miss.
+    void giveUp();
+
+    bool finished() const { return shown_ == words_.size(); }
+    std::size_t shown() const { return shown_; }
+    int misses() const { return misses_; }
+    const std::vector<Word>& words() const { return words_; }
+    // Per word shown: whether its letter was right.
+    const std::vector<bool>& right() const { return right_; }
+
+  private:
+    std::vector<Word> words_;
+    std::vector<std::string> firsts_;  // each word's first letter as compared
+    std::vector<bool> right_;
+    std::size_t shown_ = 0;
+    int misses_ = 0;
+};
+
+}  // namespace vk

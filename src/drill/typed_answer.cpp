@@ -1,0 +1,194 @@
+#include "drill/typed_answer.h"
+
+#include <algorithm>
+
+#include "drill/answer_field.h"
+#include "drill/card_layout.h"
+#include "drill/first_letters.h"
+#include "platform/key_text.h"
+
+namespace vk {
+
+namespace {
+
+constexpr int kPromptWidth = 52;
+constexpr int kVerdictWidth = 53;  // as wide as the grading choices it stands for
+
+// Verse lines are shown from their second character: the first is the separator.
+VerseLines shownLines(const VerseLines& lines) {
+    VerseLines shown;
+    for (int k = 0; k < kVerseLines; ++k)
+        shown[k] = lines[k].empty() ? std::string() : lines[k].substr(1, kVerseWidth);
+    return shown;
+}
+
+std::string centred(const std::string& text) {
+    const int free = std::max(0, kPromptWidth - static_cast<int>(text.size()));
+    const int left = (free + 1) / 2;
+    return std::string(left, ' ') + text + std::string(free - left, ' ');
+}
+
+void refuse(Ui& ui) {
+    ui.tone(60, 3);  // the refusal tone; the next key is read while it sounds
+}
+
+// The field's rows as typed so far, the free positions dotted; only rows that changed
+// are written again.
+void drawField(Ui& ui, const AnswerField& field, int row, int column,
+               std::vector<std::string>& drawn) {
+    ui.setColours(kBlack, kLightGrey);
+    const std::vector<std::string>& rows = field.rows();
+    for (int r = 0; r < field.rowCount(); ++r) {
+        std::string text = r < static_cast<int>(rows.size()) ? rows[r] : std::string();
+        text.resize(static_cast<std::size_t>(field.width()), '.');
+        if (drawn[r] == text) continue;
+        ui.writeAt(row + r, column, text);
+        drawn[r] = std::move(text);
+    }
+}
+
+// Reads keys into a dotted field until Enter or Esc; returns what was typed.
+std::string readField(Ui& ui, int rows, int width, int row, int column) {
+    AnswerField field(rows, width);
+    std::vector<std::string> drawn(rows);
+    drawField(ui, field, row, column, drawn);
+    ui.flushKeyboard();
+    while (true) {
+        switch (field.press(ui.waitKey())) {
+            case AnswerKey::Typed:
+            case AnswerKey::Erased:
+                drawField(ui, field, row, column, drawn);
+                break;
+            case AnswerKey::Refused:
+                refuse(ui);
+                break;
+            case AnswerKey::Ignored:
+                break;
+            case AnswerKey::Check:
+                return field.text();
+        }
+    }
+}
+
+void writeWord(Ui& ui, const VerseLines& shown, const Word& word, bool marked) {
+    if (marked)
+        ui.setColours(kMarkForeground, kMarkBackground);
+    else
+        ui.setColours(kBlack, kLightGrey);
+    ui.writeAt(kFirstVerseRow + word.line, kVerseColumn + word.start,
+               std::string_view(shown[word.line]).substr(word.start, word.length));
+}
+
+void readFirstLetters(Ui& ui, const VerseLines& shown, TypedAnswer& answer) {
+    FirstLetters letters(shown);
+    ui.setColours(kBlack, kLightGrey);
+    for (int k = 0; k < kVerseLines; ++k)
+        ui.writeAt(kFirstVerseRow + k, kVerseColumn,
+                   isNoteLine(shown[k]) ? shown[k] : hiddenLine(shown[k]));
+    ui.flushKeyboard();
+    while (!letters.finished()) {
+        const std::string k = ui.waitKey();
+        if (k == key::kEsc) {
+            const std::size_t from = letters.shown();
+            letters.giveUp();
+            for (std::size_t i = from; i < letters.words().size(); ++i)
+                writeWord(ui, shown, letters.words()[i], true);
+            break;
+        }
+        const FirstLetters::Step step = letters.press(k);
+        if (step == FirstLetters::Step::Ignored) continue;
+        writeWord(ui, shown, letters.words()[letters.shown() - 1],
+                  step == FirstLetters::Step::Wrong);
+        if (step == FirstLetters::Step::Wrong) refuse(ui);
+    }
+    answer.words = letters.words();
+    answer.right = letters.right();
+    answer.misses = letters.misses();
+    answer.rightCount = static_cast<int>(answer.words.size()) - answer.misses;
+    answer.correct = answer.misses == 0;
+}
+
+std::string plural(int count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+PromptLines typedQuestionPrompt(AnswerMode mode, Direction direction) {
+    const std::string blank(kPromptWidth, ' ');
+    if (direction == Direction::VerseToReference)
+        return {centred("TYPE THE REFERENCE FROM MEMORY, THEN"), blank,
+                centred("PRESS ENTER TO CHECK YOUR ANSWER, OR F1 TO EXIT")};
+    if (mode == AnswerMode::FirstLetters)
+        return {centred("TYPE THE FIRST LETTER OF EACH WORD"), blank,
+                centred("ESC SHOWS THE REST, OR F1 TO EXIT")};
+    return {centred("TYPE THE VERSE FROM MEMORY, THEN"), blank,
+            centred("PRESS ENTER TO CHECK YOUR ANSWER, OR F1 TO EXIT")};
+}
+
+TypedAnswer readTypedAnswer(Ui& ui, AnswerMode mode, Direction direction,
+                            const std::string& reference, const VerseLines& lines) {
+    TypedAnswer answer;
+    answer.mode = mode;
+    answer.direction = direction;
+    if (direction == Direction::VerseToReference) {
+        const std::string typed =
+            readField(ui, 1, kReferenceWidth, kReferenceRow, kReferenceColumn);
+        answer.referenceRight = sameReference(reference, typed);
+        answer.correct = answer.referenceRight;
+        return answer;
+    }
+    const VerseLines shown = shownLines(lines);
+    if (mode == AnswerMode::FirstLetters) {
+        readFirstLetters(ui, shown, answer);
+        return answer;
+    }
+    const std::string typed = readField(ui, kVerseLines, kVerseWidth, kFirstVerseRow, kVerseColumn);
+    answer.words = wordsOfLines(shown);
+    const WordCheck check = checkWords(answer.words, typed);
+    answer.right = check.right;
+    answer.rightCount = check.rightCount;
+    answer.extraCount = check.extraCount;
+    answer.correct = check.correct();
+    return answer;
+}
+
+PromptLines verdictPrompt(const TypedAnswer& answer) {
+    std::string said;
+    if (answer.direction == Direction::VerseToReference) {
+        said = answer.referenceRight ? " The reference is right" : " The reference is wrong";
+    } else if (answer.mode == AnswerMode::FirstLetters) {
+        said = " " + plural(answer.misses, "miss", "misses") + " in " +
+               plural(static_cast<int>(answer.words.size()), "word", "words");
+    } else {
+        said = " " + std::to_string(answer.rightCount) + " of " +
+               plural(static_cast<int>(answer.words.size()), "word", "words") + " right";
+        if (answer.extraCount > 0) said += ", " + std::to_string(answer.extraCount) + " extra";
+    }
+    const std::string verdict =
+        std::string("VERDICT: ") + (answer.correct ? "CORRECT" : "INCORRECT") + " ";
+    const int dots = std::max(0, kVerdictWidth - static_cast<int>(said.size() + verdict.size()));
+    std::string first = said + std::string(dots, '.') + verdict;
+    first.resize(kVerdictWidth, ' ');
+    return {first, " ENTER takes the verdict  1 - CORRECT  2 - INCORRECT ",
+            " 3 - INSTANT review of verse......(repeat the verse) "};
+}
+
+void markMissed(Ui& ui, const TypedAnswer& answer, const std::string& reference,
+                const VerseLines& lines) {
+    ui.setColours(kMarkForeground, kMarkBackground);
+    if (answer.direction == Direction::VerseToReference) {
+        if (answer.referenceRight) return;
+        const std::size_t first = reference.find_first_not_of(' ');
+        if (first == std::string::npos) return;
+        const std::size_t last = reference.find_last_not_of(' ');
+        ui.writeAt(kReferenceRow, kReferenceColumn + static_cast<int>(first),
+                   reference.substr(first, last - first + 1));
+        return;
+    }
+    const VerseLines shown = shownLines(lines);
+    for (std::size_t i = 0; i < answer.words.size(); ++i)
+        if (!answer.right[i]) writeWord(ui, shown, answer.words[i], true);
+}
+
+}  // namespace vk

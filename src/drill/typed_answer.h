@@ -1,0 +1,57 @@
+#pragma once
+// Answers typed instead of spoken, on the card screen: the answer field or the hidden
+// verse of the first letters while the question stands, then the words the answer
+// missed marked on the revealed card and the program's verdict in the prompt box.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "drill/word_check.h"
+#include "platform/grade.h"
+#include "program/answer_mode.h"
+#include "program/session_state.h"
+#include "screen/attribute.h"
+#include "screen/ui.h"
+
+namespace vk {
+
+// Marked words stand out on the card's 0 on 7 in every palette: a bright foreground is
+// also bold where a terminal has eight colours or none.
+inline constexpr int kMarkForeground = kBrightWhite;
+inline constexpr int kMarkBackground = kRed;
+
+using PromptLines = std::array<std::string, 3>;
+using VerseLines = std::array<std::string, kVerseLines>;
+
+// The card as the answer was checked against it, and how it went.
+struct TypedAnswer {
+    AnswerMode mode = AnswerMode::Typed;
+    Direction direction = Direction::ReferenceToVerse;
+    std::vector<Word> words;  // the verse's words, in Reference to Verse
+    std::vector<bool> right;  // per word
+    int rightCount = 0;
+    int extraCount = 0;
+    int misses = 0;  // the wrong first letters
+    bool referenceRight = false;
+    bool correct = false;
+
+    Grade verdict() const { return correct ? Grade::Correct : Grade::Missed; }
+};
+
+// The prompt of the question, three lines of 52 characters.
+PromptLines typedQuestionPrompt(AnswerMode mode, Direction direction);
+
+// Reads the answer while the question side, the prompt and the title bar stand. `lines`
+// are the verse lines as stored, separator first.
+TypedAnswer readTypedAnswer(Ui& ui, AnswerMode mode, Direction direction,
+                            const std::string& reference, const VerseLines& lines);
+
+// The prompt of the reveal: what was right, the verdict and the keys.
+PromptLines verdictPrompt(const TypedAnswer& answer);
+
+// Writes the words the answer missed (or the reference) over the revealed card in the
+// standing-out colours.
+void markMissed(Ui& ui, const TypedAnswer& answer, const std::string& reference,
+                const VerseLines& lines);
+
+}  // namespace vk

@@ -1,0 +1,52 @@
+#pragma once
+// The checks of a typed answer, apart from any screen: the words of a verse and of an
+// answer, compared word by word, and the reference compared as a whole. All texts are
+// code page 437.
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vk {
+
+// A word as it stands in a text, and the form in which it is compared: letter case,
+// the punctuation at its ends and the accents of its letters do not count.
+struct Word {
+    int line = 0;    // which of the texts given it comes from
+    int start = 0;   // offset of its first letter or digit in that text
+    int length = 0;  // up to and including its last letter or digit
+    std::string key;
+};
+
+// Words are parted by spaces (line breaks included), by "--" and by "-" between two
+// letters. A part without a letter or digit is no word.
+std::vector<Word> splitWords(std::string_view text, int line = 0);
+// A line that stands wholly in parentheses or brackets, such as "(in our own words)", is
+// a note on the card, not a part of the verse: nobody types it.
+bool isNoteLine(std::string_view line);
+// The words of the verse in several lines, in reading order, each line ending a word;
+// note lines have none.
+std::vector<Word> wordsOfLines(std::span<const std::string> lines);
+
+struct WordCheck {
+    std::vector<bool> right;  // per word of the verse, in order
+    int rightCount = 0;
+    int extraCount = 0;  // words of the answer that stand for no word of the verse
+    bool correct() const { return rightCount == static_cast<int>(right.size()) && extraCount == 0; }
+};
+
+// The words of `answer` aligned with those of the verse by their longest common
+// subsequence, so that a missing or an extra word leaves the words after it right.
+WordCheck checkWords(const std::vector<Word>& verse, std::string_view answer);
+
+// A letter or digit of code page 437, accented letters included.
+bool isWordCharacter(unsigned char c);
+// A character as the check compares it: lower case, without its accent ("ae" for the
+// ligature, "ss" for the sharp s).
+std::string foldCharacter(unsigned char c);
+
+// Whether a typed reference names the stored one: letter case and runs of spaces do
+// not count, and "." and "," stand for ":"; nothing else is loosened.
+bool sameReference(std::string_view stored, std::string_view typed);
+
+}  // namespace vk

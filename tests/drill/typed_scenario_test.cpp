@@ -1,0 +1,298 @@
+// Drills and retests answered by typing (--typed) and by first letters (--first-letters),
+// on the in-memory console.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/grade_history.h"
+#include "platform/key_text.h"
+#include "scenario.h"
+
+namespace vk::test {
+namespace {
+
+constexpr int kCardColours = 0x70;
+constexpr int kMarked = 0x4F;
+const std::string kDots70(70, '.');
+
+const std::vector<std::string> kJohn316 = {
+    "For God so loved the world, that he gave his only",
+    "begotten Son, that whosoever believeth in him",
+    "should not perish, but have everlasting life.",
+};
+
+class TypedDrillTest : public ::testing::Test {
+  protected:
+    void startIn(AnswerMode mode) {
+        s.app.answerMode = mode;
+        s.start();
+        s.settle();
+        s.keys("x");
+    }
+    // A drill of `pack` in direction "1" or "2", up to its first question.
+    void drill(const std::string& pack, const std::string& direction) {
+        s.keys("1");
+        s.keys(pack + "\r");
+        s.keys(direction);
+    }
+    std::size_t refusals() const {
+        return std::count_if(s.tones.tones.begin(), s.tones.tones.end(),
+                             [](const ToneRecord& t) { return t.hertz == 60; });
+    }
+    std::vector<GradeEvent> history() const {
+        std::ifstream in(s.historyPath);
+        std::vector<GradeEvent> events;
+        for (std::string line; std::getline(in, line);)
+            if (auto event = parseHistoryLine(line)) events.push_back(*event);
+        return events;
+    }
+    Scenario s;
+};
+
+TEST_F(TypedDrillTest, TypingWrapsAtWordsAndErasesAcrossRows) {
+    s.writeFile("J.PAK", packRecord("JOHN 3:16", kJohn316));
+    startIn(AnswerMode::Typed);
+    drill("J.PAK", "1");
+    EXPECT_EQ(s.text(7, 36, 9), "JOHN 3:16");
+    EXPECT_EQ(s.text(19, 15, 52), "          TYPE THE VERSE FROM MEMORY, THEN          ");
+    EXPECT_EQ(s.text(20, 15, 52), std::string(52, ' '));
+    EXPECT_EQ(s.text(21, 15, 52), "   PRESS ENTER TO CHECK YOUR ANSWER, OR F1 TO EXIT  ");
+    EXPECT_EQ(s.attribute(19, 15), 0x30);
+    for (int row = 8; row <= 13; ++row) EXPECT_EQ(s.text(row, 6, 70), kDots70) << row;
+    EXPECT_EQ(s.attribute(8, 6), kCardColours);
+    EXPECT_EQ(s.text(1, 38, 5), "J.PAK");
+
+    const std::string first =
+        "For God so loved the world, that he gave his only begotten Son, that ";
+    s.keys(first + "whoso");  // "whoso" does not fit on the first row
+    EXPECT_EQ(s.text(8, 6, 70), first + ".");
+    EXPECT_EQ(s.text(9, 6, 7), "whoso..");
+    s.keys("\b\b\b\b\b\b");  // back across the row
+    EXPECT_EQ(s.text(8, 6, 70), first.substr(0, 68) + "..");
+    EXPECT_EQ(s.text(9, 6, 70), kDots70);
+    s.press(key::kLeft);  // Left erases too
+    s.settle();
+    EXPECT_EQ(s.text(8, 6, 70), first.substr(0, 67) + "...");
+}
+
+TEST_F(TypedDrillTest, CheckRevealMarksAndTheVerdictTakenByEnter) {
+    s.writeFile("J.PAK", packRecord("JOHN 3:16", kJohn316));
+    startIn(AnswerMode::Typed);
+    drill("J.PAK", "1");
+    // "begotten" left out, "whoever" for "whosoever", and the case and commas differ.
+    s.keys(
+        "for god so loved the world that he gave his only son that whoever believeth in him "
+        "should not perish but have everlasting life\r");
+    EXPECT_EQ(s.text(8, 6, 49), kJohn316[0]);
+    EXPECT_EQ(s.text(9, 6, 45), kJohn316[1]);
+    EXPECT_EQ(s.attribute(8, 6), kCardColours);
+    EXPECT_EQ(s.attribute(9, 6), kMarked);  // begotten
+    EXPECT_EQ(s.attribute(9, 13), kMarked);
+    EXPECT_EQ(s.attribute(9, 14), kCardColours);  // the space after it
+    EXPECT_EQ(s.attribute(9, 15), kCardColours);  // Son
+    EXPECT_EQ(s.attribute(9, 25), kMarked);       // whosoever
+    EXPECT_EQ(s.attribute(9, 33), kMarked);
+    EXPECT_EQ(s.attribute(9, 34), kCardColours);
+    EXPECT_EQ(s.text(19, 15, 53), " 23 of 25 words right, 1 extra....VERDICT: INCORRECT ");
+    EXPECT_EQ(s.text(20, 15, 53), " ENTER takes the verdict  1 - CORRECT  2 - INCORRECT ");
+    EXPECT_EQ(s.text(21, 15, 53), " 3 - INSTANT review of verse......(repeat the verse) ");
+    EXPECT_EQ(s.text(2, 61, 17), " VERSES LEFT = 1 ");
+    s.keys("\r");
+    EXPECT_EQ(s.app.s.askedCount, 1);
+    EXPECT_EQ(s.app.s.correctCount, 0);
+    EXPECT_EQ(s.app.s.refToVerseMark[1], CardStatus::Missed);
+    EXPECT_EQ(s.text(19, 18, 46), "  You have been quizzed with all verses/refs  ");
+    const std::vector<GradeEvent> events = history();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].reference, "JOHN 3:16");
+    EXPECT_EQ(events[0].grade, Grade::Missed);
+    EXPECT_EQ(events[0].kind, GradeKind::Drill);
+    EXPECT_EQ(events[0].direction, Direction::ReferenceToVerse);
+}
+
+TEST_F(TypedDrillTest, TheKeysAfterTheVerdict) {
+    // Each way on from a reveal: Enter on CORRECT, 1 over INCORRECT (a typo the program
+    // could not know about), 2 over CORRECT, and 3 to ask again with an empty field.
+    s.writeFile("W.PAK", packRecord("JOHN 11:35", {"Jesus wept."}) +
+                             packRecord("JOHN 11:35", {"Jesus wept."}));
+    startIn(AnswerMode::Typed);
+    drill("W.PAK", "1");
+    s.keys("Jesus wept\r");
+    EXPECT_EQ(s.text(19, 15, 53), " 2 of 2 words right.................VERDICT: CORRECT ");
+    s.keys("a\r");  // other keys do nothing; Enter takes CORRECT
+    EXPECT_EQ(s.app.s.correctCount, 1);
+    s.keys("Jesus slept\r");
+    EXPECT_EQ(s.text(19, 15, 53), " 1 of 2 words right, 1 extra......VERDICT: INCORRECT ");
+    s.keys("3");
+    for (int row = 8; row <= 13; ++row) EXPECT_EQ(s.text(row, 6, 70), kDots70) << row;
+    EXPECT_EQ(s.app.s.askedCount, 1);
+    s.keys("Jesus slept\r");
+    s.keys("1");
+    EXPECT_EQ(s.app.s.askedCount, 2);
+    EXPECT_EQ(s.app.s.correctCount, 2);
+    EXPECT_EQ(s.text(2, 52, 4), "100%");
+}
+
+TEST_F(TypedDrillTest, AFullFieldAndTheSeparatorAreRefusedAndEscChecksAsItStands) {
+    s.writeFile("J.PAK", packRecord("JOHN 3:16", kJohn316));
+    startIn(AnswerMode::Typed);
+    drill("J.PAK", "1");
+    s.keys("\\");
+    EXPECT_EQ(refusals(), 1u);
+    EXPECT_EQ(s.text(8, 6, 1), ".");
+    std::string word(9, 'x');
+    for (int i = 0; i < 42; ++i) s.type(word + " ");  // seven words of ten a row
+    s.settle();
+    EXPECT_EQ(s.text(13, 6, 70), s.text(8, 6, 70));
+    EXPECT_EQ(s.text(13, 66, 10), "xxxxxxxxx ");
+    s.keys("y");
+    EXPECT_EQ(refusals(), 2u);
+    s.keys("\b");
+    EXPECT_EQ(s.text(13, 66, 10), "xxxxxxxxx.");
+    s.keys("\x1b");
+    EXPECT_EQ(s.text(19, 15, 53), " 0 of 25 words right, 42 extra....VERDICT: INCORRECT ");
+    EXPECT_EQ(s.attribute(8, 6), kMarked);
+}
+
+TEST_F(TypedDrillTest, AnEmptyAnswerIsIDontKnow) {
+    s.writeFile("W.PAK", packRecord("JOHN 11:35", {"Jesus wept."}));
+    startIn(AnswerMode::Typed);
+    drill("W.PAK", "1");
+    s.keys("\x1b");
+    EXPECT_EQ(s.text(19, 15, 53), " 0 of 2 words right...............VERDICT: INCORRECT ");
+    EXPECT_EQ(s.text(8, 6, 12), "Jesus wept. ");
+    EXPECT_EQ(s.attribute(8, 6), kMarked);
+    EXPECT_EQ(s.attribute(8, 11), kCardColours);
+    EXPECT_EQ(s.attribute(8, 12), kMarked);
+    EXPECT_EQ(s.attribute(8, 16), kCardColours);  // the full stop stays in the card's colours
+}
+
+TEST_F(TypedDrillTest, VerseToReferenceAsksTheReferenceInAField) {
+    s.writeFile("W.PAK", packCard("JOHN 11:35", "Jesus wept."));
+    startIn(AnswerMode::Typed);
+    drill("W.PAK", "2");
+    EXPECT_EQ(s.text(8, 6, 11), "Jesus wept.");
+    EXPECT_EQ(s.text(7, 36, 16), "............... ");
+    EXPECT_EQ(s.text(19, 15, 52), "        TYPE THE REFERENCE FROM MEMORY, THEN        ");
+    s.keys("john  11.35xxxxx");
+    EXPECT_EQ(s.text(7, 36, 15), "john  11.35xxxx");
+    EXPECT_EQ(refusals(), 1u);
+    s.keys("\b\b\b\b\r");
+    EXPECT_EQ(s.text(7, 36, 15), "JOHN 11:35     ");
+    EXPECT_EQ(s.attribute(7, 36), kCardColours);
+    EXPECT_EQ(s.text(19, 15, 53), " The reference is right.............VERDICT: CORRECT ");
+    s.keys("3");
+    s.keys("JOHN 11:36\r");
+    EXPECT_EQ(s.text(19, 15, 53), " The reference is wrong...........VERDICT: INCORRECT ");
+    EXPECT_EQ(s.attribute(7, 36), kMarked);
+    EXPECT_EQ(s.attribute(7, 45), kMarked);
+    EXPECT_EQ(s.attribute(7, 46), kCardColours);
+    s.keys("\r");
+    EXPECT_EQ(s.app.s.verseToRefMark[1], CardStatus::Missed);
+}
+
+TEST_F(TypedDrillTest, FirstLettersShowEachWordAsItsLetterIsTyped) {
+    s.writeFile("P.PAK",
+                packRecord("PSALM 23:1", {"The LORD is my shepherd;", "I shall not want."}));
+    startIn(AnswerMode::FirstLetters);
+    drill("P.PAK", "1");
+    EXPECT_EQ(s.text(8, 6, 25), "___ ____ __ __ ________; ");
+    EXPECT_EQ(s.text(9, 6, 18), "_ _____ ___ ____. ");
+    EXPECT_EQ(s.text(19, 15, 52), "         TYPE THE FIRST LETTER OF EACH WORD         ");
+    EXPECT_EQ(s.text(21, 15, 52), "          ESC SHOWS THE REST, OR F1 TO EXIT         ");
+    s.keys("t. L");  // what is neither letter nor digit is ignored
+    EXPECT_EQ(s.text(8, 6, 25), "The LORD __ __ ________; ");
+    EXPECT_EQ(s.attribute(8, 6), kCardColours);
+    EXPECT_EQ(refusals(), 0u);
+    s.keys("x");
+    EXPECT_EQ(s.text(8, 15, 2), "is");
+    EXPECT_EQ(s.attribute(8, 15), kMarked);
+    EXPECT_EQ(refusals(), 1u);
+    s.keys("msIs");
+    EXPECT_EQ(s.attribute(9, 6), kCardColours);
+    EXPECT_EQ(s.attribute(9, 8), kCardColours);
+    EXPECT_EQ(s.text(9, 14, 3), "___");
+    s.keys("\x1b");  // the rest as misses
+    EXPECT_EQ(s.text(19, 15, 53), " 3 misses in 9 words..............VERDICT: INCORRECT ");
+    EXPECT_EQ(s.attribute(9, 14), kMarked);
+    EXPECT_EQ(s.attribute(9, 18), kMarked);
+    EXPECT_EQ(s.attribute(9, 22), kCardColours);  // the full stop
+    s.keys("3");
+    EXPECT_EQ(s.text(8, 6, 25), "___ ____ __ __ ________; ");
+    s.keys("tlimsisnw");
+    EXPECT_EQ(s.text(19, 15, 53), " 0 misses in 9 words................VERDICT: CORRECT ");
+    s.keys("\r");
+    EXPECT_EQ(s.app.s.refToVerseMark[1], CardStatus::Known);
+}
+
+// The practice pack's "(in our own words)": a note on the card, neither asked nor marked.
+TEST_F(TypedDrillTest, ANoteLineIsNeitherAskedNorMarked) {
+    s.writeFile("P.PAK",
+                packRecord("PSALM 23:1", {"The Lord is my shepherd;", "I have everything I need.",
+                                          "(in our own words)"}));
+    startIn(AnswerMode::FirstLetters);
+    drill("P.PAK", "1");
+    EXPECT_EQ(s.text(10, 6, 18), "(in our own words)");
+    s.keys("tlimsihein");
+    EXPECT_EQ(s.text(19, 15, 21), " 0 misses in 10 words");
+    EXPECT_EQ(s.attribute(10, 7), kCardColours);
+}
+
+TEST_F(TypedDrillTest, FirstLettersAskTheReferenceAsTyped) {
+    s.writeFile("W.PAK", packCard("JOHN 11:35", "Jesus wept."));
+    startIn(AnswerMode::FirstLetters);
+    drill("W.PAK", "2");
+    EXPECT_EQ(s.text(8, 6, 11), "Jesus wept.");
+    EXPECT_EQ(s.text(7, 36, 15), "...............");
+    s.keys("John 11:35\r");
+    EXPECT_EQ(s.text(19, 15, 53), " The reference is right.............VERDICT: CORRECT ");
+}
+
+// A retest in each way: the missed card is asked again, typed, and its mark follows the
+// grade as in a spoken retest.
+TEST_F(TypedDrillTest, RetestsInEachWay) {
+    struct Case {
+        AnswerMode mode;
+        const char* direction;
+        const char* miss;
+        const char* right;
+        CardStatus mark;
+    };
+    const Case cases[] = {
+        {AnswerMode::Typed, "1", "\x1b", "Jesus wept\r", CardStatus::Relearned},
+        {AnswerMode::Typed, "2", "\r", "JOHN 11:35\r", CardStatus::Relearned},
+        {AnswerMode::FirstLetters, "1", "\x1b", "jw", CardStatus::Relearned},
+        {AnswerMode::FirstLetters, "1", "\x1b", "jx", CardStatus::MissedAgain},
+    };
+    for (const Case& c : cases) {
+        Scenario scenario;
+        scenario.writeFile("W.PAK", packRecord("JOHN 11:35", {"Jesus wept."}));
+        scenario.app.answerMode = c.mode;
+        scenario.start();
+        scenario.settle();
+        for (const std::string k :
+             {"x", "1", "W.PAK\r", c.direction, c.miss, "\r", "x", "2", c.direction, c.right})
+            scenario.keys(k);
+        EXPECT_EQ(scenario.text(20, 15, 25), " ENTER takes the verdict ") << c.right;
+        EXPECT_EQ(scenario.row(2).substr(0, 60), std::string(60, ' '));  // no score in a retest
+        scenario.keys("\r");
+        const auto& marks =
+            c.direction[0] == '1' ? scenario.app.s.refToVerseMark : scenario.app.s.verseToRefMark;
+        EXPECT_EQ(marks[1], c.mark) << c.right;
+        EXPECT_EQ(scenario.text(19, 16, 51), "You have been retested with all missed verses/refs.");
+    }
+}
+
+TEST_F(TypedDrillTest, F1EndsTheProgramFromTheAnswerField) {
+    s.writeFile("W.PAK", packCard("JOHN 11:35", "Jesus wept."));
+    startIn(AnswerMode::Typed);
+    drill("W.PAK", "1");
+    s.keys("Jes");
+    s.press(key::kF1);
+    s.settle();
+    EXPECT_TRUE(s.ended());
+    EXPECT_EQ(s.text(9, 22, 35), "May the Lord of peace Himself give ");
+}
+
+}  // namespace
+}  // namespace vk::test

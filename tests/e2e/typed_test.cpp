@@ -1,0 +1,124 @@
+// versekit --typed and --first-letters in a real pseudo-terminal: a sample pack drilled
+// by typing, and the colours the terminal shows for a missed word.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "packs/pack_record.h"
+#include "pty_terminal.h"
+
+namespace vk::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// ANSI indexes: a missed word is bright white on red, the card black on light grey.
+constexpr int kAnsiRed = 1, kAnsiLightGrey = 7, kAnsiBrightWhite = 15, kAnsiBlack = 0;
+
+class TypedTerminalTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "vk-e2e-XXXXXX").string();
+        dir_ = ::mkdtemp(pattern.data());
+        fs::copy_file(fs::path(SAMPLES_DIR) / "PRACTICE.PAK", dir_ / "PRACTICE.PAK");
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Starts the program with `option` and drills the practice pack from reference to
+    // verse up to its first question, whose card it returns.
+    PackRecord startDrill(const std::string& option, const std::string& prompt) {
+        term_.start(VERSEKIT_BINARY, dir_.string(), {}, {option});
+        EXPECT_TRUE(term_.waitForText(25, 30, "Press Any Key to Continue")) << term_.dump();
+        term_.send("x");
+        EXPECT_TRUE(term_.waitForText(25, 32, "Press Your Selection")) << term_.dump();
+        term_.send("1");
+        EXPECT_TRUE(term_.waitForText(22, 25, "Memory Pack Name? ")) << term_.dump();
+        term_.send("PRACTICE.PAK\r");
+        EXPECT_TRUE(term_.waitForText(10, 29, " 1 - REFERENCE to VERSE")) << term_.dump();
+        term_.send("1");
+        EXPECT_TRUE(term_.waitForText(19, 15, prompt)) << term_.dump();
+        return cardShown();
+    }
+    // The card of the practice pack whose reference stands on the question.
+    PackRecord cardShown() const {
+        std::ifstream in(dir_ / "PRACTICE.PAK", std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        const std::string pack = bytes.str();
+        for (std::size_t at = 0; at + kPackRecordLength <= pack.size(); at += kPackRecordLength) {
+            PackRecord card = PackRecord::fromBytes(pack.substr(at, kPackRecordLength));
+            if (card.reference == term_.text(7, 36, kReferenceWidth)) return card;
+        }
+        ADD_FAILURE() << "no card of the pack is asked:\n" << term_.dump();
+        return {};
+    }
+    void expectMarked(int row, int column) const {
+        EXPECT_EQ(term_.foreground(row, column), kAnsiBrightWhite) << row << "," << column;
+        EXPECT_EQ(term_.background(row, column), kAnsiRed) << row << "," << column;
+    }
+    void expectCardColours(int row, int column) const {
+        EXPECT_EQ(term_.foreground(row, column), kAnsiBlack) << row << "," << column;
+        EXPECT_EQ(term_.background(row, column), kAnsiLightGrey) << row << "," << column;
+    }
+
+    fs::path dir_;
+    PtyTerminal term_;
+};
+
+TEST_F(TypedTerminalTest, ATypedVerseShowsTheWrongWordMarked) {
+    const PackRecord card = startDrill("--typed", "          TYPE THE VERSE FROM MEMORY");
+    EXPECT_EQ(term_.text(8, 6, 10), "..........");
+    // The verse as it stands on the card, its first word mistyped.
+    std::string answer;
+    for (const std::string& line : card.lines) answer += line.substr(1) + " ";
+    answer.replace(0, answer.find(' '), "Wrong");
+    term_.send(answer + "\r");
+    ASSERT_TRUE(term_.waitUntil([&] {
+        return term_.row(19).find("VERDICT: INCORRECT") != std::string::npos;
+    })) << term_.dump();
+    EXPECT_EQ(term_.text(8, 6, 70), card.lines[0].substr(1));
+    expectMarked(8, 6);
+    const int second = 6 + static_cast<int>(card.lines[0].find(' ', 1));
+    expectCardColours(8, second - 1);  // the space after the first word
+    expectCardColours(8, second);
+    term_.send("\r");
+    ASSERT_TRUE(term_.waitForText(2, 1, " # ASKED = 1 ")) << term_.dump();
+    EXPECT_EQ(term_.text(2, 18, 15), " # CORRECT = 0 ");
+    term_.sendF1();
+    EXPECT_EQ(term_.waitExit(), 0);
+}
+
+TEST_F(TypedTerminalTest, FirstLettersShowAWrongLetterMarked) {
+    const PackRecord card = startDrill("--first-letters", "         TYPE THE FIRST LETTER");
+    const std::string first = card.lines[0].substr(1);
+    EXPECT_EQ(term_.text(8, 6, 1), "_");
+    // A wrong first letter, then the right one of the second word.
+    term_.send(first[0] == 'z' || first[0] == 'Z' ? "q" : "z");
+    const std::size_t second = first.find(' ') + 1;
+    term_.send(std::string(1, first[second]));
+    ASSERT_TRUE(term_.waitForText(8, 6 + static_cast<int>(second), std::string(1, first[second])))
+        << term_.dump();
+    EXPECT_EQ(term_.text(8, 6, 1), first.substr(0, 1));
+    expectMarked(8, 6);
+    expectCardColours(8, 6 + static_cast<int>(second));
+    term_.send("\x1b");
+    ASSERT_TRUE(term_.waitUntil([&] {
+        return term_.row(19).find("VERDICT: INCORRECT") != std::string::npos;
+    })) << term_.dump();
+    term_.send("1");  // the user's grade overrules the verdict
+    ASSERT_TRUE(term_.waitForText(2, 18, " # CORRECT = 1 ")) << term_.dump();
+    term_.sendF1();
+    EXPECT_EQ(term_.waitExit(), 0);
+}
+
+TEST_F(TypedTerminalTest, BothWaysAtOnceAreAUsageError) {
+    term_.start(VERSEKIT_BINARY, dir_.string(), {}, {"--typed", "--first-letters"});
+    EXPECT_EQ(term_.waitExit(), 2);
+    EXPECT_NE(term_.dump().find("usage: versekit"), std::string::npos) << term_.dump();
+}
+
+}  // namespace
+}  // namespace vk::e2e
