@@ -158,12 +158,18 @@ PromptLines verdictPrompt(const TypedAnswer& answer) {
     if (answer.direction == Direction::VerseToReference) {
         said = answer.referenceRight ? " The reference is right" : " The reference is wrong";
     } else if (answer.mode == AnswerMode::FirstLetters) {
-        said = " " + plural(answer.misses, "miss", "misses") + " in " +
-               plural(static_cast<int>(answer.words.size()), "word", "words");
+        said.append(" ")
+            .append(plural(answer.misses, "miss", "misses"))
+            .append(" in ")
+            .append(plural(static_cast<int>(answer.words.size()), "word", "words"));
     } else {
-        said = " " + std::to_string(answer.rightCount) + " of " +
-               plural(static_cast<int>(answer.words.size()), "word", "words") + " right";
-        if (answer.extraCount > 0) said += ", " + std::to_string(answer.extraCount) + " extra";
+        said.append(" ")
+            .append(std::to_string(answer.rightCount))
+            .append(" of ")
+            .append(plural(static_cast<int>(answer.words.size()), "word", "words"))
+            .append(" right");
+        if (answer.extraCount > 0)
+            said.append(", ").append(std::to_string(answer.extraCount)).append(" extra");
     }
     const std::string verdict =
         std::string("VERDICT: ") + (answer.correct ? "CORRECT" : "INCORRECT") + " ";

@@ -575,7 +575,8 @@ std::string temporaryNamePattern(const std::string& name, std::size_t nameMax) {
         --keep;
     char hash[9];
     std::snprintf(hash, sizeof hash, "%08x", static_cast<unsigned>(nameHash(name)));
-    return "." + name.substr(0, keep) + "~" + hash + std::string(kRandom);
+    std::string temporary = ".";
+    return temporary.append(name, 0, keep).append("~").append(hash).append(kRandom);
 }
 
 bool isTemporaryNameOf(std::string_view entry, const std::string& name, std::size_t nameMax) {
