@@ -6,6 +6,8 @@
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/alsa_tones.h"
 #include "platform/cups_printer.h"
@@ -13,20 +15,26 @@
 #include "platform/ncurses_console.h"
 #include "platform/system_clock.h"
 #include "platform/terminal_guard.h"
+#include "review/daily_review.h"
 #include "shell/shell.h"
 
 namespace {
 
-constexpr const char* kUsage = "usage: versekit [--help | --version]\n";
+constexpr const char* kUsage = "usage: versekit [--review [--new N]] [--help | --version]\n";
 
 constexpr const char* kHelp =
-    "usage: versekit [--help | --version]\n"
+    "usage: versekit [--review [--new N]] [--help | --version]\n"
     "\n"
     "Learn scripture verses by heart with packs of cards. Start it in the folder that\n"
     "holds your packs (*.PAK files): it takes the whole 80x25 terminal, and the main\n"
     "menu leads to the drill, the retest of missed cards, printing and the editor.\n"
     "F1 leaves the program from most screens.\n"
     "\n"
+    "  --review   after the title, today's spaced review of every pack in the folder:\n"
+    "             the cards due reference to verse, then those due verse to reference,\n"
+    "             each only in the directions it is due in; then the main menu\n"
+    "  --new N    with --review: at most N cards never graded a day (default 10;\n"
+    "             0 for none), those begun earlier that day included\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "\n"
@@ -34,8 +42,8 @@ constexpr const char* kHelp =
     "Packs can also be made and checked from the command line: versekit-pack --help.\n"
     "\n"
     "Every grade is added to $XDG_STATE_HOME/versekit/history.tsv (by default\n"
-    "~/.local/state/versekit/history.tsv; VERSEKIT_HISTORY=off keeps none), from which\n"
-    "'versekit-pack due' makes a pack of the cards due for review.\n";
+    "~/.local/state/versekit/history.tsv; VERSEKIT_HISTORY=off keeps none). The review\n"
+    "is scheduled from it, and 'versekit-pack stats' shows it.\n";
 
 }  // namespace
 
@@ -49,7 +57,47 @@ int main(int argc, char** argv) {
         std::fputs("versekit " VK_VERSION "\n", stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
-    if (argc > 1) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+
+    // --review [--new N]: today's review after the title.
+    std::optional<vk::review::DailyReviewRequest> review;
+    {
+        std::optional<std::size_t> newCards;
+        bool wrong = false;
+        for (auto arg = args.begin(); arg != args.end();) {
+            if (*arg == "--review") {
+                wrong = wrong || review.has_value();
+                review.emplace();
+                arg = args.erase(arg);
+                continue;
+            }
+            std::string value;
+            if (*arg == "--new") {
+                arg = args.erase(arg);
+                if (arg == args.end()) {
+                    wrong = true;
+                    break;
+                }
+                value = *arg;
+            } else if (arg->rfind("--new=", 0) == 0) {
+                value = arg->substr(6);
+            } else {
+                ++arg;
+                continue;
+            }
+            const auto count = vk::review::parseNewCardCount(value);
+            wrong = wrong || !count || newCards.has_value();
+            newCards = count;
+            arg = args.erase(arg);
+        }
+        if (wrong || (newCards && !review)) {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+        if (review && newCards) review->newCards = *newCards;
+    }
+
+    if (!args.empty()) {
         std::fputs(kUsage, stderr);
         return 2;
     }
@@ -70,6 +118,12 @@ int main(int argc, char** argv) {
             history.emplace(
                 vk::historyPath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")).value_or(""));
         vk::App app(ui, printer, history ? &*history : nullptr);
+        if (review) {
+            // Read even when none is kept: the review goes by the grades given so far.
+            review->historyPath =
+                vk::historyPath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")).value_or("");
+            app.review = std::move(review);
+        }
         try {
             vk::startProgram(app);
         } catch (...) {

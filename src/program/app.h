@@ -1,12 +1,14 @@
 #pragma once
 // What every screen works on: the screen and keyboard, the printer and the one
 // SessionState of the run.
+#include <optional>
 #include <random>
 
 #include "platform/grade_log.h"
 #include "platform/printer.h"
 #include "program/entry.h"
 #include "program/session_state.h"
+#include "review/daily_review.h"
 #include "screen/attribute.h"
 #include "screen/ui.h"
 
@@ -23,6 +25,8 @@ struct App {
     int fatalKind = 0;
     int exitStatus = 0;  // 1 after the fatal report
     bool keepLastFrame = false;
+    // Today's review after the title screen, in place of the main menu (versekit --review).
+    std::optional<review::DailyReviewRequest> review;
 
     // A uniform random number in [0, 1).
     double nextRandom() { return std::generate_canonical<double, 53>(random); }

@@ -57,7 +57,8 @@ PtyTerminal::~PtyTerminal() {
 }
 
 void PtyTerminal::start(const std::string& program, const std::string& directory,
-                        const std::vector<std::string>& environment) {
+                        const std::vector<std::string>& environment,
+                        const std::vector<std::string>& arguments) {
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows_);
     size.ws_col = static_cast<unsigned short>(columns_);
@@ -80,7 +81,10 @@ void PtyTerminal::start(const std::string& program, const std::string& directory
         ::setenv("HOME", directory.c_str(), 1);
         ::setenv("XDG_STATE_HOME", (directory + "/.state").c_str(), 1);
         for (const auto& e : environment) ::putenv(const_cast<char*>(e.c_str()));
-        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
     vterm_output_set_callback(vt_, writeToMaster, &master_);

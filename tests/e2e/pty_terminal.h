@@ -18,9 +18,11 @@ class PtyTerminal {
     PtyTerminal(int rows = 25, int columns = 80);
     ~PtyTerminal();
 
-    // Starts `program` in `directory` (also its HOME) with TERM and the extra variables given.
+    // Starts `program` in `directory` (also its HOME) with TERM and the extra variables
+    // given, and the arguments given.
     void start(const std::string& program, const std::string& directory,
-               const std::vector<std::string>& environment = {});
+               const std::vector<std::string>& environment = {},
+               const std::vector<std::string>& arguments = {});
     void send(const std::string& bytes);
     void sendF1();
     void sendPageDown();
