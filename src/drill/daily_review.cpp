@@ -2,7 +2,6 @@
 #include "review/daily_review.h"
 
 #include <ctime>
-#include <filesystem>
 #include <unordered_map>
 
 #include "drill/card_loop.h"
@@ -10,6 +9,7 @@
 #include "packs/pack_record.h"
 #include "platform/cp437.h"
 #include "platform/grade_history.h"
+#include "platform/real_path.h"
 #include "platform/record_file.h"
 #include "platform/safe_file.h"
 #include "review/history_reader.h"
@@ -29,13 +29,6 @@ struct FolderCard {
     std::int64_t number = 0;
 };
 
-std::string absolutePath(const std::string& name) {
-    std::error_code error;
-    const auto resolved = std::filesystem::canonical(name, error);
-    if (!error) return resolved.string();
-    return std::filesystem::absolute(name, error).string();
-}
-
 // Every distinct record of the packs, in the listing's order; a pack that cannot be read
 // gives no cards, as it would give no drill.
 std::vector<FolderCard> folderCards(const std::vector<std::string>& names) {
@@ -49,7 +42,7 @@ std::vector<FolderCard> folderCards(const std::vector<std::string>& names) {
         } catch (const SystemError&) {
             continue;
         }
-        const std::string pack = absolutePath(path);
+        const std::string pack = resolvedPath(path);
         const std::int64_t records = recordCount(static_cast<std::int64_t>(bytes.size()));
         for (std::int64_t n = 1; n <= records; ++n) {
             const std::size_t offset = static_cast<std::size_t>(n - 1) * kPackRecordLength;

@@ -49,10 +49,13 @@ std::optional<Number> parseNumber(std::string_view text, int base = 10) {
 }
 
 // Which of the names the text is, if any.
+// Which of the two names the text is, if any. The names are constants, so that each
+// comparison is inlined: a history of a million lines makes three a line.
 template <std::size_t N>
 std::optional<std::size_t> indexOf(const std::string_view (&names)[N], std::string_view text) {
-    for (std::size_t i = 0; i < N; ++i)
-        if (names[i] == text) return i;
+    static_assert(N == 2);
+    if (text == names[0]) return 0;
+    if (text == names[1]) return 1;
     return std::nullopt;
 }
 
@@ -123,7 +126,9 @@ std::optional<std::time_t> parseUtcTimestamp(std::string_view text) {
         if (kShape[i] == 'd' ? !digit : text[i] != kShape[i]) return std::nullopt;
     }
     auto field = [&](std::size_t at, std::size_t length) {
-        return *parseNumber<int>(text.substr(at, length));
+        int value = 0;
+        for (std::size_t i = at; i < at + length; ++i) value = value * 10 + (text[i] - '0');
+        return value;
     };
     const int year = field(0, 4), month = field(5, 2), day = field(8, 2);
     const int hour = field(11, 2), minute = field(14, 2), second = field(17, 2);
@@ -179,8 +184,10 @@ std::optional<HistoryLineView> viewHistoryLine(std::string_view line) {
     const auto direction = indexOf(kDirections, fields[5]);
     const auto kind = indexOf(kKinds, fields[6]);
     const auto grade = indexOf(kGrades, fields[7]);
-    if (!time || !escapesValid(fields[1]) || !card || *card < 1 || !fingerprint ||
-        !escapesValid(fields[4]) || !direction || !kind || !grade)
+    // Most lines hold no backslash at all: one look at the whole line clears both fields.
+    const bool escapes = line.find('\\') != std::string_view::npos;
+    if (!time || !card || *card < 1 || !fingerprint || !direction || !kind || !grade ||
+        (escapes && (!escapesValid(fields[1]) || !escapesValid(fields[4]))))
         return std::nullopt;
     HistoryLineView view;
     view.time = *time;

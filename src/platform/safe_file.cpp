@@ -57,6 +57,9 @@ std::string readWholeFile(const std::string& path) {
         raise(EISDIR);
     }
     std::string bytes;
+    // A history of a million grades is read at once: growing it by doubling would copy
+    // and fault in the pages three times over.
+    if (st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
     char buffer[65536];
     while (true) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);

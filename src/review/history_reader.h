@@ -44,7 +44,11 @@ class ReviewHistory {
     // Reads the text of a history file: the grades given on or before `lastDay`, in the
     // order they were given (the file's order, unless a history put together from two
     // machines is not in time order). Damaged lines are skipped and counted.
-    static ReviewHistory read(std::string_view text, std::int64_t lastDay, const DayOf& dayOf);
+    // The grades themselves are kept for grades() when asked for (a chart needs them, the
+    // schedule does not).
+    enum class Grades { Kept, Left };
+    static ReviewHistory read(std::string_view text, std::int64_t lastDay, const DayOf& dayOf,
+                              Grades grades = Grades::Kept);
 
     // The history of a card: that of its record's fingerprint; when that has no grade,
     // that of the fingerprint last graded at the same pack path and card number with the
@@ -66,6 +70,21 @@ class ReviewHistory {
         CardHistory history;
         std::uint32_t id = 0;
     };
+    // Fingerprints to their places: open addressing, a few probes in one array where a
+    // node-based map would chase a pointer for every line of the history.
+    class FingerprintIndex {
+      public:
+        // The place of `fingerprint`, given `next` if it had none yet; and whether it did.
+        std::pair<std::uint32_t, bool> insert(std::uint64_t fingerprint, std::uint32_t next);
+        std::optional<std::uint32_t> find(std::uint64_t fingerprint) const;
+
+      private:
+        std::size_t home(std::uint64_t fingerprint) const;
+        void grow();
+        std::vector<std::uint64_t> keys_;
+        std::vector<std::uint32_t> places_;  // kNone where no key is
+        std::size_t used_ = 0;
+    };
     struct SlotKey {
         std::uint32_t pack;
         std::int64_t card;
@@ -80,7 +99,8 @@ class ReviewHistory {
         std::uint64_t fingerprint = 0;
         std::string reference;  // trimmed, as written (escaped)
     };
-    std::unordered_map<std::uint64_t, Lineage> cards_;
+    FingerprintIndex index_;
+    std::vector<Lineage> cards_;  // one for each fingerprint graded, by its place
     std::unordered_map<std::string, std::uint32_t> packs_;  // escaped path to its number
     std::unordered_map<SlotKey, LastGraded, SlotHash> lastGraded_;
     std::vector<GradeMark> grades_;
@@ -93,6 +113,7 @@ struct HistoryFileRead {
     std::optional<ReviewHistory> history;
     std::string failure;  // the system's words, when `history` is empty
 };
+// The schedule alone: its grades() are left empty.
 HistoryFileRead readHistoryFile(const std::string& path, std::int64_t lastDay, const DayOf& dayOf);
 
 }  // namespace vk::review

@@ -129,8 +129,8 @@ struct Review {
     std::optional<review::ReviewHistory> grades;
 };
 
-// Nothing after a report.
-std::optional<Review> loadReview(const ReviewRequest& r) {
+// Nothing after a report. The grades themselves are kept for the chart of stats alone.
+std::optional<Review> loadReview(const ReviewRequest& r, review::ReviewHistory::Grades grades) {
     refuseTwoStandardInputs(r);
     Review review;
     review.today = reviewDay(r.date);
@@ -139,8 +139,8 @@ std::optional<Review> loadReview(const ReviewRequest& r) {
     const auto text = historyText(r.history, name);
     if (!text) return std::nullopt;
     review::LocalDays days;
-    review.grades = review::ReviewHistory::read(*text, review.today,
-                                                [&days](std::time_t time) { return days(time); });
+    review.grades = review::ReviewHistory::read(
+        *text, review.today, [&days](std::time_t time) { return days(time); }, grades);
     for (std::size_t line : review.grades->damagedLines())
         report(name, static_cast<int>(line), 0, "damaged history line skipped");
     for (const PackCard& card : review.cards) {
@@ -163,7 +163,7 @@ int runDue(const ReviewRequest& r) {
     const Directions directions = r.directions == "ref-to-verse"   ? Directions::ReferenceToVerse
                                   : r.directions == "verse-to-ref" ? Directions::VerseToReference
                                                                    : Directions::Both;
-    const auto review = loadReview(r);
+    const auto review = loadReview(r, review::ReviewHistory::Grades::Left);
     if (!review) return kRefused;
     const std::vector<bool> taken =
         review::newCardsTaken(review->histories, review->today, newPerDay);
@@ -203,7 +203,7 @@ bool utf8Locale() {
 
 int runStats(const ReviewRequest& r) {
     const std::size_t newPerDay = newCardsPerDay(r.newCards);
-    const auto review = loadReview(r);
+    const auto review = loadReview(r, review::ReviewHistory::Grades::Kept);
     if (!review) return kRefused;
     std::string out =
         statsSummary(review->histories, review->packs, review->today, newPerDay) + "\n";
