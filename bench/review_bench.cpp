@@ -114,8 +114,8 @@ double timedRun(const std::vector<std::string>& command, const fs::path& folder)
 }
 
 // From the title's key to the last byte of the screen that follows.
-double titleKeyToScreen(const fs::path& folder, const std::vector<std::string>& arguments,
-                        int row, int column, const std::string& text) {
+double titleKeyToScreen(const fs::path& folder, const std::vector<std::string>& arguments, int row,
+                        int column, const std::string& text) {
     PtyTerminal term;
     term.start(VERSEKIT_BINARY, folder.string(),
                {"XDG_STATE_HOME=" + (folder / "state").string(), "VERSEKIT_HISTORY=off"},
@@ -164,9 +164,9 @@ int main() {
                 review.push_back(titleKeyToScreen(folder, {"--review"}, 19, 15,
                                                   "        SAY VERSE AND REFERENCE OUTLOUD"));
             }
-            figures.push_back({"title key to first review card, " + std::to_string(lines) +
-                                   " lines (ms)",
-                               median(menu), median(review), lines > 10000 ? 100.0 : 20.0, true});
+            figures.push_back(
+                {"title key to first review card, " + std::to_string(lines) + " lines (ms)",
+                 median(menu), median(review), lines > 10000 ? 100.0 : 20.0, true});
         }
 
         const fs::path folder = root / "million";
@@ -200,13 +200,14 @@ int main() {
             dueRatios.push_back(d / a);
             statsRatios.push_back(s / a);
         }
-        figures.push_back({"due over 1,000,000 lines (ms)", median(grouped), median(dueTimes),
-                           2.0, false});
-        figures.push_back({"stats over 1,000,000 lines (ms)", median(grouped), median(statsTimes),
-                           2.0, false});
-        std::printf("%d runs each, alternating; medians (ratios: the median of the pairs' for "
-                    "due and stats: %.2f, %.2f)\n\n",
-                    kRuns, median(dueRatios), median(statsRatios));
+        figures.push_back(
+            {"due over 1,000,000 lines (ms)", median(grouped), median(dueTimes), 2.0, false});
+        figures.push_back(
+            {"stats over 1,000,000 lines (ms)", median(grouped), median(statsTimes), 2.0, false});
+        std::printf(
+            "%d runs each, alternating; medians (ratios: the median of the pairs' for "
+            "due and stats: %.2f, %.2f)\n\n",
+            kRuns, median(dueRatios), median(statsRatios));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         fs::remove_all(root);
@@ -223,8 +224,9 @@ int main() {
         std::printf("%-48s %10.2f %10.2f %7.2f  %s %s\n", f.label.c_str(), f.baseline, f.ours,
                     ratio, budget, ok ? "ok" : "OVER");
     }
-    std::printf("\nbaselines: the plain program's title key to the main menu; awk grouping the "
-                "lines by fingerprint\n");
+    std::printf(
+        "\nbaselines: the plain program's title key to the main menu; awk grouping the "
+        "lines by fingerprint\n");
     fs::remove_all(root);
     return within ? 0 : 1;
 }
