@@ -31,10 +31,10 @@ constexpr const char* kHelp =
     "F1 leaves the program from most screens.\n"
     "\n"
     "  --review   after the title, today's spaced review of every pack in the folder:\n"
-    "             the cards due reference to verse, then those due verse to reference,\n"
-    "             each only in the directions it is due in; then the main menu\n"
-    "  --new N    with --review: at most N cards never graded a day (default 10;\n"
-    "             0 for none), those begun earlier that day included\n"
+    "             first the cards due reference to verse, then verse to reference,\n"
+    "             each card only in the directions it is due in; then the main menu\n"
+    "  --new N    with --review: at most N new cards a day (default 10; 0 for none),\n"
+    "             those begun earlier that day included\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "\n"
@@ -42,8 +42,8 @@ constexpr const char* kHelp =
     "Packs can also be made and checked from the command line: versekit-pack --help.\n"
     "\n"
     "Every grade is added to $XDG_STATE_HOME/versekit/history.tsv (by default\n"
-    "~/.local/state/versekit/history.tsv; VERSEKIT_HISTORY=off keeps none). The review\n"
-    "is scheduled from it, and 'versekit-pack stats' shows it.\n";
+    "~/.local/state/versekit/history.tsv; VERSEKIT_HISTORY=off keeps none); the\n"
+    "review is scheduled from it, and 'versekit-pack stats' shows it.\n";
 
 }  // namespace
 

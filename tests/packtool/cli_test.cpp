@@ -280,8 +280,8 @@ TEST_F(PackToolTest, HelpAndVersion) {
     Outcome version = run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("versekit-pack ", 0), 0u);
-    for (const std::string command :
-         {"", "import", "export", "check", "repair", "list", "split", "merge", "delete"}) {
+    for (const std::string command : {"", "import", "export", "check", "repair", "list", "split",
+                                      "merge", "delete", "due", "stats"}) {
         Outcome help = run(command.empty() ? std::vector<std::string>{"--help"}
                                            : std::vector<std::string>{command, "--help"});
         EXPECT_EQ(help.status, 0) << command;

@@ -228,9 +228,7 @@ void addReviewOptions(CLI::App* command, ReviewRequest& r) {
     command->add_option("--history", r.history, "the grade history to read");
     // Read as text, so that a wrong number is refused in our own words.
     command
-        ->add_option("--new", r.newCards,
-                     "at most N cards never graded a day, those begun that day included "
-                     "(default 10; all: no limit)")
+        ->add_option("--new", r.newCards, "at most N new cards a day (default 10; all: no limit)")
         ->type_name("N|all");
 }
 
