@@ -6,7 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <optional>
-#include <string_view>
+#include <string>
 #include <vector>
 
 #include "platform/alsa_tones.h"
@@ -16,16 +16,17 @@
 #include "platform/system_clock.h"
 #include "platform/terminal_guard.h"
 #include "program/answer_mode.h"
+#include "review/daily_review.h"
 #include "shell/shell.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: versekit [--typed | --first-letters]\n"
+    "usage: versekit [--review [--new N]] [--typed | --first-letters]\n"
     "       versekit --help | --version\n";
 
 constexpr const char* kHelp =
-    "usage: versekit [--typed | --first-letters]\n"
+    "usage: versekit [--review [--new N]] [--typed | --first-letters]\n"
     "       versekit --help | --version\n"
     "\n"
     "Learn scripture verses by heart with packs of cards. Start it in the folder that\n"
@@ -33,6 +34,12 @@ constexpr const char* kHelp =
     "menu leads to the drill, the retest of missed cards, printing and the editor.\n"
     "F1 leaves the program from most screens.\n"
     "\n"
+    "  --review         after the title, today's spaced review of every pack in the\n"
+    "                   folder: first the cards due reference to verse, then verse to\n"
+    "                   reference, each card only in the directions it is due in; then\n"
+    "                   the main menu\n"
+    "  --new N          with --review: at most N new cards a day (default 10; 0 for\n"
+    "                   none), those begun earlier that day included\n"
     "  --typed          type every answer instead of saying it: the whole verse, or the\n"
     "                   reference; the program checks it word by word, marks on the card\n"
     "                   the words you missed and gives its verdict, which Enter takes and\n"
@@ -47,12 +54,12 @@ constexpr const char* kHelp =
     "Packs can also be made and checked from the command line: versekit-pack --help.\n"
     "\n"
     "Every grade is added to $XDG_STATE_HOME/versekit/history.tsv (by default\n"
-    "~/.local/state/versekit/history.tsv; VERSEKIT_HISTORY=off keeps none), from which\n"
-    "'versekit-pack due' makes a pack of the cards due for review.\n";
+    "~/.local/state/versekit/history.tsv; VERSEKIT_HISTORY=off keeps none); the\n"
+    "review is scheduled from it, and 'versekit-pack stats' shows it.\n";
 
 // The way the answers of the run are given: --typed or --first-letters, one of them at
 // most. Takes the options it knows out of `args`; false on a usage error.
-bool takeAnswerMode(std::vector<std::string_view>& args, vk::AnswerMode& mode) {
+bool takeAnswerMode(std::vector<std::string>& args, vk::AnswerMode& mode) {
     bool chosen = false;
     for (auto it = args.begin(); it != args.end();) {
         if (*it != "--typed" && *it != "--first-letters") {
@@ -79,7 +86,46 @@ int main(int argc, char** argv) {
         std::fputs("versekit " VK_VERSION "\n", stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
-    std::vector<std::string_view> args(argv + 1, argv + argc);
+    std::vector<std::string> args(argv + 1, argv + argc);
+
+    // --review [--new N]: today's review after the title.
+    std::optional<vk::review::DailyReviewRequest> review;
+    {
+        std::optional<std::size_t> newCards;
+        bool wrong = false;
+        for (auto arg = args.begin(); arg != args.end();) {
+            if (*arg == "--review") {
+                wrong = wrong || review.has_value();
+                review.emplace();
+                arg = args.erase(arg);
+                continue;
+            }
+            std::string value;
+            if (*arg == "--new") {
+                arg = args.erase(arg);
+                if (arg == args.end()) {
+                    wrong = true;
+                    break;
+                }
+                value = *arg;
+            } else if (arg->rfind("--new=", 0) == 0) {
+                value = arg->substr(6);
+            } else {
+                ++arg;
+                continue;
+            }
+            const auto count = vk::review::parseNewCardCount(value);
+            wrong = wrong || !count || newCards.has_value();
+            newCards = count;
+            arg = args.erase(arg);
+        }
+        if (wrong || (newCards && !review)) {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+        if (review && newCards) review->newCards = *newCards;
+    }
+
     vk::AnswerMode answerMode = vk::AnswerMode::Spoken;
     if (!takeAnswerMode(args, answerMode) || !args.empty()) {
         std::fputs(kUsage, stderr);
@@ -103,6 +149,12 @@ int main(int argc, char** argv) {
                 vk::historyPath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")).value_or(""));
         vk::App app(ui, printer, history ? &*history : nullptr);
         app.answerMode = answerMode;
+        if (review) {
+            // Read even when none is kept: the review goes by the grades given so far.
+            review->historyPath =
+                vk::historyPath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")).value_or("");
+            app.review = std::move(review);
+        }
         try {
             vk::startProgram(app);
         } catch (...) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "drill/card_layout.h"
+#include "drill/card_loop.h"
 #include "drill/missed.h"
 #include "drill/score.h"
 #include "drill/typed_answer.h"
@@ -94,6 +95,9 @@ Entry showDrillComplete(App& app) {
     ui.writeAt(21, 20, "      Press any key to return to Menu     ");
     ui.setColours(kYellow, kBlack);
     ui.waitKey();
+    // Today's review drills its other direction before the menu.
+    const auto& pending = app.s.reviewPending;
+    if (pending[0] || pending[1]) return Entry::ReviewNextDirection;
     return Entry::MainMenuRedraw;
 }
 
@@ -267,6 +271,11 @@ void logGrade(App& app, int card, const std::string& reference,
     GradeEvent event;
     event.pack = s.packName;
     event.card = card;
+    // A card of today's review counts for the pack it came from.
+    if (card < static_cast<int>(s.cardOrigin.size())) {
+        event.pack = s.cardOrigin[card].pack;
+        event.card = s.cardOrigin[card].card;
+    }
     std::string record = reference;
     for (const std::string& line : lines) record += line;
     event.fingerprint = cardFingerprint(record);
@@ -308,23 +317,6 @@ AfterGrade recordRetestGrade(App& app, Grade grade) {
         return {AfterGrade::Leave, retestCompleteScreen(app)};
     if (list.missedLeft == 0) return {AfterGrade::Leave, showDrillComplete(app)};
     return {AfterGrade::NextCard};
-}
-
-Entry runCards(App& app) {
-    setUpDrillScreen(app);
-    bool drawNew = true;
-    while (true) {
-        clearCardArea(app);
-        if (drawNew) drawCard(app);
-        const Grade grade = askAndGrade(app);
-        const AfterGrade next =
-            app.s.isRetest() ? recordRetestGrade(app, grade) : recordGrade(app, grade);
-        if (next.kind == AfterGrade::Leave) {
-            if (app.history) app.history->sessionEnded();
-            return next.entry;
-        }
-        drawNew = next.kind == AfterGrade::NextCard;
-    }
 }
 
 Entry chooseDrillMode(App& app) {
@@ -369,6 +361,23 @@ Entry chooseDrillMode(App& app) {
 }
 
 }  // namespace
+
+Entry runCards(App& app) {
+    setUpDrillScreen(app);
+    bool drawNew = true;
+    while (true) {
+        clearCardArea(app);
+        if (drawNew) drawCard(app);
+        const Grade grade = askAndGrade(app);
+        const AfterGrade next =
+            app.s.isRetest() ? recordRetestGrade(app, grade) : recordGrade(app, grade);
+        if (next.kind == AfterGrade::Leave) {
+            if (app.history) app.history->sessionEnded();
+            return next.entry;
+        }
+        drawNew = next.kind == AfterGrade::NextCard;
+    }
+}
 
 Entry drillSetUp(App& app) {
     SessionState& s = app.s;

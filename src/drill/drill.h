@@ -8,4 +8,12 @@ Entry drillSetUp(App& app);
 // Main-menu choice 2: a retest of the cards missed in the last drill.
 Entry startRetest(App& app);
 
+// Today's review (versekit --review): its cards loaded as the session's pack, each marked
+// Known in a direction it is not due in, then the drill of each direction with cards due,
+// reference to verse first, without the direction screen. Why there is none goes to the
+// main menu's notice.
+Entry reviewSetUp(App& app);
+// The drill of the review's next direction.
+Entry reviewNextDirection(App& app);
+
 }  // namespace vk

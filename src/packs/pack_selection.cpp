@@ -64,6 +64,7 @@ void loadCards(App& app, int records) {
         ui.setColours(kYellow, kBlack);
     }
     s.cardCount = toLoad;
+    s.cardOrigin.clear();  // the cards are this pack's now, not those of a review
 }
 
 }  // namespace

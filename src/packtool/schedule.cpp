@@ -1,93 +1,59 @@
 #include "packtool/schedule.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
-#include <numeric>
+#include <limits>
 
 namespace vk::packtool {
-
-void Leitner::grade(GradeKind kind, Grade given, std::int64_t day) {
-    // Never in the history; were one there, it would count for nothing, as in the drill.
-    if (given == Grade::InstantReview) return;
-    const bool wasCorrect = given == Grade::Correct;
-    ++asked;
-    if (wasCorrect) ++correct;
-    if (!wasCorrect)
-        box = 1;
-    else if (kind == GradeKind::Drill)
-        box = std::min(box + 1, kBoxes);
-    lastDay = day;
-}
-
-std::optional<std::int64_t> Leitner::dueDay() const {
-    if (!lastDay) return std::nullopt;
-    return *lastDay + intervalDays(box);
-}
-
-Dueness dueOn(const CardHistory& card, Directions directions, std::int64_t today) {
-    auto inOne = [today](const Leitner& l) {
-        const auto due = l.dueDay();
-        if (!due) return Dueness{true, 0};
-        return *due <= today ? Dueness{true, today - *due} : Dueness{};
-    };
-    if (directions == Directions::ReferenceToVerse)
-        return inOne(card.in(Direction::ReferenceToVerse));
-    if (directions == Directions::VerseToReference)
-        return inOne(card.in(Direction::VerseToReference));
-    if (!card.everGraded()) return {true, 0};
-    Dueness result;
-    for (const Leitner& l : card.directions) {
-        if (!l.lastDay) continue;  // a direction never drilled does not make the card due
-        const Dueness d = inOne(l);
-        if (d.due) result = {true, std::max(result.overdueDays, d.overdueDays)};
-    }
-    return result;
-}
-
-std::vector<std::size_t> mostOverdue(const std::vector<Dueness>& cards, std::size_t max) {
-    std::vector<std::size_t> due;
-    for (std::size_t i = 0; i < cards.size(); ++i)
-        if (cards[i].due) due.push_back(i);
-    if (due.size() <= max) return due;
-    std::stable_sort(due.begin(), due.end(), [&](std::size_t a, std::size_t b) {
-        return cards[a].overdueDays > cards[b].overdueDays;
-    });
-    due.resize(max);
-    std::sort(due.begin(), due.end());
-    return due;
-}
-
-std::optional<std::int64_t> parseDay(const std::string& text) {
-    const auto time = parseUtcTimestamp(text + "T00:00:00Z");
-    if (!time) return std::nullopt;
-    return *time / 86400;
-}
-
-std::string dayText(std::int64_t day) {
-    const CivilDate date = civilFromDays(day);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04lld-%02u-%02u", static_cast<long long>(date.year),
-                  date.month, date.day);
-    return text;
-}
-
 namespace {
+
+using review::kDirections;
 
 struct DayTally {
     int graded = 0;
     int correct = 0;
 };
 
+std::size_t characters(const std::string& text) {
+    std::size_t count = 0;
+    for (unsigned char c : text) count += (c & 0xC0) != 0x80;
+    return count;
+}
+
+// Widths count characters, not the bytes of UTF-8.
 std::string padded(std::string text, std::size_t width) {
-    // Widths count characters, not the bytes of UTF-8.
-    std::size_t characters = 0;
-    for (unsigned char c : text) characters += (c & 0xC0) != 0x80;
-    if (characters < width) text.append(width - characters, ' ');
+    const std::size_t length = characters(text);
+    if (length < width) text.append(width - length, ' ');
     return text;
+}
+
+std::string rightAligned(const std::string& text, std::size_t width) {
+    const std::size_t length = characters(text);
+    return length < width ? std::string(width - length, ' ') + text : text;
+}
+
+std::string number(std::size_t n, std::size_t width) {
+    return rightAligned(std::to_string(n), width);
+}
+
+// At most `width` characters: a longer name keeps its end, where the file name is.
+std::string fitted(const std::string& name, std::size_t width) {
+    if (characters(name) <= width) return name;
+    std::size_t start = name.size();
+    for (std::size_t kept = 0; kept < width - 3 && start > 0;) {
+        --start;
+        if ((static_cast<unsigned char>(name[start]) & 0xC0) != 0x80) ++kept;
+    }
+    return "..." + name.substr(start);
 }
 
 std::string tally(const Leitner& l) {
     return std::to_string(l.asked) + "/" + std::to_string(l.correct);
+}
+
+const char* directionName(Direction d) {
+    return d == Direction::ReferenceToVerse ? "ref to verse" : "verse to ref";
 }
 
 }  // namespace
@@ -100,7 +66,7 @@ std::string statsTable(const std::vector<StatsRow>& rows, std::int64_t today) {
         const Leitner& backward = row.history.in(Direction::VerseToReference);
         std::optional<std::int64_t> last, next;
         for (const Leitner& l : row.history.directions) {
-            if (!l.lastDay) continue;
+            if (!l.graded()) continue;
             last = std::max(last.value_or(*l.lastDay), *l.lastDay);
             next = std::min(next.value_or(*l.dueDay()), *l.dueDay());
         }
@@ -115,17 +81,91 @@ std::string statsTable(const std::vector<StatsRow>& rows, std::int64_t today) {
     return out;
 }
 
-std::string dailyChart(const std::vector<GradeEvent>& events, std::int64_t today, bool utf8,
-                       const std::function<std::int64_t(std::time_t)>& dayOf) {
+std::string statsSummary(const std::vector<CardHistory>& cards, const std::vector<PackCards>& packs,
+                         std::int64_t today, std::size_t newPerDay) {
+    // Per direction: due today, due tomorrow, due in the next 7 days, cards in each box.
+    struct Counts {
+        std::size_t today = 0, tomorrow = 0, week = 0;
+        std::array<std::size_t, kBoxes> boxes{};
+    };
+    std::array<Counts, 2> counts{};
+    std::size_t never = 0;
+    for (const CardHistory& card : cards) {
+        if (!card.everGraded()) {
+            ++never;
+            continue;
+        }
+        for (Direction d : kDirections) {
+            Counts& c = counts[static_cast<int>(d)];
+            const Leitner& l = card.in(d);
+            const std::int64_t due = l.dueDay().value_or(today);  // never graded: due now
+            c.today += due <= today;
+            c.tomorrow += due == today + 1;
+            c.week += due > today && due <= today + 7;
+            if (l.graded()) ++c.boxes[static_cast<std::size_t>(l.box - 1)];
+        }
+    }
+    const std::size_t begun = review::begunOn(cards, today);
+    const std::size_t newToday = std::min(review::newCardsLeft(newPerDay, begun), never);
+
+    std::string out = "As on " + dayText(today) + ": " + std::to_string(cards.size()) +
+                      (cards.size() == 1 ? " card" : " cards") + " in " +
+                      std::to_string(packs.size()) + (packs.size() == 1 ? " pack" : " packs") +
+                      "\n\n";
+    out += padded("DUE", 16) + "   TODAY  TOMORROW  NEXT 7 DAYS\n";
+    for (Direction d : kDirections) {
+        const Counts& c = counts[static_cast<int>(d)];
+        out += padded(directionName(d), 16) + number(c.today, 8) + number(c.tomorrow, 10) +
+               number(c.week, 13) + "\n";
+    }
+    const std::string perDay = newPerDay == std::numeric_limits<std::size_t>::max()
+                                   ? "no limit a day"
+                                   : std::to_string(newPerDay) + " a day";
+    out += "New cards: " + std::to_string(never) + " never graded, " + std::to_string(newToday) +
+           " of them to begin today (" + perDay + ", " + std::to_string(begun) +
+           " begun today)\n\n";
+    out += padded("BOX", 16);
+    for (int box = 1; box <= kBoxes; ++box) out += number(static_cast<std::size_t>(box), 8);
+    out += "\n";
+    for (Direction d : kDirections) {
+        out += padded(directionName(d), 16);
+        for (std::size_t n : counts[static_cast<int>(d)].boxes) out += number(n, 8);
+        out += "\n";
+    }
+    out += "\n" + padded("PACK", 34) + "  CARDS    NEW    DUE  ASKED CORRECT\n";
+    for (const PackCards& pack : packs) {
+        std::size_t fresh = 0, due = 0, asked = 0, correct = 0;
+        for (std::size_t i : pack.cards) {
+            const CardHistory& card = cards[i];
+            if (!card.everGraded()) {
+                ++fresh;
+                continue;
+            }
+            due += std::any_of(kDirections.begin(), kDirections.end(),
+                               [&](Direction d) { return review::dueIn(card, d, today).due; });
+            for (const Leitner& l : card.directions) {
+                asked += static_cast<std::size_t>(l.asked);
+                correct += static_cast<std::size_t>(l.correct);
+            }
+        }
+        const std::string share = asked ? std::to_string(100 * correct / asked) + "%" : "-";
+        out += padded(fitted(pack.name, 34), 34) + number(pack.cards.size(), 7) + number(fresh, 7) +
+               number(due, 7) + number(asked, 7) + rightAligned(share, 8) + "\n";
+    }
+    return out;
+}
+
+std::string dailyChart(const std::vector<GradeMark>& grades, const std::vector<bool>& counted,
+                       std::int64_t today, bool utf8) {
     constexpr int kDays = 30;
     constexpr int kBarWidth = 50;  // 10 for the date, 2 spaces, the bar, 10 for the figures
     std::array<DayTally, kDays> days{};
-    for (const GradeEvent& e : events) {
-        const std::int64_t day = dayOf(e.time);
-        if (day > today || day <= today - kDays) continue;
-        DayTally& t = days[static_cast<std::size_t>(today - day)];
+    for (const GradeMark& g : grades) {
+        if (g.day > today || g.day <= today - kDays) continue;
+        if (g.lineage >= counted.size() || !counted[g.lineage]) continue;
+        DayTally& t = days[static_cast<std::size_t>(today - g.day)];
         ++t.graded;
-        t.correct += e.grade == Grade::Correct;
+        t.correct += g.grade == Grade::Correct;
     }
     const int most = std::max_element(days.begin(), days.end(), [](auto& a, auto& b) {
                          return a.graded < b.graded;

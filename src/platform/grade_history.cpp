@@ -28,24 +28,15 @@ void appendEscaped(std::string& out, std::string_view field) {
     }
 }
 
-std::optional<std::string> unescaped(std::string_view field) {
-    std::string out;
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        if (field[i] != '\\') {
-            out += field[i];
-            continue;
-        }
-        if (++i == field.size()) return std::nullopt;
-        if (field[i] == '\\')
-            out += '\\';
-        else if (field[i] == 't')
-            out += '\t';
-        else if (field[i] == 'n')
-            out += '\n';
-        else
-            return std::nullopt;
+// Whether every backslash of a field starts one of the three escapes.
+bool escapesValid(std::string_view field) {
+    for (std::size_t i = field.find('\\'); i != std::string_view::npos;
+         i = field.find('\\', i + 2)) {
+        if (i + 1 == field.size()) return false;
+        const char next = field[i + 1];
+        if (next != '\\' && next != 't' && next != 'n') return false;
     }
-    return out;
+    return true;
 }
 
 template <typename Number>
@@ -58,10 +49,13 @@ std::optional<Number> parseNumber(std::string_view text, int base = 10) {
 }
 
 // Which of the names the text is, if any.
+// Which of the two names the text is, if any. The names are constants, so that each
+// comparison is inlined: a history of a million lines makes three a line.
 template <std::size_t N>
 std::optional<std::size_t> indexOf(const std::string_view (&names)[N], std::string_view text) {
-    for (std::size_t i = 0; i < N; ++i)
-        if (names[i] == text) return i;
+    static_assert(N == 2);
+    if (text == names[0]) return 0;
+    if (text == names[1]) return 1;
     return std::nullopt;
 }
 
@@ -132,7 +126,9 @@ std::optional<std::time_t> parseUtcTimestamp(std::string_view text) {
         if (kShape[i] == 'd' ? !digit : text[i] != kShape[i]) return std::nullopt;
     }
     auto field = [&](std::size_t at, std::size_t length) {
-        return *parseNumber<int>(text.substr(at, length));
+        int value = 0;
+        for (std::size_t i = at; i < at + length; ++i) value = value * 10 + (text[i] - '0');
+        return value;
     };
     const int year = field(0, 4), month = field(5, 2), day = field(8, 2);
     const int hour = field(11, 2), minute = field(14, 2), second = field(17, 2);
@@ -171,37 +167,72 @@ bool isHistoryHeader(std::string_view line) {
     return line == kHistoryHeader;
 }
 
-std::optional<GradeEvent> parseHistoryLine(std::string_view line) {
+std::optional<HistoryLineView> viewHistoryLine(std::string_view line) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    std::vector<std::string_view> fields;
-    for (std::size_t start = 0;;) {
+    std::array<std::string_view, kFields> fields;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < kFields; ++i) {
         const std::size_t tab = line.find('\t', start);
-        fields.push_back(line.substr(start, tab == std::string_view::npos ? tab : tab - start));
-        if (tab == std::string_view::npos) break;
+        if ((tab == std::string_view::npos) != (i == kFields - 1)) return std::nullopt;
+        fields[i] = line.substr(start, tab == std::string_view::npos ? tab : tab - start);
         start = tab + 1;
     }
-    if (fields.size() != kFields) return std::nullopt;
-    GradeEvent event;
     const auto time = parseUtcTimestamp(fields[0]);
-    auto pack = unescaped(fields[1]);
     const auto card = parseNumber<std::int64_t>(fields[2]);
     const auto fingerprint =
         fields[3].size() == 16 ? parseNumber<std::uint64_t>(fields[3], 16) : std::nullopt;
-    auto reference = unescaped(fields[4]);
     const auto direction = indexOf(kDirections, fields[5]);
     const auto kind = indexOf(kKinds, fields[6]);
     const auto grade = indexOf(kGrades, fields[7]);
-    if (!time || !pack || !card || *card < 1 || !fingerprint || !reference || !direction || !kind ||
-        !grade)
+    // Most lines hold no backslash at all: one look at the whole line clears both fields.
+    const bool escapes = line.find('\\') != std::string_view::npos;
+    if (!time || !card || *card < 1 || !fingerprint || !direction || !kind || !grade ||
+        (escapes && (!escapesValid(fields[1]) || !escapesValid(fields[4]))))
         return std::nullopt;
-    event.time = *time;
-    event.pack = std::move(*pack);
-    event.card = *card;
-    event.fingerprint = *fingerprint;
-    event.reference = std::move(*reference);
-    event.direction = static_cast<Direction>(*direction);
-    event.kind = static_cast<GradeKind>(*kind);
-    event.grade = *grade == 1 ? Grade::Correct : Grade::Missed;
+    HistoryLineView view;
+    view.time = *time;
+    view.pack = fields[1];
+    view.card = *card;
+    view.fingerprint = *fingerprint;
+    view.reference = fields[4];
+    view.direction = static_cast<Direction>(*direction);
+    view.kind = static_cast<GradeKind>(*kind);
+    view.grade = *grade == 1 ? Grade::Correct : Grade::Missed;
+    return view;
+}
+
+std::string unescapeHistoryField(std::string_view field) {
+    std::string out;
+    out.reserve(field.size());
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] != '\\' || i + 1 == field.size()) {
+            out += field[i];
+            continue;
+        }
+        const char next = field[++i];
+        out += next == 't' ? '\t' : next == 'n' ? '\n' : next;
+    }
+    return out;
+}
+
+std::string escapeHistoryField(std::string_view text) {
+    std::string out;
+    appendEscaped(out, text);
+    return out;
+}
+
+std::optional<GradeEvent> parseHistoryLine(std::string_view line) {
+    const auto view = viewHistoryLine(line);
+    if (!view) return std::nullopt;
+    GradeEvent event;
+    event.time = view->time;
+    event.pack = unescapeHistoryField(view->pack);
+    event.card = view->card;
+    event.fingerprint = view->fingerprint;
+    event.reference = unescapeHistoryField(view->reference);
+    event.direction = view->direction;
+    event.kind = view->kind;
+    event.grade = view->grade;
     return event;
 }
 

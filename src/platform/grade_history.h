@@ -40,6 +40,25 @@ std::string historyLine(const GradeEvent& event);
 // A line without its newline. Nothing for a damaged line; the header is not a grade
 // either, and `isHistoryHeader` tells the two apart.
 std::optional<GradeEvent> parseHistoryLine(std::string_view line);
+
+// The same line read in place, for readers of whole histories: the pack and the reference
+// stay as written (escaped, their escapes checked), everything else is read. Allocates
+// nothing; a line is a grade for it exactly when it is one for parseHistoryLine.
+struct HistoryLineView {
+    std::time_t time = 0;
+    std::string_view pack;  // escaped
+    std::int64_t card = 0;
+    std::uint64_t fingerprint = 0;
+    std::string_view reference;  // escaped
+    Direction direction = Direction::ReferenceToVerse;
+    GradeKind kind = GradeKind::Drill;
+    Grade grade = Grade::Missed;
+};
+std::optional<HistoryLineView> viewHistoryLine(std::string_view line);
+// A field of a view as the text it stands for.
+std::string unescapeHistoryField(std::string_view escaped);
+// A text as it is written in a field.
+std::string escapeHistoryField(std::string_view text);
 bool isHistoryHeader(std::string_view line);
 
 // A whole history file: its grades in file order, and the numbers (from 1) of the lines

@@ -192,6 +192,11 @@ int openForReading(const std::string& path) {
 
 std::string readWholeFile(const std::string& path) {
     std::string bytes;
+    // A history of a million grades is read at once: growing it by doubling would copy
+    // and fault in the pages three times over.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && st.st_size > 0)
+        bytes.reserve(static_cast<std::size_t>(st.st_size));
     readInPieces(path, 65536, [&bytes](std::string_view piece) { bytes.append(piece); });
     return bytes;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // What every screen works on: the screen and keyboard, the printer and the one
 // SessionState of the run.
+#include <optional>
 #include <random>
 
 #include "platform/grade_log.h"
@@ -8,6 +9,7 @@
 #include "program/answer_mode.h"
 #include "program/entry.h"
 #include "program/session_state.h"
+#include "review/daily_review.h"
 #include "screen/attribute.h"
 #include "screen/ui.h"
 
@@ -28,6 +30,8 @@ struct App {
     int exitStatus = 0;  // 1 after the fatal report
     bool keepLastFrame = false;
     AnswerMode answerMode = AnswerMode::Spoken;  // of the whole run: no reset changes it
+    // Today's review after the title screen, in place of the main menu (versekit --review).
+    std::optional<review::DailyReviewRequest> review;
 
     // A uniform random number in [0, 1).
     double nextRandom() { return std::generate_canonical<double, 53>(random); }

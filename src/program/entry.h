@@ -15,6 +15,10 @@ enum class Entry {
     StartDrill,  // the drill's restart path and pack selection
     DrillSetUp,  // the drill's marks and counts, then the direction screen
     StartRetest,
+    StartReview,          // the drill's restart path, then today's review (versekit --review)
+    ReviewSetUp,          // the review's cards loaded as the session's pack, then its drill
+    ReviewNextDirection,  // the review's drill of verse to reference, after the other one
+    ReviewNotice,         // the main menu with why there is no review, then its wait
     Printout,
     RestartToMenu,  // a clean slate after a printout, then the main menu
     Editor,         // the editor's restart path, then the edit menu

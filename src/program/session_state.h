@@ -38,6 +38,12 @@ struct MissedList {
     int missedLeft = 0;
 };
 
+// Where a card of today's review came from: the grades it is given count for that card.
+struct CardOrigin {
+    std::string pack;  // the pack's absolute path
+    std::int64_t card = 0;
+};
+
 struct SessionState {
     SessionMode sessionMode = SessionMode::None;
     std::string printerCheckText;
@@ -65,6 +71,11 @@ struct SessionState {
     int correctCount = 0;
     int scorePercent = 0;
     long drawAttempts = 0;  // for measurement only
+
+    // Today's review: the card arrays hold its cards, taken from several packs.
+    std::vector<CardOrigin> cardOrigin;   // slot i: card i's pack and number; empty otherwise
+    std::array<bool, 2> reviewPending{};  // directions whose drill is still to come
+    std::vector<std::string> notice;      // why there is no review (code page 437)
 
     // The printout.
     int printCounter = 0;

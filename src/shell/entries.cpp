@@ -19,6 +19,10 @@ EntryTable makeEntries() {
     set(Entry::StartDrill, startDrill);
     set(Entry::DrillSetUp, drillSetUp);
     set(Entry::StartRetest, startRetest);
+    set(Entry::StartReview, startReview);
+    set(Entry::ReviewSetUp, reviewSetUp);
+    set(Entry::ReviewNextDirection, reviewNextDirection);
+    set(Entry::ReviewNotice, reviewNotice);
     set(Entry::Printout, printRequest);
     set(Entry::RestartToMenu, restartToMenu);
     set(Entry::Editor, restartForEditor);

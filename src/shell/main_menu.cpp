@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "screen/panels.h"
 #include "shell/shell.h"
 
@@ -37,6 +39,36 @@ Entry mainMenuRedraw(App& app) {
     ui.setColours(kBrightWhite, kBlue);
     ui.setCursor(25, 32);
     ui.write("Press Your Selection");
+    return Entry::MainMenuWait;
+}
+
+Entry reviewNotice(App& app) {
+    Ui& ui = app.ui;
+    mainMenuRedraw(app);
+    // A box like the end of a drill's, over the menu as the retest's message stands.
+    const std::vector<std::string>& lines = app.s.notice;
+    std::size_t longest = 0;
+    for (const std::string& line : lines) longest = std::max(longest, line.size());
+    const int width = static_cast<int>(std::min<std::size_t>(longest, 74)) + 4;
+    const int height = static_cast<int>(lines.size()) + 2;
+    const int top = 11;
+    const int left = (80 - width) / 2 + 1;
+    ui.drawBox({.top = top,
+                .left = left,
+                .height = height,
+                .width = width,
+                .attribute = attr(kBrightWhite, kRed),
+                .frame = FrameStyle::Single,
+                .shadow = ShadowStyle::LowerRight});
+    ui.setColours(kBrightWhite, kRed);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        const int shown = static_cast<int>(std::min<std::size_t>(line.size(), 74));
+        ui.writeAt(top + 1 + static_cast<int>(i), left + 2 + (width - 4 - shown) / 2,
+                   line.substr(0, 74));
+    }
+    messagePause(app);
+    ui.setColours(kBrightWhite, kBlue);
     return Entry::MainMenuWait;
 }
 

@@ -57,6 +57,15 @@ Entry startDrill(App& app) {
     return Entry::DrillSetUp;
 }
 
+Entry startReview(App& app) {
+    // The drill's clean slate, with the review's cards in place of a pack chosen.
+    fullReset(app);
+    initScreen(app);
+    createCardArrays(app);
+    menuPreamble(app);
+    return Entry::ReviewSetUp;
+}
+
 Entry restartToMenu(App& app) {
     fullReset(app);
     initScreen(app);

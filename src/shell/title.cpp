@@ -84,7 +84,7 @@ Entry titleScreen(App& app) {
     ui.flushKeyboard();
     ui.waitKey();
     ui.click();
-    return Entry::MainMenu;
+    return app.review ? Entry::StartReview : Entry::MainMenu;
 }
 
 Entry instructionsScreen(App& app) {

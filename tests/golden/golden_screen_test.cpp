@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/grade_history.h"
 #include "scenario.h"
 
 namespace vk::test {
@@ -86,6 +87,35 @@ class GoldenScreen : public ::testing::Test {
                                 "should not perish, but have everlasting life.", "", "", "KJV"}) +
                         packCard("ROMANS 6:23", "For the wages of sin is death;"));
     }
+    // Today's review as on 2026-12-21 at noon (UTC), the pack's cards graded on `day`
+    // both ways: JOHN 3:16 correct, ROMANS 6:23 missed.
+    void toReview(const std::string& day) {
+        writeJohnPack();
+        std::filesystem::create_directories(s.historyPath.parent_path());
+        std::ofstream out(s.historyPath, std::ios::binary);
+        out << kHistoryHeader << "\n";
+        const std::string pack = s.readFile("JOHN.PAK");
+        for (int card : {0, 1}) {
+            for (Direction d : {Direction::ReferenceToVerse, Direction::VerseToReference}) {
+                GradeEvent e;
+                e.time = *parseUtcTimestamp(day + "T12:00:00Z");
+                e.pack = s.path("JOHN.PAK").string();
+                e.card = card + 1;
+                e.fingerprint =
+                    cardFingerprint(pack.substr(static_cast<std::size_t>(card) * 441, 441));
+                e.reference = card == 0 ? "JOHN 3:16" : "ROMANS 6:23";
+                e.direction = d;
+                e.grade = card == 0 ? Grade::Correct : Grade::Missed;
+                out << historyLine(e);
+            }
+        }
+        out.close();
+        s.app.review = review::DailyReviewRequest{10, s.historyPath.string(),
+                                                  *parseUtcTimestamp("2026-12-21T12:00:00Z")};
+        s.start();
+        s.settle();
+        s.keys("x");
+    }
     Scenario s;
 };
 
@@ -140,6 +170,17 @@ TEST_F(GoldenScreen, FirstLettersInProgress) {
     ASSERT_EQ(s.text(7, 36, 9), "JOHN 3:16");
     s.keys("fgslthth");  // "world" missed
     expectGolden(s, "first_letters");
+}
+
+// ROMANS 6:23, missed the day before, is the one card due.
+TEST_F(GoldenScreen, ReviewQuestion) {
+    toReview("2026-12-20");
+    expectGolden(s, "review_question");
+}
+
+TEST_F(GoldenScreen, ReviewNothingDue) {
+    toReview("2026-12-21");
+    expectGolden(s, "review_nothing_due");
 }
 
 TEST_F(GoldenScreen, EditMenu) {

@@ -310,8 +310,8 @@ TEST_F(PackToolTest, HelpAndVersion) {
     Outcome version = run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("versekit-pack ", 0), 0u);
-    for (const std::string command :
-         {"", "import", "export", "check", "repair", "list", "split", "merge", "delete"}) {
+    for (const std::string command : {"", "import", "export", "check", "repair", "list", "split",
+                                      "merge", "delete", "due", "stats"}) {
         Outcome help = run(command.empty() ? std::vector<std::string>{"--help"}
                                            : std::vector<std::string>{command, "--help"});
         EXPECT_EQ(help.status, 0) << command;
@@ -804,7 +804,7 @@ TEST_F(ReviewTest, StatsShowEachCardAndTheLastThirtyDays) {
                                      Direction::VerseToReference));
     environment_ = {"LC_ALL=C"};
     const Outcome r =
-        run({"stats", "A.PAK", "B.PAK", "--date", "2026-12-21", "--history", "H.TSV"});
+        run({"stats", "A.PAK", "B.PAK", "--date", "2026-12-21", "--history", "H.TSV", "--cards"});
     EXPECT_EQ(r.status, 0) << r.err;
     auto rowOf = [&](const std::string& reference) {
         const std::size_t at = r.out.find("\n" + reference);
@@ -822,6 +822,80 @@ TEST_F(ReviewTest, StatsShowEachCardAndTheLastThirtyDays) {
     EXPECT_EQ(rowOf("2026-12-25"), "");  // after the day asked for
     std::istringstream lines(r.out);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+
+    // The summary comes first; the table only when asked for.
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "As on 2026-12-21: 4 cards in 2 packs");
+    EXPECT_EQ(rowOf("ref to verse").substr(0, 24), "ref to verse           2") << r.out;
+    EXPECT_NE(rowOf("A.PAK").find("      3      0      3      4     50%"), std::string::npos)
+        << r.out;
+    const Outcome brief =
+        run({"stats", "A.PAK", "B.PAK", "--date", "2026-12-21", "--history", "H.TSV"});
+    EXPECT_EQ(brief.out.find("REFERENCE"), std::string::npos) << brief.out;
+    EXPECT_NE(brief.out.find("Grades given in the last 30 days"), std::string::npos);
+}
+
+TEST_F(ReviewTest, NewCardsADayCountThoseBegunThatDay) {
+    write("N.PAK", a1 + a2 + a3);
+    write("H.TSV", std::string(kHistoryHeader) + "\n");
+    const struct {
+        std::vector<std::string> options;
+        const char* said;
+        std::string written;
+    } cases[] = {
+        {{}, "3 of 3 cards due\n", a1 + a2 + a3},
+        {{"--new", "2"}, "2 of 3 cards due\n", a1 + a2},
+        {{"--new", "all"}, "3 of 3 cards due\n", a1 + a2 + a3},
+        {{"--new", "0"}, "0 of 3 cards due\n", ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"due", "N.PAK", "--history", "H.TSV", "-o", "-"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, c.said);
+        EXPECT_EQ(r.out, c.written);
+    }
+    // a2 begun today (and now not due): one of two left for the day.
+    write("H.TSV", std::string(kHistoryHeader) + "\n" + grade(a2, "2026-12-21", true));
+    Outcome r = run(
+        {"due", "N.PAK", "--history", "H.TSV", "--date", "2026-12-21", "--new", "2", "-o", "-"});
+    EXPECT_EQ(r.err, "1 of 3 cards due\n");
+    EXPECT_EQ(r.out, a1);
+    r = run(
+        {"due", "N.PAK", "--history", "H.TSV", "--date", "2026-12-22", "--new", "2", "-o", "-"});
+    EXPECT_EQ(r.out, a1 + a3);
+    for (const char* wrong : {"-1", "two", "", "1e2"})
+        EXPECT_EQ(run({"due", "N.PAK", "--new", wrong}).status, 2) << wrong;
+    EXPECT_EQ(run({"stats", "N.PAK", "--new", "x"}).status, 2);
+}
+
+TEST_F(ReviewTest, ACorrectedCardKeepsItsGradesAndPracticeIsNoPromotion) {
+    const std::string corrected = record("JOHN 3:16", {"For God so loved the world,"});
+    write("C.PAK", corrected + a2);
+    GradeEvent e;
+    e.pack = fs::canonical(dir_ / "C.PAK").string();
+    e.card = 1;
+    e.fingerprint = cardFingerprint(a1);  // the card before its correction
+    e.grade = Grade::Correct;
+    e.reference = "JOHN 3:16";
+    std::string history = std::string(kHistoryHeader) + "\n";
+    for (const char* day : {"2026-12-10", "2026-12-12", "2026-12-13"}) {  // box 3 from 12-12
+        e.time = *parseUtcTimestamp(std::string(day) + "T08:00:00Z");
+        history += historyLine(e);
+    }
+    write("H.TSV", history);
+    const auto due = [&](const char* date) {
+        return run({"due", "C.PAK", "--date", date, "--history", "H.TSV", "--direction",
+                    "ref-to-verse", "--new", "0", "-o", "-"})
+            .out;
+    };
+    EXPECT_EQ(due("2026-12-15"), "");
+    EXPECT_EQ(due("2026-12-16"), corrected);
+    const Outcome stats =
+        run({"stats", "C.PAK", "--date", "2026-12-16", "--history", "H.TSV", "--cards"});
+    EXPECT_NE(stats.out.find("\nJOHN 3:16       3/3        0/0        3/1   2026-12-13  now"),
+              std::string::npos)
+        << stats.out;
 }
 
 }  // namespace

@@ -8,9 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <limits>
 #include <memory>
-#include <set>
-#include <unordered_map>
+#include <unordered_set>
 
 #include "packtool/cli_values.h"
 #include "packtool/commands/commands.h"
@@ -22,61 +23,80 @@
 namespace vk::packtool {
 namespace {
 
-// The local day of a moment, as days since 1970-01-01.
-std::int64_t localDay(std::time_t time) {
-    std::tm parts{};
-    localtime_r(&time, &parts);
-    return daysFromCivil(parts.tm_year + 1900, static_cast<unsigned>(parts.tm_mon + 1),
-                         static_cast<unsigned>(parts.tm_mday));
-}
-
 struct ReviewRequest {
     std::vector<std::string> packs;
     std::string output = "DUE.PAK";
     std::string date;
     std::string directions = "both";
     std::string max = std::to_string(kDrillCapacity);
+    std::string newCards = std::to_string(review::kNewCardsPerDay);
     std::string history;
     bool force = false;
+    bool cards = false;
 };
 
-// The grades of the history the program keeps, or of the file given; nothing after a
+// The text of the history the program keeps, or of the file given; nothing after a
 // report. A missing history of the program's own means no grades yet.
-std::optional<std::vector<GradeEvent>> readGrades(const std::string& given) {
-    std::string name = given;
+std::optional<std::string> historyText(const std::string& given, std::string& name) {
+    name = given;
     if (name.empty()) {
         const auto path = historyPath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
-        if (!path) return std::vector<GradeEvent>{};
+        if (!path) return std::string();
         name = *path;
     }
-    std::string text;
     gFileInHand = name;
     try {
-        text = name == kStandardStream ? readStandardInput() : readWholeFile(name);
+        return name == kStandardStream ? readStandardInput() : readWholeFile(name);
     } catch (const SystemError& e) {
-        if (given.empty() && e.error() == ENOENT) return std::vector<GradeEvent>{};
+        if (given.empty() && e.error() == ENOENT) return std::string();
         report(name, e.what());
         return std::nullopt;
     }
-    HistoryText history = readHistory(text);
-    for (std::size_t line : history.damagedLines)
-        report(name, static_cast<int>(line), 0, "damaged history line skipped");
-    return std::move(history.events);
 }
 
-// The cards of the packs given, each distinct record once, in pack order; records are
-// whole (a partial last one filled out with spaces, as the program reads it).
-std::optional<std::vector<std::string>> distinctRecords(const std::vector<std::string>& packs) {
-    std::vector<std::string> records;
-    std::set<std::string> seen;
+// A card of the packs: its record whole (a partial last one filled out with spaces, as the
+// program reads it) and the first place it was found.
+struct PackCard {
+    std::string record;
+    std::string path;  // absolute, as the history writes it
+    std::int64_t number = 0;
+};
+
+// The path the program writes into the history for a pack it drilled.
+std::string historyPathOf(const std::string& name) {
+    if (name == kStandardStream) return name;
+    std::error_code error;
+    const auto resolved = std::filesystem::canonical(name, error);
+    if (!error) return resolved.string();
+    return std::filesystem::absolute(name, error).string();
+}
+
+// Each distinct record of the packs once, in pack order; and which of them each pack holds.
+bool distinctCards(const std::vector<std::string>& packs, std::vector<PackCard>& cards,
+                   std::vector<PackCards>& holdings) {
+    std::unordered_map<std::string, std::size_t> seen;
     for (const std::string& pack : packs) {
+        const std::string path = historyPathOf(pack);
+        PackCards holding{pack, {}};
+        std::unordered_set<std::size_t> held;
+        std::int64_t number = 0;
         const bool read = readPackPieces(pack, [&](std::string_view piece) {
-            for (std::string& record : recordsOf(piece))
-                if (seen.insert(record).second) records.push_back(std::move(record));
+            for (std::string& record : recordsOf(piece)) {
+                ++number;
+                const auto [at, added] = seen.try_emplace(record, cards.size());
+                if (added) cards.push_back({std::move(record), path, number});
+                if (held.insert(at->second).second) holding.cards.push_back(at->second);
+            }
         });
-        if (!read) return std::nullopt;
+        if (!read) return false;
+        holdings.push_back(std::move(holding));
     }
-    return records;
+    return true;
+}
+
+// The local day of a moment, as days since 1970-01-01.
+std::int64_t localDay(std::time_t time) {
+    return review::LocalDays()(time);
 }
 
 std::int64_t reviewDay(const std::string& date) {
@@ -86,6 +106,13 @@ std::int64_t reviewDay(const std::string& date) {
     return *day;
 }
 
+std::size_t newCardsPerDay(const std::string& text) {
+    if (text == "all") return std::numeric_limits<std::size_t>::max();
+    const auto count = review::parseNewCardCount(text);
+    if (!count) throw UsageError{"--new must be a whole number from 0, or all"};
+    return *count;
+}
+
 // Standard input can be read once: as a pack or as the history, not both.
 void refuseTwoStandardInputs(const ReviewRequest& r) {
     if (r.history == kStandardStream &&
@@ -93,50 +120,65 @@ void refuseTwoStandardInputs(const ReviewRequest& r) {
         throw UsageError{"standard input can be a pack or the history, not both"};
 }
 
-// What due and stats work on: the day, the distinct cards of the packs and their grades.
+// What due and stats work on: the day, the distinct cards of the packs, their histories
+// and the grades.
 struct Review {
     std::int64_t today = 0;
-    std::vector<std::string> records;
-    std::vector<GradeEvent> grades;
-    std::unordered_map<std::uint64_t, CardHistory> histories;
-
-    CardHistory historyOf(const std::string& record) const {
-        const auto found = histories.find(cardFingerprint(record));
-        return found == histories.end() ? CardHistory{} : found->second;
-    }
+    std::vector<PackCard> cards;
+    std::vector<PackCards> packs;
+    std::vector<CardHistory> histories;  // of each card
+    std::vector<bool> counted;           // the lineages of the grades that count for them
+    std::optional<review::ReviewHistory> grades;
 };
 
-// Nothing after a report.
-std::optional<Review> loadReview(const ReviewRequest& r) {
+// Nothing after a report. The grades themselves are kept for the chart of stats alone.
+std::optional<Review> loadReview(const ReviewRequest& r, review::ReviewHistory::Grades grades) {
     refuseTwoStandardInputs(r);
     Review review;
     review.today = reviewDay(r.date);
-    auto records = distinctRecords(r.packs);
-    if (!records) return std::nullopt;
-    auto grades = readGrades(r.history);
-    if (!grades) return std::nullopt;
-    review.records = std::move(*records);
-    review.grades = std::move(*grades);
-    review.histories = historiesUpTo(review.grades, review.today, localDay);
+    if (!distinctCards(r.packs, review.cards, review.packs)) return std::nullopt;
+    std::string name;
+    const auto text = historyText(r.history, name);
+    if (!text) return std::nullopt;
+    review::LocalDays days;
+    review.grades = review::ReviewHistory::read(
+        *text, review.today, [&days](std::time_t time) { return days(time); }, grades);
+    for (std::size_t line : review.grades->damagedLines())
+        report(name, static_cast<int>(line), 0, "damaged history line skipped");
+    for (const PackCard& card : review.cards) {
+        const std::string reference =
+            cp437::toUtf8(trimmedRight(card.record.substr(0, kReferenceWidth)));
+        auto found =
+            review.grades->of(cardFingerprint(card.record), card.path, card.number, reference);
+        review.histories.push_back(found.history);
+        if (!found.lineage) continue;
+        if (*found.lineage >= review.counted.size()) review.counted.resize(*found.lineage + 1);
+        review.counted[*found.lineage] = true;
+    }
     return review;
 }
 
 int runDue(const ReviewRequest& r) {
     const auto max = parseCount(r.max);
     if (!max) throw UsageError{"--max must be a whole number from 1"};
+    const std::size_t newPerDay = newCardsPerDay(r.newCards);
     const Directions directions = r.directions == "ref-to-verse"   ? Directions::ReferenceToVerse
                                   : r.directions == "verse-to-ref" ? Directions::VerseToReference
                                                                    : Directions::Both;
-    const auto review = loadReview(r);
+    const auto review = loadReview(r, review::ReviewHistory::Grades::Left);
     if (!review) return kRefused;
-    const std::vector<std::string>& records = review->records;
+    const std::vector<bool> taken =
+        review::newCardsTaken(review->histories, review->today, newPerDay);
     std::vector<Dueness> dueness;
-    for (const std::string& record : records)
-        dueness.push_back(dueOn(review->historyOf(record), directions, review->today));
+    for (std::size_t i = 0; i < review->cards.size(); ++i) {
+        const CardHistory& history = review->histories[i];
+        dueness.push_back(history.everGraded() ? dueOn(history, directions, review->today)
+                                               : Dueness{taken[i], 0});
+    }
     const auto due = static_cast<std::size_t>(
         std::count_if(dueness.begin(), dueness.end(), [](const Dueness& d) { return d.due; }));
     std::string summary =
-        std::to_string(due) + " of " + std::to_string(records.size()) + " cards due";
+        std::to_string(due) + " of " + std::to_string(review->cards.size()) + " cards due";
     const bool packToStandardOutput = r.output == kStandardStream;
     if (due == 0) {
         std::fprintf(packToStandardOutput ? stderr : stdout, "%s\n", summary.c_str());
@@ -147,7 +189,7 @@ int runDue(const ReviewRequest& r) {
     Output out(r.output, r.force);
     if (!out.claim()) return kRefused;
     std::string bytes;
-    for (std::size_t i : chosen) bytes += records[i];
+    for (std::size_t i : chosen) bytes += review->cards[i].record;
     if (!out.write(bytes)) return kRefused;
     warnAboutCapacity(out.name(), chosen.size());
     // A pack written to standard output keeps it for itself.
@@ -162,30 +204,34 @@ bool utf8Locale() {
 }
 
 int runStats(const ReviewRequest& r) {
-    const auto review = loadReview(r);
+    const std::size_t newPerDay = newCardsPerDay(r.newCards);
+    const auto review = loadReview(r, review::ReviewHistory::Grades::Kept);
     if (!review) return kRefused;
-    std::vector<StatsRow> rows;
-    std::set<std::uint64_t> fingerprints;
-    for (const std::string& record : review->records) {
-        fingerprints.insert(cardFingerprint(record));
-        rows.push_back({cp437::toUtf8(trimmedRight(record.substr(0, kReferenceWidth))),
-                        review->historyOf(record)});
+    std::string out =
+        statsSummary(review->histories, review->packs, review->today, newPerDay) + "\n";
+    if (r.cards) {
+        std::vector<StatsRow> rows;
+        for (std::size_t i = 0; i < review->cards.size(); ++i)
+            rows.push_back(
+                {cp437::toUtf8(trimmedRight(review->cards[i].record.substr(0, kReferenceWidth))),
+                 review->histories[i]});
+        out += statsTable(rows, review->today) + "\n";
     }
-    // The chart counts the grades of these cards only.
-    std::vector<GradeEvent> theirs;
-    for (const GradeEvent& e : review->grades)
-        if (fingerprints.count(e.fingerprint)) theirs.push_back(e);
-    std::string out = statsTable(rows, review->today) + "\n" +
-                      dailyChart(theirs, review->today, utf8Locale(), localDay);
+    out += dailyChart(review->grades->grades(), review->counted, review->today, utf8Locale());
     std::fwrite(out.data(), 1, out.size(), stdout);
     return std::fflush(stdout) == 0 ? kDone : kRefused;
 }
 
-// due and stats read the same packs and history, as on the same day.
+// due and stats read the same packs and history, as on the same day, with the same new
+// cards a day.
 void addReviewOptions(CLI::App* command, ReviewRequest& r) {
     command->add_option("packs", r.packs, "the packs to review")->required();
     command->add_option("--date", r.date, "as on this day (YYYY-MM-DD; default today)");
     command->add_option("--history", r.history, "the grade history to read");
+    // Read as text, so that a wrong number is refused in our own words.
+    command
+        ->add_option("--new", r.newCards, "at most N new cards a day (default 10; all: no limit)")
+        ->type_name("N|all");
 }
 
 }  // namespace
@@ -198,7 +244,6 @@ void setUpDue(CLI::App& app, Context& context) {
     command
         ->add_option("--direction", r->directions, "ref-to-verse, verse-to-ref or both (default)")
         ->check(CLI::IsMember({"ref-to-verse", "verse-to-ref", "both"}));
-    // Read as text, so that a wrong number is refused in our own words.
     command->add_option("--max", r->max, "at most N cards, the most overdue (default 120)")
         ->type_name("UINT:POSITIVE");
     command->add_flag("--force", r->force, "replace OUT if it exists");
@@ -208,8 +253,9 @@ void setUpDue(CLI::App& app, Context& context) {
 void setUpStats(CLI::App& app, Context& context) {
     auto r = std::make_shared<ReviewRequest>();
     auto* command =
-        app.add_subcommand("stats", "each card's grades and boxes, and the last 30 days");
+        app.add_subcommand("stats", "a summary, each card (--cards) and the last 30 days");
     addReviewOptions(command, *r);
+    command->add_flag("--cards", r->cards, "each card's grades, boxes and next due day");
     command->callback([r, &context] { context.status = runStats(*r); });
 }
 

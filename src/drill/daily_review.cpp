@@ -1,0 +1,149 @@
+// Today's review: the cards due of every pack in the folder, drilled as one pack.
+#include "review/daily_review.h"
+
+#include <ctime>
+#include <unordered_map>
+
+#include "drill/card_loop.h"
+#include "drill/drill.h"
+#include "packs/pack_record.h"
+#include "platform/cp437.h"
+#include "platform/grade_history.h"
+#include "platform/real_path.h"
+#include "platform/record_file.h"
+#include "platform/safe_file.h"
+#include "review/history_reader.h"
+#include "screen/cell_screen.h"
+
+namespace vk {
+namespace {
+
+constexpr int kNoticeWidth = 74;
+constexpr const char* kReviewName = "DUE TODAY";
+
+// A card of the packs in the folder: its record as the drill reads it and the first place
+// it was found.
+struct FolderCard {
+    std::string record;
+    std::string pack;  // absolute, as the history writes it
+    std::int64_t number = 0;
+};
+
+// Every distinct record of the packs, in the listing's order; a pack that cannot be read
+// gives no cards, as it would give no drill.
+std::vector<FolderCard> folderCards(const std::vector<std::string>& names) {
+    std::vector<FolderCard> cards;
+    std::unordered_map<std::string, std::size_t> seen;
+    for (const std::string& name : names) {
+        const std::string path = cp437::toUtf8(name);
+        std::string bytes;
+        try {
+            bytes = readWholeFile(path);
+        } catch (const SystemError&) {
+            continue;
+        }
+        const std::string pack = resolvedPath(path);
+        const std::int64_t records = recordCount(static_cast<std::int64_t>(bytes.size()));
+        for (std::int64_t n = 1; n <= records; ++n) {
+            const std::size_t offset = static_cast<std::size_t>(n - 1) * kPackRecordLength;
+            std::string record = bytes.substr(std::min(offset, bytes.size()), kPackRecordLength);
+            record.resize(kPackRecordLength, ' ');
+            if (seen.try_emplace(record, cards.size()).second)
+                cards.push_back({std::move(record), pack, n});
+        }
+    }
+    return cards;
+}
+
+// A text of code page 437 for the notice; a long one keeps its end, where a file name is.
+std::string fitted(const std::string& utf8) {
+    const std::string text = cp437::fromUtf8(utf8);
+    if (text.size() <= kNoticeWidth) return text;
+    return "..." + text.substr(text.size() - (kNoticeWidth - 3));
+}
+
+Entry notice(App& app, std::vector<std::string> lines) {
+    app.s.notice = std::move(lines);
+    return Entry::ReviewNotice;
+}
+
+std::string cardsText(std::size_t count) {
+    return numberText(static_cast<long long>(count)) + (count == 1 ? "CARD" : "CARDS");
+}
+
+}  // namespace
+
+Entry reviewSetUp(App& app) {
+    const review::DailyReviewRequest& request = *app.review;
+    SessionState& s = app.s;
+    const PackDirectory folder = listPackFiles();
+    if (folder.names.empty())
+        return notice(app, {"NO MEMORY PAKs TO REVIEW IN THIS DIRECTORY",
+                            fitted(cp437::toUtf8(folder.directory))});
+    if (request.historyPath.empty())
+        return notice(app, {"THE GRADE HISTORY CANNOT BE READ",
+                            "neither XDG_STATE_HOME nor HOME names a folder"});
+    review::LocalDays days;
+    const std::int64_t today = days(request.moment.value_or(std::time(nullptr)));
+    const review::HistoryFileRead read = review::readHistoryFile(
+        request.historyPath, today, [&days](std::time_t time) { return days(time); });
+    if (!read.history)
+        return notice(app, {"THE GRADE HISTORY CANNOT BE READ", fitted(request.historyPath),
+                            fitted(read.failure)});
+
+    const std::vector<FolderCard> cards = folderCards(folder.names);
+    std::vector<review::CardHistory> histories;
+    histories.reserve(cards.size());
+    for (const FolderCard& card : cards) {
+        const std::string_view reference(card.record.data(), kReferenceWidth);
+        histories.push_back(
+            read.history
+                ->of(cardFingerprint(card.record), card.pack, card.number, cp437::toUtf8(reference))
+                .history);
+    }
+    const review::DailyReview plan =
+        review::planDailyReview(histories, today, request.newCards, kCardCapacity);
+    if (plan.cards.empty()) {
+        if (!plan.nextDay)
+            return notice(app, {"NOTHING IS DUE FOR REVIEW TODAY", "NO REVIEW IS SCHEDULED YET"});
+        return notice(app, {"NOTHING IS DUE FOR REVIEW TODAY",
+                            "NEXT REVIEW ON " + review::dayText(*plan.nextDay) + " FOR" +
+                                cardsText(plan.nextCards)});
+    }
+
+    s.packName = kReviewName;
+    s.cardCount = static_cast<int>(plan.cards.size());
+    s.cardOrigin.assign(kCardCapacity + 1, {});
+    for (std::size_t i = 0; i < plan.cards.size(); ++i) {
+        const int slot = static_cast<int>(i) + 1;
+        const review::PlannedCard& planned = plan.cards[i];
+        const FolderCard& card = cards[planned.card];
+        PackRecord record = PackRecord::fromBytes(card.record);
+        s.cardRef[slot] = std::move(record.reference);
+        s.cardLine[slot] = std::move(record.lines);
+        s.cardOrigin[slot] = {card.pack, card.number};
+        // A card not due in a direction counts as known there: the drill of that direction
+        // never draws it, and its remaining count is the cards due.
+        s.refToVerseMark[slot] = planned.due[0] ? CardStatus::NotAsked : CardStatus::Known;
+        s.verseToRefMark[slot] = planned.due[1] ? CardStatus::NotAsked : CardStatus::Known;
+    }
+    s.remainingCount = {static_cast<int>(plan.dueCount[0]), static_cast<int>(plan.dueCount[1])};
+    s.reviewPending = {plan.dueCount[0] > 0, plan.dueCount[1] > 0};
+    return reviewNextDirection(app);
+}
+
+Entry reviewNextDirection(App& app) {
+    SessionState& s = app.s;
+    const Direction mode =
+        s.reviewPending[0] ? Direction::ReferenceToVerse : Direction::VerseToReference;
+    s.reviewPending[static_cast<int>(mode)] = false;
+    s.drillMode = mode;
+    // Each direction is a drill of its own, with a score of its own.
+    s.askedCount = 0;
+    s.correctCount = 0;
+    s.scorePercent = 0;
+    app.ui.clearScreen();
+    return runCards(app);
+}
+
+}  // namespace vk

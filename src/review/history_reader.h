@@ -1,0 +1,119 @@
+#pragma once
+// The grade history read whole, as the schedule needs it: every card's Leitner boxes by
+// the fingerprint of its record, and where each fingerprint was last graded, so that a
+// corrected card keeps its progress. Pure but for readHistoryFile and localDay.
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "review/schedule.h"
+
+namespace vk::review {
+
+// Turns a moment into its day: local days for the programs, any rule for tests.
+using DayOf = std::function<std::int64_t(std::time_t)>;
+
+// The local day of a moment, as days since 1970-01-01. Moments of one day in a row cost
+// one look at the time zone: a history of a million grades has a few hundred days.
+class LocalDays {
+  public:
+    std::int64_t operator()(std::time_t time);
+
+  private:
+    std::time_t from_ = 0, until_ = 0;  // moments known to fall on day_
+    std::int64_t day_ = 0;
+};
+
+// One grade of the history, as the chart and the summary count them.
+struct GradeMark {
+    std::time_t time = 0;
+    std::int64_t day = 0;
+    std::uint64_t fingerprint = 0;
+    std::uint32_t lineage = 0;  // the card it counts for: one for a card and its corrections
+    Direction direction = Direction::ReferenceToVerse;
+    GradeKind kind = GradeKind::Drill;
+    Grade grade = Grade::Missed;
+};
+
+class ReviewHistory {
+  public:
+    // Reads the text of a history file: the grades given on or before `lastDay`, in the
+    // order they were given (the file's order, unless a history put together from two
+    // machines is not in time order). Damaged lines are skipped and counted.
+    // The grades themselves are kept for grades() when asked for (a chart needs them, the
+    // schedule does not).
+    enum class Grades { Kept, Left };
+    static ReviewHistory read(std::string_view text, std::int64_t lastDay, const DayOf& dayOf,
+                              Grades grades = Grades::Kept);
+
+    // The history of a card: that of its record's fingerprint; when that has no grade,
+    // that of the fingerprint last graded at the same pack path and card number with the
+    // same reference (UTF-8, blanks at either end left out), so that a corrected card goes
+    // on where it was. A changed reference or another number starts afresh.
+    struct Found {
+        CardHistory history;
+        std::optional<std::uint32_t> lineage;  // nothing for a card never graded
+    };
+    Found of(std::uint64_t fingerprint, const std::string& packPath, std::int64_t card,
+             std::string_view reference) const;
+
+    const std::vector<GradeMark>& grades() const { return grades_; }
+    // The numbers (from 1) of the lines that are neither a grade, the header nor blank.
+    const std::vector<std::size_t>& damagedLines() const { return damagedLines_; }
+
+  private:
+    struct Lineage {
+        CardHistory history;
+        std::uint32_t id = 0;
+    };
+    // Fingerprints to their places: open addressing, a few probes in one array where a
+    // node-based map would chase a pointer for every line of the history.
+    class FingerprintIndex {
+      public:
+        // The place of `fingerprint`, given `next` if it had none yet; and whether it did.
+        std::pair<std::uint32_t, bool> insert(std::uint64_t fingerprint, std::uint32_t next);
+        std::optional<std::uint32_t> find(std::uint64_t fingerprint) const;
+
+      private:
+        std::size_t home(std::uint64_t fingerprint) const;
+        void grow();
+        std::vector<std::uint64_t> keys_;
+        std::vector<std::uint32_t> places_;  // kNone where no key is
+        std::size_t used_ = 0;
+    };
+    struct SlotKey {
+        std::uint32_t pack;
+        std::int64_t card;
+        bool operator==(const SlotKey&) const = default;
+    };
+    struct SlotHash {
+        std::size_t operator()(const SlotKey& k) const {
+            return std::hash<std::int64_t>()(k.card) * 1000003u ^ k.pack;
+        }
+    };
+    struct LastGraded {
+        std::uint64_t fingerprint = 0;
+        std::string reference;  // trimmed, as written (escaped)
+    };
+    FingerprintIndex index_;
+    std::vector<Lineage> cards_;  // one for each fingerprint graded, by its place
+    std::unordered_map<std::string, std::uint32_t> packs_;  // escaped path to its number
+    std::unordered_map<SlotKey, LastGraded, SlotHash> lastGraded_;
+    std::vector<GradeMark> grades_;
+    std::vector<std::size_t> damagedLines_;
+};
+
+// Reads the history file at `path` with ReviewHistory::read. A file that does not exist
+// yet holds no grades; one that cannot be read gives nothing and the system's reason.
+struct HistoryFileRead {
+    std::optional<ReviewHistory> history;
+    std::string failure;  // the system's words, when `history` is empty
+};
+// The schedule alone: its grades() are left empty.
+HistoryFileRead readHistoryFile(const std::string& path, std::int64_t lastDay, const DayOf& dayOf);
+
+}  // namespace vk::review

@@ -1,0 +1,112 @@
+#include "review/schedule.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+namespace vk::review {
+
+void Leitner::grade(GradeKind kind, Grade given, std::int64_t day) {
+    // Never in the history; were one there, it would count for nothing, as in the drill.
+    if (given == Grade::InstantReview) return;
+    const bool wasDue = dueOn(day);
+    ++asked;
+    lastDay = day;
+    if (given == Grade::Missed) {
+        box = 1;
+        boxDay = day;
+        return;
+    }
+    ++correct;
+    if (kind == GradeKind::Retest) {
+        boxDay = day;
+        return;
+    }
+    // Drilling a card again before its day, or twice on one day, proves nothing new.
+    if (!wasDue) return;
+    box = std::min(box + 1, kBoxes);
+    boxDay = day;
+}
+
+std::optional<std::int64_t> Leitner::dueDay() const {
+    if (!boxDay) return std::nullopt;
+    return *boxDay + intervalDays(box);
+}
+
+bool Leitner::dueOn(std::int64_t day) const {
+    const auto due = dueDay();
+    return !due || *due <= day;
+}
+
+void CardHistory::grade(Direction direction, GradeKind kind, Grade given, std::int64_t day) {
+    if (given == Grade::InstantReview) return;
+    if (!firstDay) firstDay = day;
+    in(direction).grade(kind, given, day);
+}
+
+Dueness dueIn(const CardHistory& card, Direction direction, std::int64_t today) {
+    const auto due = card.in(direction).dueDay();
+    if (!due) return {true, 0};
+    return *due <= today ? Dueness{true, today - *due} : Dueness{};
+}
+
+Dueness dueOn(const CardHistory& card, Directions directions, std::int64_t today) {
+    if (directions == Directions::ReferenceToVerse)
+        return dueIn(card, Direction::ReferenceToVerse, today);
+    if (directions == Directions::VerseToReference)
+        return dueIn(card, Direction::VerseToReference, today);
+    if (!card.everGraded()) return {true, 0};
+    Dueness result;
+    for (Direction d : kDirections) {
+        if (!card.in(d).graded()) continue;  // a direction never drilled does not make it due
+        const Dueness one = dueIn(card, d, today);
+        if (one.due) result = {true, std::max(result.overdueDays, one.overdueDays)};
+    }
+    return result;
+}
+
+std::vector<std::size_t> mostOverdue(const std::vector<Dueness>& cards, std::size_t max) {
+    std::vector<std::size_t> due;
+    for (std::size_t i = 0; i < cards.size(); ++i)
+        if (cards[i].due) due.push_back(i);
+    if (due.size() <= max) return due;
+    std::stable_sort(due.begin(), due.end(), [&](std::size_t a, std::size_t b) {
+        return cards[a].overdueDays > cards[b].overdueDays;
+    });
+    due.resize(max);
+    std::sort(due.begin(), due.end());
+    return due;
+}
+
+std::size_t newCardsLeft(std::size_t perDay, std::size_t begunToday) {
+    return perDay > begunToday ? perDay - begunToday : 0;
+}
+
+std::optional<std::int64_t> parseDay(const std::string& text) {
+    const auto time = parseUtcTimestamp(text + "T00:00:00Z");
+    if (!time) return std::nullopt;
+    return *time / 86400;
+}
+
+std::string dayText(std::int64_t day) {
+    const CivilDate date = civilFromDays(day);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04lld-%02u-%02u", static_cast<long long>(date.year),
+                  date.month, date.day);
+    return text;
+}
+
+std::optional<std::size_t> parseNewCardCount(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    std::size_t value = 0;
+    bool past = false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        const auto digit = static_cast<std::size_t>(c - '0');
+        if (value > (std::numeric_limits<std::size_t>::max() - digit) / 10) past = true;
+        if (!past) value = value * 10 + digit;
+    }
+    return past ? std::numeric_limits<std::size_t>::max() : value;
+}
+
+}  // namespace vk::review

@@ -1,0 +1,271 @@
+// Today's review (versekit --review) on the in-memory console: the cards due in each
+// direction of every pack in the folder, drilled as one pack, and the grades it writes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "platform/grade_history.h"
+#include "review/history_reader.h"
+#include "scenario.h"
+
+namespace vk::test {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr Direction R = Direction::ReferenceToVerse, V = Direction::VerseToReference;
+
+// Local noon of the day `back` days before today.
+std::time_t noonDaysAgo(int back) {
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    localtime_r(&now, &parts);
+    parts.tm_mday -= back;
+    parts.tm_hour = 12;
+    parts.tm_min = parts.tm_sec = 0;
+    parts.tm_isdst = -1;
+    return std::mktime(&parts);
+}
+
+std::string dayFromToday(int ahead) {
+    return review::dayText(review::LocalDays()(std::time(nullptr)) + ahead);
+}
+
+struct Graded {
+    std::string record;
+    int daysAgo;
+    Direction direction;
+    Grade grade;
+};
+
+// The history a week of drills left: the cards' own packs do not matter to the schedule.
+void writeHistory(const Scenario& s, const std::vector<Graded>& grades,
+                  const std::string& extra = "") {
+    fs::create_directories(s.historyPath.parent_path());
+    std::ofstream out(s.historyPath, std::ios::binary);
+    out << kHistoryHeader << "\n" << extra;
+    for (const Graded& g : grades) {
+        GradeEvent e;
+        e.time = noonDaysAgo(g.daysAgo);
+        e.pack = "/elsewhere/DUE.PAK";
+        e.card = 1;
+        e.fingerprint = cardFingerprint(g.record);
+        const std::string reference = g.record.substr(0, 15);
+        e.reference = reference.substr(0, reference.find_last_not_of(' ') + 1);
+        e.direction = g.direction;
+        e.grade = g.grade;
+        out << historyLine(e);
+    }
+}
+
+std::vector<Graded> bothWays(const std::string& record, int daysAgo, Grade grade) {
+    return {{record, daysAgo, R, grade}, {record, daysAgo, V, grade}};
+}
+
+std::vector<GradeEvent> writtenSince(const Scenario& s, std::size_t skip) {
+    std::ifstream in(s.historyPath);
+    std::vector<GradeEvent> events;
+    for (std::string line; std::getline(in, line);)
+        if (auto e = parseHistoryLine(line)) events.push_back(*e);
+    events.erase(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(skip));
+    return events;
+}
+
+// Card n of packOf(n) and of every larger packOf.
+std::string cardOf(int n) {
+    return packOf(n).substr(static_cast<std::size_t>(n - 1) * 441, 441);
+}
+
+class ReviewTest : public ::testing::Test {
+  protected:
+    void start(std::size_t newCards = 10) {
+        s.app.review = review::DailyReviewRequest{newCards, s.historyPath.string(), {}};
+        s.start();
+        s.settle();
+        s.keys("x");
+    }
+    // The reference on the question, once the answer is shown; then graded, missed when
+    // it is `toMiss`.
+    std::string answer(const std::string& grade, const std::string& toMiss = "") {
+        EXPECT_EQ(s.text(19, 15, 40), "        SAY VERSE AND REFERENCE OUTLOUD,") << s.screenText();
+        s.keys(" ");
+        std::string reference = s.text(7, 36, 15);
+        reference = reference.substr(0, reference.find_last_not_of(' ') + 1);
+        s.keys(reference == toMiss ? "2" : grade);
+        return reference;
+    }
+    bool onMainMenu() const { return s.text(4, 33, 17) == "M A I N   M E N U"; }
+    bool showing(const std::string& text) const {
+        return s.screenText().find(text) != std::string::npos;
+    }
+
+    Scenario s;
+};
+
+TEST_F(ReviewTest, DueInOneDirectionOnlyThenTheMainMenu) {
+    s.writeFile("P.PAK", packOf(3));
+    std::vector<Graded> grades = {{cardOf(1), 3, R, Grade::Correct},
+                                  {cardOf(1), 1, V, Grade::Correct}};
+    for (int c : {2, 3})
+        for (const Graded& g : bothWays(cardOf(c), 1, Grade::Correct)) grades.push_back(g);
+    writeHistory(s, grades, "a line torn by a full disk\n");
+    start();
+    EXPECT_EQ(s.text(1, 38, 9), "DUE TODAY");
+    EXPECT_FALSE(s.shown(10, 29, " 1 - REFERENCE to VERSE"));  // no direction screen
+    EXPECT_EQ(s.text(7, 36, 5), "REF 1");
+    s.keys(" ");
+    EXPECT_EQ(s.text(2, 61, 17), " VERSES LEFT = 1 ");
+    s.keys("1");
+    EXPECT_EQ(s.text(19, 18, 46), "  You have been quizzed with all verses/refs  ");
+    s.keys("x");
+    EXPECT_TRUE(onMainMenu()) << s.screenText();
+
+    const std::vector<GradeEvent> written = writtenSince(s, grades.size());
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].pack, fs::canonical(s.path("P.PAK")).string());
+    EXPECT_EQ(written[0].card, 1);
+    EXPECT_EQ(written[0].fingerprint, cardFingerprint(cardOf(1)));
+    EXPECT_EQ(written[0].direction, R);
+    EXPECT_EQ(written[0].kind, GradeKind::Drill);
+}
+
+TEST_F(ReviewTest, BothDirectionsInTurnEachCardOnceAndTheRetestAfter) {
+    // P: card 1 due from reference to verse, card 2 from verse to reference, card 3 not
+    // due. Q: card 2 of P again, and a card due both ways.
+    const std::string due4 = packCard("FOUR", "verse four");
+    s.writeFile("P.PAK", packOf(3));
+    s.writeFile("Q.PAK", cardOf(2) + due4);
+    std::vector<Graded> grades = {{cardOf(1), 3, R, Grade::Correct},
+                                  {cardOf(1), 1, V, Grade::Correct},
+                                  {cardOf(2), 1, R, Grade::Correct},
+                                  {cardOf(2), 1, V, Grade::Missed}};
+    for (const Graded& g : bothWays(cardOf(3), 1, Grade::Correct)) grades.push_back(g);
+    for (const Graded& g : bothWays(due4, 5, Grade::Missed)) grades.push_back(g);
+    writeHistory(s, grades);
+    start();
+    std::set<std::string> forward;
+    for (int i = 0; i < 2; ++i) forward.insert(answer("1", "REF 1"));
+    EXPECT_EQ(forward, (std::set<std::string>{"REF 1", "FOUR"}));
+    EXPECT_EQ(s.text(19, 18, 46), "  You have been quizzed with all verses/refs  ");
+    s.keys("x");
+    EXPECT_EQ(s.text(1, 38, 9), "DUE TODAY");
+    EXPECT_EQ(s.text(7, 36, 15), std::string(15, ' '));  // the verse is the question now
+    std::set<std::string> backward;
+    for (int i = 0; i < 2; ++i) backward.insert(answer("1"));
+    EXPECT_EQ(backward, (std::set<std::string>{"REF 2", "FOUR"}));
+    EXPECT_EQ(s.text(2, 1, 12), " # ASKED = 2");  // each direction keeps its own score
+    s.keys("x");
+    ASSERT_TRUE(onMainMenu()) << s.screenText();
+
+    const std::vector<GradeEvent> written = writtenSince(s, grades.size());
+    ASSERT_EQ(written.size(), 4u);
+    const std::string p = fs::canonical(s.path("P.PAK")).string();
+    const std::string q = fs::canonical(s.path("Q.PAK")).string();
+    for (const GradeEvent& e : written) {
+        const bool four = e.reference == "FOUR";
+        EXPECT_EQ(e.pack, four ? q : p) << e.reference;  // a card in both packs: its first
+        EXPECT_EQ(e.card, four ? 2 : e.reference == "REF 1" ? 1 : 2) << e.reference;
+    }
+
+    // The card missed in the review is retested as after any drill.
+    s.keys("2");
+    s.keys("1");
+    EXPECT_EQ(answer("1"), "REF 1");
+    EXPECT_EQ(s.text(19, 16, 51), "You have been retested with all missed verses/refs.");
+    const std::vector<GradeEvent> retest = writtenSince(s, grades.size() + 4);
+    ASSERT_EQ(retest.size(), 1u);
+    EXPECT_EQ(retest[0].kind, GradeKind::Retest);
+    EXPECT_EQ(retest[0].pack, p);
+    EXPECT_EQ(retest[0].card, 1);
+}
+
+TEST_F(ReviewTest, NothingDueSaysWhenTheNextReviewIsAndLeavesTheMenuWaiting) {
+    s.writeFile("P.PAK", packOf(3));
+    std::vector<Graded> grades;
+    for (int c = 1; c <= 3; ++c)
+        for (const Graded& g : bothWays(cardOf(c), c == 3 ? 0 : 1, Grade::Correct))
+            grades.push_back(g);
+    writeHistory(s, grades);
+    const Micros before = s.clock.time;
+    start();
+    EXPECT_TRUE(onMainMenu()) << s.screenText();
+    EXPECT_TRUE(showing("NOTHING IS DUE FOR REVIEW TODAY")) << s.screenText();
+    EXPECT_TRUE(showing("NEXT REVIEW ON " + dayFromToday(1) + " FOR 2 CARDS")) << s.screenText();
+    EXPECT_GE((s.clock.time - before).count(), 1500000);  // held as the other messages are
+    s.keys("5");
+    EXPECT_EQ(s.text(7, 30, 25), "VERSE KEEPER INSTRUCTIONS");
+}
+
+TEST_F(ReviewTest, MoreThanADrillHoldsTheMostOverdueFirst) {
+    s.writeFile("P.PAK", packOf(130));
+    std::vector<Graded> grades;
+    for (int c = 1; c <= 130; ++c)  // card c overdue by c % 20 days
+        for (const Graded& g : bothWays(cardOf(c), c % 20 + 1, Grade::Missed)) grades.push_back(g);
+    writeHistory(s, grades);
+    start();
+    const SessionState& st = s.app.s;
+    ASSERT_EQ(st.cardCount, 120);
+    EXPECT_EQ(st.remainingCount[0], 120);
+    std::set<std::string> left;
+    for (int c = 1; c <= 130; ++c) left.insert("REF " + std::to_string(c));
+    for (int slot = 1; slot <= 120; ++slot)
+        left.erase(st.cardRef[slot].substr(0, st.cardRef[slot].find_last_not_of(' ') + 1));
+    EXPECT_EQ(left, (std::set<std::string>{"REF 20", "REF 40", "REF 60", "REF 80", "REF 100",
+                                           "REF 120", "REF 61", "REF 81", "REF 101", "REF 121"}));
+    EXPECT_EQ(st.cardRef[1].substr(0, 5), "REF 1");  // in pack order
+}
+
+TEST_F(ReviewTest, NewCardsOnlyAreTakenInPackOrderOncePerDay) {
+    s.writeFile("A.PAK", packOf(2));
+    s.writeFile("B.PAK", packCard("B ONE", "b") + packCard("B TWO", "b") + packCard("B 3", "b"));
+    start(3);
+    std::set<std::string> asked;
+    for (int i = 0; i < 3; ++i) asked.insert(answer("1"));
+    EXPECT_EQ(asked, (std::set<std::string>{"REF 1", "REF 2", "B ONE"}));
+    s.keys("x");
+    for (int i = 0; i < 3; ++i) answer(i == 0 ? "2" : "1");
+    s.keys("x");
+    ASSERT_TRUE(onMainMenu());
+    const std::vector<GradeEvent> written = writtenSince(s, 0);
+    ASSERT_EQ(written.size(), 6u);
+    for (std::size_t i = 0; i < written.size(); ++i)
+        EXPECT_EQ(written[i].direction, i < 3 ? R : V) << i;
+
+    // Started again the same day: the day's three new cards are begun.
+    Scenario again;
+    for (const char* name : {"A.PAK", "B.PAK"}) again.writeFile(name, s.readFile(name));
+    fs::create_directories(again.historyPath.parent_path());
+    fs::copy_file(s.historyPath, again.historyPath);
+    again.app.review = review::DailyReviewRequest{3, again.historyPath.string(), {}};
+    again.start();
+    again.settle();
+    again.keys("x");
+    // Tomorrow: the card missed from verse to reference and the two new ones left.
+    EXPECT_NE(again.screenText().find("NEXT REVIEW ON " + dayFromToday(1) + " FOR 3 CARDS"),
+              std::string::npos)
+        << again.screenText();
+}
+
+TEST_F(ReviewTest, NoPacksOrAHistoryThatCannotBeReadSayWhy) {
+    start();
+    EXPECT_TRUE(onMainMenu());
+    EXPECT_TRUE(showing("NO MEMORY PAKs TO REVIEW IN THIS DIRECTORY")) << s.screenText();
+
+    Scenario unreadable;
+    unreadable.writeFile("P.PAK", packOf(2));
+    fs::create_directories(unreadable.historyPath);  // a folder where the file should be
+    unreadable.app.review = review::DailyReviewRequest{10, unreadable.historyPath.string(), {}};
+    unreadable.start();
+    unreadable.settle();
+    unreadable.keys("x");
+    const std::string screen = unreadable.screenText();
+    EXPECT_NE(screen.find("THE GRADE HISTORY CANNOT BE READ"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("/state/versekit/history.tsv"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Is a directory"), std::string::npos) << screen;
+    unreadable.keys("6");
+    EXPECT_TRUE(unreadable.ended());
+}
+
+}  // namespace
+}  // namespace vk::test

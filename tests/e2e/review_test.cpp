@@ -1,0 +1,158 @@
+// versekit --review, the real binary in a pseudo-terminal: a week of history in the
+// test's own state folder, the cards due in each direction, the grades it adds.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <array>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "packs/pack_record.h"
+#include "platform/grade_history.h"
+#include "pty_terminal.h"
+
+namespace vk::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string card(const std::string& reference, const std::string& verse) {
+    return buildRecord(reference, {verse, "", "", "", "", ""});
+}
+
+class ReviewE2eTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "vk-e2e-review-XXXXXX").string();
+        dir_ = ::mkdtemp(pattern.data());
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path history() const { return dir_ / "state" / "versekit" / "history.tsv"; }
+    void start(const std::vector<std::string>& arguments) {
+        term_.start(VERSEKIT_BINARY, dir_.string(), {"XDG_STATE_HOME=" + (dir_ / "state").string()},
+                    arguments);
+    }
+    // Answers the question on screen correctly; its reference.
+    std::string answer() {
+        EXPECT_TRUE(term_.waitForText(19, 15, "        SAY VERSE AND REFERENCE OUTLOUD"))
+            << term_.dump();
+        term_.send(" ");
+        EXPECT_TRUE(term_.waitForText(19, 15, " 1 - CORRECT")) << term_.dump();
+        std::string reference = term_.text(7, 36, 15);
+        reference.erase(reference.find_last_not_of(' ') + 1);
+        term_.send("1");
+        return reference;
+    }
+    // Waits for the end of a drill's direction and leaves it.
+    void endOfDrill() {
+        ASSERT_TRUE(term_.waitForText(19, 18, "  You have been quizzed with all verses/refs"))
+            << term_.dump();
+        term_.send("x");
+    }
+
+    fs::path dir_;
+    PtyTerminal term_;
+};
+
+TEST_F(ReviewE2eTest, AWeekOfHistoryGivesEachDirectionItsDueCards) {
+    const std::string a1 = card("JOHN 3:16", "For God so loved the world"),
+                      a2 = card("ROMANS 6:23", "For the wages of sin is death"),
+                      b1 = card("PSALM 23:1", "The LORD is my shepherd");
+    std::ofstream(dir_ / "GOSPEL.PAK", std::ios::binary) << a1 + a2;
+    std::ofstream(dir_ / "psalms.pak", std::ios::binary) << b1;
+    fs::create_directories(history().parent_path());
+    std::ofstream out(history(), std::ios::binary);
+    out << kHistoryHeader << "\n";
+    const std::time_t now = std::time(nullptr);
+    auto grade = [&](const std::string& record, int daysAgo, Direction d, Grade g) {
+        GradeEvent e;
+        e.time = now - daysAgo * 86400;
+        e.pack = "/elsewhere/DUE.PAK";
+        e.card = 1;
+        e.fingerprint = cardFingerprint(record);
+        e.reference = record.substr(0, record.find("  "));
+        e.direction = d;
+        e.grade = g;
+        out << historyLine(e);
+    };
+    const Direction R = Direction::ReferenceToVerse, V = Direction::VerseToReference;
+    for (Direction d : {R, V}) {
+        grade(a1, 7, d, Grade::Correct);
+        grade(a1, 1, d, Grade::Missed);   // due again today
+        grade(a2, 2, d, Grade::Correct);  // box 2: due today
+        grade(a2, 1, d, Grade::Correct);  // early: practice, which changes nothing
+    }
+    grade(b1, 3, R, Grade::Correct);  // due from reference to verse only
+    grade(b1, 1, V, Grade::Correct);
+    out << "a torn line\n";
+    out.close();
+    const std::size_t before = 10;  // grades
+
+    start({"--review"});
+    ASSERT_TRUE(term_.waitForText(25, 30, "Press Any Key to Continue")) << term_.dump();
+    term_.send("x");
+    ASSERT_TRUE(term_.waitForText(1, 38, "DUE TODAY")) << term_.dump();
+    std::set<std::string> forward;
+    for (int i = 0; i < 3; ++i) forward.insert(answer());
+    EXPECT_EQ(forward, (std::set<std::string>{"JOHN 3:16", "ROMANS 6:23", "PSALM 23:1"}));
+    endOfDrill();
+    std::set<std::string> backward;
+    for (int i = 0; i < 2; ++i) backward.insert(answer());
+    EXPECT_EQ(backward, (std::set<std::string>{"JOHN 3:16", "ROMANS 6:23"}));
+    endOfDrill();
+    ASSERT_TRUE(term_.waitForText(25, 32, "Press Your Selection")) << term_.dump();
+    term_.send("6");
+    EXPECT_EQ(term_.waitExit(), 0);
+
+    std::ifstream in(history());
+    std::vector<GradeEvent> written;
+    for (std::string line; std::getline(in, line);)
+        if (auto e = parseHistoryLine(line)) written.push_back(*e);
+    written.erase(written.begin(), written.begin() + before);
+    ASSERT_EQ(written.size(), 5u);
+    const std::string gospel = fs::canonical(dir_ / "GOSPEL.PAK").string();
+    for (const GradeEvent& e : written) {
+        EXPECT_EQ(e.pack, e.reference == "PSALM 23:1" ? fs::canonical(dir_ / "psalms.pak").string()
+                                                      : gospel);
+        EXPECT_EQ(e.card, e.reference == "ROMANS 6:23" ? 2 : 1);
+    }
+
+    // Started again: what was just done is not asked again today.
+    PtyTerminal again;
+    again.start(VERSEKIT_BINARY, dir_.string(), {"XDG_STATE_HOME=" + (dir_ / "state").string()},
+                {"--review", "--new", "0"});
+    ASSERT_TRUE(again.waitForText(25, 30, "Press Any Key to Continue")) << again.dump();
+    again.send("x");
+    ASSERT_TRUE(again.waitUntil([&] {
+        return again.dump().find("NOTHING IS DUE FOR REVIEW TODAY") != std::string::npos;
+    })) << again.dump();
+    again.sendF1();
+    EXPECT_EQ(again.waitExit(), 0);
+}
+
+TEST_F(ReviewE2eTest, WrongUseIsAUsageError) {
+    const std::vector<std::string> wrong[] = {{"--new", "5"},
+                                              {"--review", "--new"},
+                                              {"--review", "--new", "five"},
+                                              {"--review", "--new", "-1"},
+                                              {"--review", "--bogus"},
+                                              {"--reviews"}};
+    for (const auto& arguments : wrong) {
+        PtyTerminal term;
+        term.start(VERSEKIT_BINARY, dir_.string(), {}, arguments);
+        EXPECT_EQ(term.waitExit(), 2) << arguments.back();
+        EXPECT_NE(term.dump().find("usage: versekit [--review [--new N]]"), std::string::npos)
+            << term.dump();
+    }
+    PtyTerminal help;
+    help.start(VERSEKIT_BINARY, dir_.string(), {}, {"--help"});
+    EXPECT_EQ(help.waitExit(), 0);
+    EXPECT_NE(help.dump().find("--new N"), std::string::npos) << help.dump();
+}
+
+}  // namespace
+}  // namespace vk::e2e

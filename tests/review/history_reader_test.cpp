@@ -1,0 +1,261 @@
+// Today's review from a history's text: grade sequences with their dates, new cards a day,
+// corrected cards, and the reader's handling of the file's lines.
+#include "review/history_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "review/daily_review.h"
+
+namespace vk::review {
+namespace {
+
+constexpr Direction R = Direction::ReferenceToVerse, V = Direction::VerseToReference;
+constexpr GradeKind D = GradeKind::Drill, T = GradeKind::Retest;
+constexpr Grade C = Grade::Correct, M = Grade::Missed;
+
+std::int64_t utcDay(std::time_t time) {
+    return time / 86400 - (time % 86400 < 0);
+}
+
+// A card of the packs: its fingerprint stands for its record.
+struct Card {
+    std::uint64_t fingerprint;
+    const char* reference;
+    const char* pack;
+    std::int64_t number;
+};
+
+struct Line {
+    const char* date;
+    Card card;
+    Direction direction;
+    GradeKind kind;
+    Grade grade;
+};
+
+std::string lineOf(const Line& l) {
+    GradeEvent e;
+    e.time = *parseUtcTimestamp(std::string(l.date) + "T12:00:00Z");
+    e.pack = l.card.pack;
+    e.card = l.card.number;
+    e.fingerprint = l.card.fingerprint;
+    e.reference = l.card.reference;
+    e.direction = l.direction;
+    e.kind = l.kind;
+    e.grade = l.grade;
+    return historyLine(e);
+}
+
+std::string historyOf(const std::vector<Line>& lines) {
+    std::string text = std::string(kHistoryHeader) + "\n";
+    for (const Line& l : lines) text += lineOf(l);
+    return text;
+}
+
+// Each card in order: the directions it is asked in today (R, V), n when new; - when it
+// is not in the review.
+std::string planned(const std::vector<Line>& lines, const std::vector<Card>& cards,
+                    const char* today, std::size_t newPerDay) {
+    const std::int64_t day = *parseDay(today);
+    const ReviewHistory history = ReviewHistory::read(historyOf(lines), day, utcDay);
+    std::vector<CardHistory> histories;
+    for (const Card& c : cards)
+        histories.push_back(history.of(c.fingerprint, c.pack, c.number, c.reference).history);
+    const DailyReview review = planDailyReview(histories, day, newPerDay, 120);
+    std::string out;
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+        if (!out.empty()) out += ' ';
+        const auto at = std::find_if(review.cards.begin(), review.cards.end(),
+                                     [i](const PlannedCard& p) { return p.card == i; });
+        if (at == review.cards.end()) {
+            out += '-';
+            continue;
+        }
+        if (at->due[0]) out += 'R';
+        if (at->due[1]) out += 'V';
+        if (at->isNew) out += 'n';
+    }
+    return out;
+}
+
+const Card kJohn{1, "JOHN 3:16", "/p/A.PAK", 1};
+const Card kJohnCorrected{2, "JOHN 3:16", "/p/A.PAK", 1};
+const Card kJohnRenamed{2, "JOHN 3:17", "/p/A.PAK", 1};
+const Card kJohnMoved{2, "JOHN 3:16", "/p/A.PAK", 2};
+const Card kRomans{3, "ROMANS 6:23", "/p/A.PAK", 2};
+const Card kNew[] = {{11, "NEW 1", "/p/B.PAK", 1},
+                     {12, "NEW 2", "/p/B.PAK", 2},
+                     {13, "NEW 3", "/p/B.PAK", 3},
+                     {14, "NEW 4", "/p/B.PAK", 4}};
+
+// Both directions graded alike on a day.
+std::vector<Line> both(const char* date, Card card, Grade grade, GradeKind kind = D) {
+    return {{date, card, R, kind, grade}, {date, card, V, kind, grade}};
+}
+std::vector<Line> joined(std::initializer_list<std::vector<Line>> parts) {
+    std::vector<Line> all;
+    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+TEST(DailyReviewTest, GradeSequencesWithTheirDates) {
+    const std::vector<Card> john = {kJohn};
+    const std::vector<Card> fresh(std::begin(kNew), std::end(kNew));
+    const struct {
+        const char* what;
+        std::vector<Line> history;
+        std::vector<Card> cards;
+        const char* today;
+        std::size_t newPerDay;
+        const char* expected;
+    } cases[] = {
+        {"due on its day", both("2026-12-19", kJohn, C), john, "2026-12-21", 10, "RV"},
+        {"not yet", both("2026-12-20", kJohn, C), john, "2026-12-21", 10, "-"},
+        {"an early correct is practice",
+         joined({both("2026-12-19", kJohn, C), both("2026-12-20", kJohn, C)}), john, "2026-12-21",
+         10, "RV"},
+        {"a whole pack drilled every day moves up once a due day",
+         joined({both("2026-12-15", kJohn, C), both("2026-12-16", kJohn, C),
+                 both("2026-12-17", kJohn, C), both("2026-12-18", kJohn, C),
+                 both("2026-12-19", kJohn, C), both("2026-12-20", kJohn, C)}),
+         john, "2026-12-21", 10, "RV"},  // box 3 from 12-17
+        {"a miss before the due day",
+         joined({both("2026-12-17", kJohn, C),
+                 both("2026-12-19", kJohn, C),
+                 {{"2026-12-20", kJohn, V, D, M}}}),
+         john, "2026-12-21", 10, "V"},
+        {"due one way only",
+         joined({both("2026-12-17", kJohn, C), {{"2026-12-19", kJohn, R, D, C}}}), john,
+         "2026-12-21", 10, "V"},
+        {"a retest's correct keeps the box from its day",
+         joined({both("2026-12-18", kJohn, C), both("2026-12-20", kJohn, C, T)}), john,
+         "2026-12-21", 10, "-"},
+        {"never drilled that way", {{"2026-12-20", kJohn, R, D, C}}, john, "2026-12-21", 10, "V"},
+        {"grades after the day are not yet given",
+         joined({both("2026-12-18", kJohn, C), both("2026-12-21", kJohn, M),
+                 both("2026-12-22", kJohn, C)}),
+         john, "2026-12-20", 10, "RV"},
+        {"in time order, whatever the file's",
+         joined({both("2026-12-20", kJohn, C), both("2026-12-19", kJohn, M)}), john, "2026-12-21",
+         10, "-"},
+        {"new cards, two a day", {}, fresh, "2026-12-21", 2, "RVn RVn - -"},
+        {"started again that day",
+         joined({both("2026-12-21", kNew[0], C), both("2026-12-21", kNew[1], M)}), fresh,
+         "2026-12-21", 2, "- - - -"},
+        {"the next day", joined({both("2026-12-21", kNew[0], C), both("2026-12-21", kNew[1], M)}),
+         fresh, "2026-12-22", 2, "- RV RVn RVn"},
+        {"one begun that day leaves one", both("2026-12-21", kNew[2], C), fresh, "2026-12-21", 2,
+         "RVn - - -"},
+        {"no new cards", {}, fresh, "2026-12-21", 0, "- - - -"},
+        {"a correction keeps its grades",
+         both("2026-12-14", kJohn, C),
+         {kJohnCorrected},
+         "2026-12-15",
+         10,
+         "-"},
+        {"and goes on from them",
+         joined({both("2026-12-10", kJohn, C), both("2026-12-12", kJohn, C),
+                 both("2026-12-16", kJohnCorrected, C)}),
+         {kJohnCorrected},
+         "2026-12-21",
+         10,
+         "-"},  // box 4 from 12-16
+        {"a changed reference starts afresh",
+         both("2026-12-14", kJohn, C),
+         {kJohnRenamed},
+         "2026-12-15",
+         10,
+         "RVn"},
+        {"so does a card moved to another number",
+         both("2026-12-14", kJohn, C),
+         {kJohnMoved},
+         "2026-12-15",
+         10,
+         "RVn"},
+        {"only the last card graded there is taken over",
+         joined({both("2026-12-14", kJohn, C), both("2026-12-20", kRomans, C)}),
+         {Card{2, "JOHN 3:16", "/p/A.PAK", 2}},
+         "2026-12-21",
+         10,
+         "RVn"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(planned(c.history, c.cards, c.today, c.newPerDay), c.expected) << c.what;
+}
+
+TEST(DailyReviewTest, AtMostTheCapacityTheMostOverdueFirst) {
+    std::vector<CardHistory> cards(130);
+    for (std::size_t i = 0; i < cards.size(); ++i)  // card i due since day 100 - i
+        cards[i].grade(R, D, M, 99 - static_cast<std::int64_t>(i % 20));
+    const DailyReview review = planDailyReview(cards, 100, 10, 120);
+    EXPECT_EQ(review.dueCards, 130u);
+    ASSERT_EQ(review.cards.size(), 120u);
+    // Left out: the ten least overdue, the later ones of those due equally long.
+    std::set<std::size_t> left;
+    for (std::size_t i = 0; i < cards.size(); ++i) left.insert(i);
+    for (const PlannedCard& p : review.cards) left.erase(p.card);
+    EXPECT_EQ(left, (std::set<std::size_t>{0, 20, 40, 60, 80, 100, 120, 81, 101, 121}));
+    EXPECT_TRUE(std::is_sorted(review.cards.begin(), review.cards.end(),
+                               [](auto& a, auto& b) { return a.card < b.card; }));
+    EXPECT_EQ(review.dueCount[0], 120u);
+    EXPECT_EQ(review.dueCount[1], 120u);  // never drilled that way
+}
+
+TEST(DailyReviewTest, NothingDueTellsTheNextReview) {
+    std::vector<CardHistory> cards(4);
+    cards[0].grade(R, D, C, 99);  // box 2 both ways: due on 101
+    cards[0].grade(V, D, C, 99);
+    for (std::int64_t day : {97, 99}) {  // box 3 both ways from 99: due on 103
+        cards[1].grade(R, D, C, day);
+        cards[1].grade(V, D, C, day);
+    }
+    DailyReview review = planDailyReview({cards[0], cards[1]}, 100, 10, 120);
+    EXPECT_TRUE(review.cards.empty());
+    EXPECT_EQ(review.nextDay, 101);
+    EXPECT_EQ(review.nextCards, 1u);
+    review = planDailyReview(cards, 100, 1, 120);  // two new cards, one a day
+    EXPECT_EQ(review.cards.size(), 1u);
+    cards[2].grade(R, D, C, 100);  // begun today
+    cards[2].grade(V, D, C, 100);
+    review = planDailyReview(cards, 100, 1, 120);
+    EXPECT_TRUE(review.cards.empty());
+    EXPECT_EQ(review.nextDay, 101);
+    EXPECT_EQ(review.nextCards, 2u);  // one due, one new
+    review = planDailyReview(cards, 100, 0, 120);
+    EXPECT_EQ(review.nextCards, 1u);
+    EXPECT_FALSE(planDailyReview({CardHistory{}}, 100, 0, 120).nextDay);
+}
+
+TEST(ReviewHistoryTest, LinesTheHeaderAndDamage) {
+    const std::string good = lineOf({"2026-12-20", kJohn, R, D, C});
+    const std::string text = std::string(kHistoryHeader) + "\r\n" + good + "\n" + "torn line\n" +
+                             good.substr(0, good.size() - 1) + "\r\n" + good.substr(0, 30);
+    const ReviewHistory history = ReviewHistory::read(text, 30000, utcDay);
+    EXPECT_EQ(history.damagedLines(), (std::vector<std::size_t>{4, 6}));
+    ASSERT_EQ(history.grades().size(), 2u);
+    EXPECT_EQ(history.grades()[0].day, *parseDay("2026-12-20"));
+    const auto found = history.of(kJohn.fingerprint, "/elsewhere", 9, "");
+    EXPECT_EQ(found.history.in(R).asked, 2);
+    EXPECT_FALSE(history.of(99, "/elsewhere", 9, "").lineage);
+}
+
+TEST(ReviewHistoryTest, ACardAndItsCorrectionsAreOneLineage) {
+    const std::string text =
+        historyOf(joined({both("2026-12-10", kJohn, C), both("2026-12-12", kJohnCorrected, C),
+                          both("2026-12-12", kRomans, M)}));
+    const ReviewHistory history = ReviewHistory::read(text, 30000, utcDay);
+    ASSERT_EQ(history.grades().size(), 6u);
+    const std::uint32_t john = history.grades()[0].lineage;
+    EXPECT_EQ(history.grades()[3].lineage, john);
+    EXPECT_NE(history.grades()[4].lineage, john);
+    // The escaped place and a reference with blanks around it find it too.
+    const auto found = history.of(77, "/p/A.PAK", 1, "  JOHN 3:16 ");
+    EXPECT_EQ(found.lineage, john);
+    EXPECT_EQ(found.history.in(V).box, 3);
+}
+
+}  // namespace
+}  // namespace vk::review
