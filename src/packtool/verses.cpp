@@ -100,7 +100,7 @@ PassageCard passageCard(const Passage& passage, bool keepCase) {
     const std::string json = "[{\"reference\": " + jsonString(cardReference(passage, keepCase)) +
                              ", \"verse\": " + jsonString(plainVerseText(passage.verses)) + "}]";
     ImportResult result = importCards(json, {Format::Json, false, false});
-    if (result.error) return {std::nullopt, result.error->message};
+    if (!result.errors.empty()) return {std::nullopt, result.errors.front().message};
     if (result.cards.size() != 1) return {std::nullopt, "no text"};
     return {result.cards[0], ""};
 }

@@ -18,7 +18,7 @@ int runExport(const ExportRequest& r) {
     const Format chosen = !r.format.empty()  ? formatNamed(r.format)
                           : r.output.empty() ? Format::Text
                                              : formatForName(r.output);
-    Output out(r.output, r.force);
+    Output out(r.output, r.force, Content::Text);
     if (!out.claim()) return kRefused;
     const auto cards = readPack(r.pack);
     if (!cards) return kRefused;

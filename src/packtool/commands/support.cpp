@@ -1,7 +1,13 @@
 #include "packtool/commands/support.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "platform/standard_output.h"
 
 namespace vk::packtool {
 
@@ -61,6 +67,10 @@ std::optional<std::vector<Card>> readPack(const std::string& name) {
 }
 
 bool Output::claim(bool existingWanted) {
+    if (toStandardOutput() && content_ == Content::Pack && standardOutputIsTerminal())
+        throw UsageError{
+            "a pack is not written to a terminal; give -o FILE or redirect "
+            "standard output"};
     if (toStandardOutput() || !fileExists(name_)) return true;
     if (!force_ && !existingWanted) {
         report(name_, "exists; use --force to replace it");
@@ -99,8 +109,11 @@ bool Output::write(std::string_view bytes) {
 }
 
 int writeCards(Output& out, bool append, const std::vector<Card>& cards) {
-    std::string bytes;
-    std::size_t total = cards.size();
+    return writeRecords(out, append, packBytes(cards));
+}
+
+int writeRecords(Output& out, bool append, std::string_view records) {
+    std::size_t total = records.size() / kPackRecordLength;
     if (append && fileExists(out.name())) {
         const auto old = readInput(out.name());
         if (!old) return kRefused;
@@ -108,13 +121,30 @@ int writeCards(Output& out, bool append, const std::vector<Card>& cards) {
             report(out.name(), "not a whole number of records; mend it with repair first");
             return kRefused;
         }
-        bytes = *old;
         total += old->size() / kPackRecordLength;
+        if (!out.write(*old + std::string(records))) return kRefused;
+    } else if (!out.write(records)) {
+        return kRefused;
     }
-    bytes += packBytes(cards);
-    if (!out.write(bytes)) return kRefused;
     warnAboutCapacity(out.name(), total);
     return kDone;
+}
+
+GrowingBytes::~GrowingBytes() {
+    std::free(data_);
+}
+
+void GrowingBytes::append(std::string_view bytes) {
+    if (size_ + bytes.size() > capacity_) {
+        const std::size_t wanted = std::max(size_ + bytes.size(), capacity_ + capacity_ / 2 + 4096);
+        // realloc, not a new block and a copy: a block this large is moved by remapping.
+        void* grown = std::realloc(data_, wanted);
+        if (!grown) throw std::bad_alloc();
+        data_ = static_cast<char*>(grown);
+        capacity_ = wanted;
+    }
+    if (!bytes.empty()) std::memcpy(data_ + size_, bytes.data(), bytes.size());
+    size_ += bytes.size();
 }
 
 }  // namespace vk::packtool

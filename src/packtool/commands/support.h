@@ -46,27 +46,54 @@ std::string readStandardInput();
 std::optional<std::string> readInput(const std::string& name);
 std::optional<std::vector<Card>> readPack(const std::string& name);
 
+// What an output holds: the bytes of a pack are never written to a terminal.
+enum class Content { Pack, Text };
+
 // Where a command writes: standard output, or a file replaced safely.
 class Output {
   public:
-    Output(std::string name, bool force) : name_(std::move(name)), force_(force) {}
+    Output(std::string name, bool force, Content content = Content::Pack)
+        : name_(std::move(name)), force_(force), content_(content) {}
 
     bool toStandardOutput() const { return name_.empty() || name_ == kStandardStream; }
     const std::string& name() const { return toStandardOutput() ? kStandardStream : name_; }
 
     // Checks that the file may be written and locks it if it exists, before anything is
-    // read from it or written: false after a report.
+    // read from it or written: false after a report. A pack for standard output when that
+    // is a terminal is a UsageError.
     bool claim(bool existingWanted = false);
     bool write(std::string_view bytes);
 
   private:
     std::string name_;
     bool force_;
+    Content content_;
     bool replacing_ = false;
     std::optional<FileLock> lock_;
 };
 
 // Writes new cards to a claimed output, after the cards already there with `append`.
 int writeCards(Output& out, bool append, const std::vector<Card>& cards);
+int writeRecords(Output& out, bool append, std::string_view records);
+
+// Bytes that grow by appending without ever being copied whole: the C library moves a
+// large block by remapping its pages, so a pack of any size never stands in memory twice
+// on its way to the file.
+class GrowingBytes {
+  public:
+    GrowingBytes() = default;
+    ~GrowingBytes();
+    GrowingBytes(const GrowingBytes&) = delete;
+    GrowingBytes& operator=(const GrowingBytes&) = delete;
+
+    void append(std::string_view bytes);
+    std::string_view view() const { return {data_, size_}; }
+    std::size_t size() const { return size_; }
+
+  private:
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
 
 }  // namespace vk::packtool
