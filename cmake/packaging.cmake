@@ -2,6 +2,7 @@
 include(GNUInstallDirs)
 
 install(TARGETS versekit versekit-pack RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS versekit-sword LIBRARY DESTINATION ${VK_BIBLE_MODULE_DIR})
 install(FILES samples/PRACTICE.PAK samples/TUTORIAL.PAK
         DESTINATION ${CMAKE_INSTALL_DATADIR}/versekit/samples)
 install(FILES data/bash-completion/versekit-pack

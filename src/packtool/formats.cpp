@@ -330,7 +330,7 @@ class CardBuilder {
     // any line cut into line-long pieces.
     void wrapped(const Glyphs& verse, Place where) {
         std::size_t used = 0;  // lines
-        auto startLine = [this, &used](Place at) {
+        auto startLine = [&used](Place at) {
             if (used == kLineCount) refuse(at, "verse longer than six lines of 70 characters");
             ++used;
         };
@@ -437,6 +437,7 @@ void importText(std::string_view utf8, const ImportOptions& options, CardSink& s
             continue;
         }
         const int first = in.place().line;
+        const std::size_t start = in.offset();
         const bool accepted = oneCard(sink, [&]() -> std::optional<Card> {
             in.takeLine(line);
             builder.start(convert.glyphsOf(line, Field::Reference), Place{first, 0});
@@ -460,7 +461,7 @@ void importText(std::string_view utf8, const ImportOptions& options, CardSink& s
         });
         if (accepted) continue;
         // The rest of a refused card is not read.
-        if (!in.atLineStart()) in.skipLine();
+        if (!in.atLineStart() || in.offset() == start) in.skipLine();
         while (!in.atEnd() && !in.lineIsBlank()) in.skipLine();
     }
 }
@@ -480,6 +481,7 @@ void importTsv(std::string_view utf8, const ImportOptions& options, CardSink& si
             continue;
         }
         const int number = in.place().line;
+        const std::size_t before = in.offset();
         const bool accepted = oneCard(sink, [&]() -> std::optional<Card> {
             in.takeLine(line);
             const SourceSpan chars(line);
@@ -496,7 +498,8 @@ void importTsv(std::string_view utf8, const ImportOptions& options, CardSink& si
             builder.wrapped(convert.glyphsOf(chars.subspan(tabs[0] + 1), Field::Verse), where);
             return builder.card();
         });
-        if (!accepted && !in.atLineStart()) in.skipLine();
+        // A refusal before the line was taken (invalid UTF-8 at its start) moves on too.
+        if (!accepted && (in.offset() == before || !in.atLineStart())) in.skipLine();
     }
 }
 
@@ -588,6 +591,7 @@ void importCsv(std::string_view utf8, const ImportOptions& options, CardSink& si
         sink.consumed(in.offset());
         const bool header = first && in.place().line == 1 && in.place().column == 1;
         first = false;
+        const std::size_t before = in.offset();
         const bool accepted = oneCard(sink, [&]() -> std::optional<Card> {
             reader.read(record);
             if (header && record.fields.size() == 2 &&
@@ -600,7 +604,8 @@ void importCsv(std::string_view utf8, const ImportOptions& options, CardSink& si
             builder.wrapped(convert.glyphsOf(record.fields[1], Field::Verse), where);
             return builder.card();
         });
-        if (!accepted && !in.atLineStart()) in.skipLine();
+        // A refusal before the line was taken (invalid UTF-8 at its start) moves on too.
+        if (!accepted && (in.offset() == before || !in.atLineStart())) in.skipLine();
     }
 }
 
