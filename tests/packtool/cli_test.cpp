@@ -2,6 +2,7 @@
 // the bytes it writes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -60,7 +61,11 @@ class PackToolTest : public ::testing::Test {
     Outcome run(const std::vector<std::string>& args, const std::string& input = "",
                 bool ordinaryUser = false) {
         int in[2], out[2], err[2];
-        if (::pipe(in) || ::pipe(out) || ::pipe(err)) return {};
+        if (::pipe(in) || ::pipe(err)) return {};
+        // Standard output on a terminal when asked: the other end is read like a pipe.
+        if (terminalOutput_ ? ::openpty(&out[0], &out[1], nullptr, nullptr, nullptr) != 0
+                            : ::pipe(out) != 0)
+            return {};
         const pid_t child = ::fork();
         if (child == 0) {
             ::dup2(in[0], 0);
@@ -90,7 +95,7 @@ class PackToolTest : public ::testing::Test {
         if (!input.empty() && ::write(in[1], input.data(), input.size()) < 0) ADD_FAILURE();
         ::close(in[1]);
         Outcome r;
-        r.out = readAll(out[0]);
+        r.out = readAll(out[0]);  // a terminal's end reads an error, not an end, once closed
         r.err = readAll(err[0]);
         ::close(out[0]);
         ::close(err[0]);
@@ -133,6 +138,7 @@ class PackToolTest : public ::testing::Test {
 
     fs::path dir_;
     std::vector<std::string> environment_;
+    bool terminalOutput_ = false;
     static constexpr const char* kSwordRoot = "/usr/share/sword";
 };
 
@@ -260,6 +266,34 @@ TEST_F(PackToolTest, WrongNumbersAndUnknownCommandsSayWhatIsWrong) {
     EXPECT_FALSE(exists("X.PAK"));
     // A word that names no command still lets --help answer.
     EXPECT_EQ(run({"imprt", "--help"}).out, run({"--help"}).out);
+}
+
+TEST_F(PackToolTest, PackBytesAreNeverWrittenToATerminal) {
+    write("P.PAK", record("A", {"x"}));
+    write("a.txt", "A 1\nfirst\n");
+    write("H.TSV", std::string(kHistoryHeader) + "\n");
+    terminalOutput_ = true;
+    const std::vector<std::vector<std::string>> refused = {
+        {"import", "a.txt"},
+        {"import", "-o", "-", "a.txt"},
+        {"repair", "-o", "-", "P.PAK"},
+        {"merge", "-o", "-", "P.PAK"},
+        {"due", "P.PAK", "-o", "-", "--history", "H.TSV"},
+        {"verses", "John 3:16"},
+    };
+    for (const auto& args : refused) {
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, 2) << args[0];
+        EXPECT_EQ(r.err,
+                  "versekit-pack: a pack is not written to a terminal; give -o FILE or redirect "
+                  "standard output\nTry 'versekit-pack --help'.\n")
+            << args[0];
+    }
+    // Text is for the terminal.
+    EXPECT_EQ(run({"export", "P.PAK"}).status, 0);
+    EXPECT_EQ(run({"list", "P.PAK"}).status, 0);
+    EXPECT_EQ(run({"import", "-o", "A.PAK", "a.txt"}).status, 0);
+    EXPECT_EQ(read("A.PAK"), record("A 1", {"first"}));
 }
 
 TEST_F(PackToolTest, HugeNumbersMeanMoreThanThePackHolds) {

@@ -9,27 +9,33 @@
 namespace vk::packtool {
 namespace {
 
+// Each pack is read a part at a time and its findings told as they are found; a clean
+// pack's cards are counted from its length, as the drill counts them.
 int runCheck(const std::vector<std::string>& packs) {
     int status = kDone;
     for (const std::string& pack : packs) {
-        const auto bytes = readInput(pack);
-        if (!bytes) {
+        PackParts parts(pack);
+        bool fault = false;
+        bool failed = !parts.opened();
+        std::vector<Finding> findings;
+        while (!failed) {
+            const auto part = parts.next();
+            if (!part) failed = true;
+            if (!part || part->empty()) break;
+            findings.clear();
+            checkRecords(*part, parts.firstCard(), findings);
+            for (const Finding& f : findings) {
+                std::printf("%s: %s\n", pack.c_str(), describe(f).c_str());
+                fault = fault || f.fault;
+            }
+        }
+        if (failed || fault) {
             status = kRefused;
             continue;
         }
-        const std::vector<Finding> findings = checkPack(*bytes);
-        bool fault = false;
-        for (const Finding& f : findings) {
-            std::printf("%s: %s\n", pack.c_str(), describe(f).c_str());
-            fault = fault || f.fault;
-        }
-        if (!fault) {
-            const std::size_t cards = cardsOf(*bytes).size();
-            std::printf("%s: %zu %s, no faults\n", pack.c_str(), cards,
-                        cards == 1 ? "card" : "cards");
-        } else {
-            status = kRefused;
-        }
+        const auto cards = recordCount(static_cast<std::int64_t>(parts.bytesRead()));
+        std::printf("%s: %lld %s, no faults\n", pack.c_str(), static_cast<long long>(cards),
+                    cards == 1 ? "card" : "cards");
     }
     std::fflush(stdout);
     return status;

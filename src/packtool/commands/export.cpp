@@ -20,9 +20,28 @@ int runExport(const ExportRequest& r) {
                                              : formatForName(r.output);
     Output out(r.output, r.force, Content::Text);
     if (!out.claim()) return kRefused;
-    const auto cards = readPack(r.pack);
-    if (!cards) return kRefused;
-    return out.write(exportCards(*cards, chosen)) ? kDone : kRefused;
+    // A part at a time: to standard output as it is made, to a file once whole (the file
+    // is replaced safely, at once).
+    PackParts parts(r.pack);
+    if (!parts.opened()) return kRefused;
+    CardWriter writer(chosen);
+    std::string text;
+    GrowingBytes whole;
+    for (bool end = false; !end;) {
+        const auto part = parts.next();
+        if (!part) return kRefused;
+        text.clear();
+        end = part->empty();
+        if (end)
+            writer.finish(text);
+        else
+            for (const std::string& record : recordsOf(*part)) writer.add(fromRecord(record), text);
+        if (!out.toStandardOutput())
+            whole.append(text);
+        else if (!text.empty() && !out.write(text))
+            return kRefused;
+    }
+    return out.toStandardOutput() || out.write(whole.view()) ? kDone : kRefused;
 }
 
 }  // namespace

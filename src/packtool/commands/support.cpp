@@ -66,6 +66,39 @@ std::optional<std::vector<Card>> readPack(const std::string& name) {
     return cardsOf(*bytes);
 }
 
+PackParts::PackParts(const std::string& name) : name_(name) {
+    if (name == kStandardStream) {
+        file_ = stdin;
+        return;
+    }
+    file_ = std::fopen(name.c_str(), "rb");
+    if (!file_) report(name, std::strerror(errno));
+}
+
+PackParts::~PackParts() {
+    if (file_ && file_ != stdin) std::fclose(file_);
+}
+
+std::optional<std::string_view> PackParts::next() {
+    constexpr std::size_t kPart = 4096 * kPackRecordLength;
+    if (!file_) return std::nullopt;
+    firstCard_ = static_cast<int>(bytesRead_ / kPackRecordLength) + 1;
+    buffer_.resize(kPart);
+    std::size_t got = 0;
+    // A short read is not the end: a pipe gives what it has.
+    while (got < kPart) {
+        const std::size_t more = std::fread(buffer_.data() + got, 1, kPart - got, file_);
+        if (more == 0) break;
+        got += more;
+    }
+    if (std::ferror(file_)) {
+        report(name_, std::strerror(errno));
+        return std::nullopt;
+    }
+    bytesRead_ += got;
+    return std::string_view(buffer_.data(), got);
+}
+
 bool Output::claim(bool existingWanted) {
     if (toStandardOutput() && content_ == Content::Pack && standardOutputIsTerminal())
         throw UsageError{

@@ -2,6 +2,7 @@
 // What the commands of versekit-pack share: messages, exit status, reading inputs and
 // writing outputs safely.
 #include <cstddef>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,32 @@ std::string readStandardInput();
 // The bytes of a file or of standard input; reports and returns nothing on failure.
 std::optional<std::string> readInput(const std::string& name);
 std::optional<std::vector<Card>> readPack(const std::string& name);
+
+// A pack, or standard input, read a part at a time: whole records each time but for a
+// partial record at the very end, so that a pack of any size is gone through in little
+// memory.
+class PackParts {
+  public:
+    // Reports and holds no file when it cannot be opened.
+    explicit PackParts(const std::string& name);
+    ~PackParts();
+    PackParts(const PackParts&) = delete;
+    PackParts& operator=(const PackParts&) = delete;
+
+    bool opened() const { return file_ != nullptr; }
+    // The next records; empty at the end, and nothing after a failure (reported).
+    std::optional<std::string_view> next();
+    // The number of the first card of the part `next` gave last, from 1.
+    int firstCard() const { return firstCard_; }
+    std::size_t bytesRead() const { return bytesRead_; }
+
+  private:
+    std::string name_;
+    std::FILE* file_ = nullptr;
+    std::string buffer_;
+    std::size_t bytesRead_ = 0;
+    int firstCard_ = 1;
+};
 
 // What an output holds: the bytes of a pack are never written to a terminal.
 enum class Content { Pack, Text };
