@@ -13,7 +13,7 @@
 #endif
 // Where the installed module lies, seen from the folder of the installed program.
 #ifndef VK_BIBLE_MODULE_FROM_PROGRAM
-#define VK_BIBLE_MODULE_FROM_PROGRAM "../lib/versekit/" VK_BIBLE_MODULE_NAME
+#define VK_BIBLE_MODULE_FROM_PROGRAM "../lib/versekit/modules/" VK_BIBLE_MODULE_NAME
 #endif
 
 namespace vk {

@@ -80,14 +80,18 @@ PackParts::~PackParts() {
 }
 
 std::optional<std::string_view> PackParts::next() {
-    constexpr std::size_t kPart = 4096 * kPackRecordLength;
+    // Parts grow from a few records to a few thousand: a small pack is read without
+    // touching more memory than it needs, a large one in few calls.
+    constexpr std::size_t kLargestPart = 4096 * kPackRecordLength;
     if (!file_) return std::nullopt;
     firstCard_ = static_cast<int>(bytesRead_ / kPackRecordLength) + 1;
-    buffer_.resize(kPart);
+    const std::size_t part =
+        buffer_.empty() ? 8 * kPackRecordLength : std::min(2 * buffer_.size(), kLargestPart);
+    buffer_.resize(part);
     std::size_t got = 0;
     // A short read is not the end: a pipe gives what it has.
-    while (got < kPart) {
-        const std::size_t more = std::fread(buffer_.data() + got, 1, kPart - got, file_);
+    while (got < part) {
+        const std::size_t more = std::fread(buffer_.data() + got, 1, part - got, file_);
         if (more == 0) break;
         got += more;
     }
