@@ -57,13 +57,12 @@ void checkLeitner(const Leitner& l, std::int64_t today) {
 }
 
 void checkDueness(const CardHistory& card, std::int64_t today) {
-    for (GradeDirection direction :
-         {GradeDirection::ReferenceToVerse, GradeDirection::VerseToReference}) {
+    for (Direction direction : {Direction::ReferenceToVerse, Direction::VerseToReference}) {
         const Leitner& l = card.in(direction);
         const Dueness d =
             dueOn(card,
-                  direction == GradeDirection::ReferenceToVerse ? Directions::ReferenceToVerse
-                                                                : Directions::VerseToReference,
+                  direction == Direction::ReferenceToVerse ? Directions::ReferenceToVerse
+                                                           : Directions::VerseToReference,
                   today);
         const auto dueDay = l.dueDay();
         check(d.due == (!dueDay || *dueDay <= today));
