@@ -212,9 +212,9 @@ Resolved resolveReference(std::string_view reference, const BookIndex& books,
     Point start = parsed.start;
     const bool oneChapter = books.chapterCount(book->number) == 1;
     if (!start.second && ((leaning && context.verse) || oneChapter)) {
+        const int chapter = oneChapter ? 1 : context.chapter;
         start.second = start.first;
-        start.first = Number{"", oneChapter ? 1 : context.chapter};
-        if (start.first.digits.empty()) start.first.digits = std::to_string(start.first.value);
+        start.first = Number{std::to_string(chapter), chapter};
     }
     const bool startVerse = start.second.has_value();
 
