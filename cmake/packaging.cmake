@@ -2,6 +2,7 @@
 include(GNUInstallDirs)
 
 install(TARGETS versekit versekit-pack RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS versekit-sword LIBRARY DESTINATION ${VK_BIBLE_MODULE_DIR})
 install(FILES samples/PRACTICE.PAK samples/TUTORIAL.PAK
         DESTINATION ${CMAKE_INSTALL_DATADIR}/versekit/samples)
 install(FILES data/bash-completion/versekit-pack
@@ -49,7 +50,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Printing and tones load their libraries only when used: the program runs without them.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcups2, libasound2")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "sword-text-kjv | sword-text-web, cups")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "sword-text-kjv | sword-text-web | sword-text-sparv, cups")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the card importer in every format and setting, and traps on any
-// broken promise: refusals carry no cards, accepted cards fit the record, and what was
-// accepted survives being written out and read back.
+// broken promise: every refusal has a place and a reason, a fault of the whole input leaves
+// no card, accepted cards fit the record, and what was accepted survives being written out
+// and read back.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -58,7 +59,7 @@ bool textHolds(const Card& card) {
 void checkReadBack(const std::vector<Card>& cards, Format format, bool keepLines) {
     const ImportResult back =
         importCards(exportCards(cards, format), ImportOptions{format, keepLines});
-    check(!back.error);
+    check(back.errors.empty());
     check(vk::packtool::packBytes(back.cards) == vk::packtool::packBytes(cards));
 }
 
@@ -68,18 +69,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     for (Format format : {Format::Text, Format::Tsv, Format::Csv, Format::Json, Format::Crib}) {
         for (bool keepLines : {false, true}) {
-            for (bool upper : {false, true}) {
+            for (int setting = 0; setting < 4; ++setting) {
+                const bool upper = setting & 1;
                 const ImportResult result =
-                    importCards(input, ImportOptions{format, keepLines, upper});
-                if (result.error) {
-                    check(result.cards.empty());
-                    check(result.error->line >= 0 && result.error->column >= 0);
-                    check(!result.error->message.empty());
-                    continue;
+                    importCards(input, ImportOptions{format, keepLines, upper, (setting & 2) != 0});
+                for (const auto& error : result.errors) {
+                    check(error.line >= 0 && error.column >= 0);
+                    check(!error.message.empty());
                 }
                 // Only text and json read verse lines as they stand; crib is never read.
-                check(format != Format::Crib);
-                check(!keepLines || format == Format::Text || format == Format::Json);
+                if (format == Format::Crib ||
+                    (keepLines && format != Format::Text && format != Format::Json)) {
+                    check(result.cards.empty() && result.errors.size() == 1);
+                    continue;
+                }
                 for (const Card& card : result.cards) checkCard(card, upper);
                 for (Format out :
                      {Format::Text, Format::Tsv, Format::Csv, Format::Json, Format::Crib})
@@ -91,11 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (!keepLines && !result.cards.empty()) {
                     // Wrapping what was wrapped changes nothing, whichever format carried it.
                     checkReadBack(result.cards, Format::Json, false);
+                    // A first card that reads as a spreadsheet's header too.
                     checkReadBack(result.cards, Format::Csv, false);
-                    const Card& first = result.cards.front();
-                    const bool readsAsHeader = first.reference == "reference" &&
-                                               first.lines[0] == "verse" && first.lines[1].empty();
-                    if (!readsAsHeader) checkReadBack(result.cards, Format::Tsv, false);
+                    checkReadBack(result.cards, Format::Tsv, false);
                 }
             }
         }

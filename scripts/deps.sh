@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(g++ cmake make pkg-config clang-format libncurses-dev libasound2-dev libcups2-dev
           cups libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev locales
-          libcli11-dev nlohmann-json3-dev libutf8proc-dev libsword-dev sword-text-kjv sword-text-web clang libclang-rt-14-dev
+          libcli11-dev nlohmann-json3-dev libutf8proc-dev libsword-dev sword-text-kjv sword-text-web sword-text-sparv clang libclang-rt-14-dev
           dpkg-dev lintian groff mandoc man-db bash-completion)
 missing=()
 for p in "${packages[@]}"; do

@@ -4,7 +4,9 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -17,7 +19,9 @@ namespace {
 constexpr std::size_t kReferenceLimit = static_cast<std::size_t>(kReferenceWidth);
 constexpr std::size_t kLineLimit = static_cast<std::size_t>(kVerseWidth);
 constexpr std::size_t kLineCount = 6;
-constexpr char32_t kByteOrderMark = 0xFEFF;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr char32_t kNoBreakSpace = 0xA0;
+constexpr char kNoBreakSpaceByte = '\xFF';
 
 struct Place {
     int line = 0;
@@ -41,8 +45,8 @@ using Sources = std::vector<Source>;
 using SourceSpan = std::span<const Source>;
 using Glyphs = std::vector<Glyph>;
 
-// Unwinds an import to importCards, which turns it into the result's error: every
-// refusal ends the whole import, so there is nothing to resume.
+// Unwinds the reading of one card to the loop that reads them all, which reports it and
+// goes on with the next card.
 struct Refusal {
     InputError error;
 };
@@ -57,88 +61,115 @@ std::string codePointName(char32_t code) {
     return name;
 }
 
-// ---- reading the input
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
-// Strict UTF-8 into characters with their places; columns count characters.
-Sources decode(std::string_view bytes, bool skipByteOrderMark) {
-    Sources text;
-    text.reserve(bytes.size());
-    Place place{1, 1};
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const utf8::Decoded next = utf8::decodeNext(bytes.substr(i));
-        if (next.status != utf8::Status::Complete) refuse(place, "invalid UTF-8");
-        const char32_t code = next.codePoint;
-        const bool first = i == 0;
-        i += next.length;
-        // A byte order mark is no character of the text: columns start after it.
-        if (first && skipByteOrderMark && code == kByteOrderMark) continue;
-        text.push_back({code, place});
-        if (code == '\n') {
-            ++place.line;
-            place.column = 1;
+// ---- reading the input, a character at a time
+
+// Strict UTF-8 with the place of every character; columns count characters, and a byte
+// order mark at the start is no character of the text (columns start after it). Only the
+// characters asked for are decoded, so that a text of any size is read in one pass
+// without a copy.
+class Cursor {
+  public:
+    explicit Cursor(std::string_view text) : text_(text) {
+        if (text_.substr(0, kByteOrderMark.size()) == kByteOrderMark) at_ = kByteOrderMark.size();
+    }
+
+    bool atEnd() const { return at_ >= text_.size(); }
+    bool atLineStart() const {
+        return at_ == 0 || text_[at_ - 1] == '\n' ||
+               (at_ == kByteOrderMark.size() && text_.substr(0, at_) == kByteOrderMark);
+    }
+    char peekByte() const { return atEnd() ? '\0' : text_[at_]; }
+    std::size_t offset() const { return at_; }
+    Place place() const { return place_; }
+
+    // The character here (at the end: none). Invalid UTF-8 is refused where it stands.
+    std::optional<char32_t> peek() const {
+        if (atEnd()) return std::nullopt;
+        return decodeAt(at_).codePoint;
+    }
+    // The character after the one here; invalid UTF-8 there is refused once it is here.
+    std::optional<char32_t> peekSecond() const {
+        if (atEnd()) return std::nullopt;
+        const std::size_t next = at_ + decodeAt(at_).length;
+        if (next >= text_.size()) return std::nullopt;
+        return utf8::decodeNext(text_.substr(next)).codePoint;
+    }
+
+    Source take() {
+        const utf8::Decoded d = decodeAt(at_);
+        const Source taken{d.codePoint, place_};
+        at_ += d.length;
+        if (d.codePoint == '\n') {
+            ++place_.line;
+            place_.column = 1;
         } else {
-            ++place.column;
+            ++place_.column;
+        }
+        return taken;
+    }
+
+    // The characters up to the line end, which is taken too: "\n" or "\r\n" (a lone "\r"
+    // is a character of the line).
+    void takeLine(Sources& line) {
+        line.clear();
+        while (!atEnd()) {
+            const auto byte = static_cast<unsigned char>(text_[at_]);
+            if (byte == '\n') {
+                take();
+                break;
+            }
+            if (byte == '\r' && at_ + 1 < text_.size() && text_[at_ + 1] == '\n') {
+                ++at_;  // the "\r" of a line end has no column of its own
+                take();
+                break;
+            }
+            if (byte >= 0x20 && byte < 0x80) {  // the usual case, without the decoder
+                line.push_back({byte, place_});
+                ++at_;
+                ++place_.column;
+                continue;
+            }
+            line.push_back(take());
         }
     }
-    return text;
-}
 
-Place endOf(const Sources& text) {
-    if (text.empty()) return {1, 1};
-    const Source& last = text.back();
-    if (last.code == '\n') return {last.place.line + 1, 1};
-    return {last.place.line, last.place.column + 1};
-}
-
-// The place of a byte offset into the text `decode` read (used for the JSON parser's
-// error positions, which count bytes).
-Place placeOfByte(std::string_view utf8, std::size_t offset) {
-    Place place{1, 1};
-    for (std::size_t i = 0; i < offset && i < utf8.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(utf8[i]);
-        if (byte == '\n') {
-            ++place.line;
-            place.column = 1;
-        } else if ((byte & 0xC0) != 0x80) {
-            ++place.column;
+    // Past the next line end without decoding, after a refusal: the rest of a refused
+    // line is not looked at.
+    void skipLine() {
+        const std::size_t end = text_.find('\n', at_);
+        at_ = end == std::string_view::npos ? text_.size() : end + 1;
+        if (end != std::string_view::npos) {
+            ++place_.line;
+            place_.column = 1;
         }
     }
-    return place;
-}
 
-struct Line {
-    SourceSpan chars;  // without its line end
-    int number;
+    // Whether the line here holds nothing but spaces and tabs; nothing is taken.
+    bool lineIsBlank() const {
+        for (std::size_t k = at_; k < text_.size(); ++k) {
+            const char c = text_[k];
+            if (c == '\n' || (c == '\r' && k + 1 < text_.size() && text_[k + 1] == '\n'))
+                return true;
+            if (c != ' ' && c != '\t') return false;
+        }
+        return true;
+    }
+
+  private:
+    utf8::Decoded decodeAt(std::size_t at) const {
+        const utf8::Decoded d = utf8::decodeNext(text_.substr(at));
+        if (d.status != utf8::Status::Complete) refuse(place_, "invalid UTF-8");
+        return d;
+    }
+
+    std::string_view text_;
+    std::size_t at_ = 0;
+    Place place_{1, 1};
 };
-
-// "\n" and "\r\n" end lines; a lone "\r" stays in its line as a character.
-std::vector<Line> splitLines(const Sources& text) {
-    std::vector<Line> lines;
-    std::size_t start = 0;
-    int number = 1;
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && text[i].code != '\n') continue;
-        if (i == text.size() && start == i) break;  // no line after the last line end
-        std::size_t end = i;
-        if (i < text.size() && end > start && text[end - 1].code == '\r') --end;
-        lines.push_back({SourceSpan(text).subspan(start, end - start), number++});
-        start = i + 1;
-    }
-    return lines;
-}
-
-bool isBlank(SourceSpan chars) {
-    return std::all_of(chars.begin(), chars.end(),
-                       [](const Source& c) { return c.code == ' ' || c.code == '\t'; });
-}
-
-bool spells(SourceSpan chars, std::string_view word) {
-    if (chars.size() != word.size()) return false;
-    for (std::size_t k = 0; k < word.size(); ++k)
-        if (chars[k].code != static_cast<unsigned char>(word[k])) return false;
-    return true;
-}
 
 // ---- from characters to code page 437
 
@@ -177,82 +208,131 @@ std::string_view plainForm(char32_t code) {
     }
 }
 
-void appendGlyphs(SourceSpan chars, Field field, Glyphs& out) {
-    for (const Source& c : chars) {
+struct Fold {
+    char32_t letter;
+    std::uint8_t nearest;
+};
+
+constexpr Fold kFolds[] = {
+#include "packtool/fold_table.inc"
+};
+
+// The byte of the nearest code page 437 letter of a letter the code page lacks.
+std::optional<std::uint8_t> foldedLetter(char32_t code) {
+    const auto found = std::lower_bound(std::begin(kFolds), std::end(kFolds), code,
+                                        [](const Fold& f, char32_t c) { return f.letter < c; });
+    if (found == std::end(kFolds) || found->letter != code) return std::nullopt;
+    return found->nearest;
+}
+
+class Converter {
+  public:
+    explicit Converter(const ImportOptions& options) : options_(options) {}
+
+    void append(SourceSpan chars, Field field, Glyphs& out) const {
+        for (const Source& c : chars) append(c, field, out);
+    }
+
+    Glyphs glyphsOf(SourceSpan chars, Field field) const {
+        Glyphs glyphs;
+        append(chars, field, glyphs);
+        return glyphs;
+    }
+
+  private:
+    void append(const Source& c, Field field, Glyphs& out) const {
         char32_t code = c.code;
+        if (code >= 0x20 && code < 0x7F && code != static_cast<char32_t>(kLineSeparator)) {
+            out.push_back({static_cast<char>(code), c.place});
+            return;
+        }
         if (code == '\t' && field != Field::Reference) code = ' ';
         if ((code == '\n' || code == '\r') && field == Field::Verse) code = ' ';
+        // Kept lines take the code page's no-break space back as the byte it came from.
+        if (code == kNoBreakSpace && options_.keepLines) {
+            out.push_back({kNoBreakSpaceByte, c.place});
+            return;
+        }
         if (const std::string_view plain = plainForm(code); !plain.empty()) {
             for (char p : plain) out.push_back({p, c.place});
-            continue;
+            return;
         }
-        const std::optional<std::uint8_t> byte = cp437::fromUnicode(code);
+        std::optional<std::uint8_t> byte = cp437::fromUnicode(code);
+        const std::optional<std::uint8_t> folded = byte ? std::nullopt : foldedLetter(code);
+        if (folded && options_.fold) byte = folded;
         // Code page 437 holds some symbols only at control codes, which terminals and
         // printers would obey rather than show.
-        if (!byte || *byte < 0x20 || *byte == 0x7F)
-            refuse(c.place, "character " + codePointName(c.code) + " cannot be stored in a pack");
+        if (!byte || *byte < 0x20 || *byte == 0x7F) {
+            std::string message =
+                "character " + codePointName(c.code) + " cannot be stored in a pack";
+            if (folded)
+                message += " (--fold writes it as " +
+                           cp437::toUtf8(std::string(1, static_cast<char>(*folded))) + ")";
+            refuse(c.place, std::move(message));
+        }
         if (*byte == static_cast<std::uint8_t>(kLineSeparator))
             refuse(c.place, "\"\\\" cannot be stored in a pack");
         out.push_back({static_cast<char>(*byte), c.place});
     }
-}
 
-Glyphs glyphsOf(SourceSpan chars, Field field) {
-    Glyphs glyphs;
-    appendGlyphs(chars, field, glyphs);
-    return glyphs;
-}
+    const ImportOptions& options_;
+};
 
 void trimRight(Glyphs& glyphs) {
     while (!glyphs.empty() && glyphs.back().code == ' ') glyphs.pop_back();
 }
 
+void appendBytes(std::string& out, const Glyphs& glyphs, std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < std::min(to, glyphs.size()); ++k) out += glyphs[k].code;
+}
+
 std::string bytesOf(const Glyphs& glyphs, std::size_t from = 0, std::size_t to = SIZE_MAX) {
     std::string bytes;
-    for (std::size_t k = from; k < std::min(to, glyphs.size()); ++k) bytes += glyphs[k].code;
+    appendBytes(bytes, glyphs, from, to);
     return bytes;
 }
 
 // ---- building cards
 
-struct CardBuilder {
-    const ImportOptions& options;
-    std::vector<Card> cards;
+// Builds one card at a time; any refusal leaves no card behind.
+class CardBuilder {
+  public:
+    explicit CardBuilder(const ImportOptions& options) : options_(options), convert_(options) {}
+
+    const ImportOptions& options() const { return options_; }
+    const Converter& convert() const { return convert_; }
 
     // `where` stands for the card when a refusal has no character to point at.
     void start(Glyphs reference, Place where) {
         trimRight(reference);
         if (reference.size() > kReferenceLimit)
             refuse(reference[kReferenceLimit].place, "reference longer than 15 characters");
-        if (reference.empty() && !options.keepLines) refuse(where, "empty reference");
-        Card card;
-        card.reference = bytesOf(reference);
-        if (options.upper)
-            for (char& c : card.reference)
-                if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        cards.push_back(std::move(card));
+        if (reference.empty() && !options_.keepLines) refuse(where, "empty reference");
+        card_ = Card{};
+        card_.reference = bytesOf(reference);
+        if (options_.upper)
+            for (char& c : card_.reference) c = upperCase437(c);
     }
 
     // Lines as they stand, each paired with the place of its start.
-    void keptLines(std::vector<std::pair<Glyphs, Place>> lines) {
+    void keptLines(std::vector<std::pair<Glyphs, Place>>& lines) {
         for (std::size_t k = 0; k < lines.size(); ++k) {
             if (k == kLineCount) refuse(lines[k].second, "verse longer than six lines");
             Glyphs& line = lines[k].first;
             trimRight(line);
             if (line.size() > kLineLimit)
                 refuse(line[kLineLimit].place, "verse line longer than 70 characters");
-            cards.back().lines[k] = bytesOf(line);
+            card_.lines[k] = bytesOf(line);
         }
     }
 
     // Wraps at word boundaries: as many words as fit on each line, a word too long for
     // any line cut into line-long pieces.
     void wrapped(const Glyphs& verse, Place where) {
-        std::vector<std::string> lines;
-        auto startLine = [&lines](Place at) {
-            if (lines.size() == kLineCount)
-                refuse(at, "verse longer than six lines of 70 characters");
-            lines.emplace_back();
+        std::size_t used = 0;  // lines
+        auto startLine = [&used](Place at) {
+            if (used == kLineCount) refuse(at, "verse longer than six lines of 70 characters");
+            ++used;
         };
         std::size_t k = 0;
         while (k < verse.size()) {
@@ -263,178 +343,291 @@ struct CardBuilder {
             std::size_t end = k;
             while (end < verse.size() && verse[end].code != ' ') ++end;
             const std::size_t length = end - k;
-            if (!lines.empty() && lines.back().size() + 1 + length <= kLineLimit) {
-                lines.back() += ' ' + bytesOf(verse, k, end);
+            if (used > 0 && card_.lines[used - 1].size() + 1 + length <= kLineLimit) {
+                card_.lines[used - 1] += ' ';
+                appendBytes(card_.lines[used - 1], verse, k, end);
             } else {
                 for (std::size_t piece = k; piece < end; piece += kLineLimit) {
                     startLine(verse[piece].place);
-                    lines.back() = bytesOf(verse, piece, std::min(end, piece + kLineLimit));
+                    appendBytes(card_.lines[used - 1], verse, piece,
+                                std::min(end, piece + kLineLimit));
                 }
             }
             k = end;
         }
-        if (lines.empty() && !options.keepLines) refuse(where, "empty verse");
-        std::copy(lines.begin(), lines.end(), cards.back().lines.begin());
+        if (used == 0 && !options_.keepLines) refuse(where, "empty verse");
     }
+
+    Card card() { return std::move(card_); }
+
+  private:
+    const ImportOptions& options_;
+    Converter convert_;
+    Card card_;
 };
+
+// Reads a card with `read` and hands it on, or hands on why it was refused; false when
+// it was refused.
+template <typename Read>
+bool oneCard(CardSink& sink, Read&& read) {
+    try {
+        std::optional<Card> card = read();
+        if (card) sink.card(std::move(*card));
+        return true;
+    } catch (Refusal& refusal) {
+        sink.refused(std::move(refusal.error));
+        return false;
+    }
+}
+
+// ---- the header line of a spreadsheet
+
+// "reference" and "verse" in any letter case, each perhaps in quotes and spaces: the
+// column names a spreadsheet writes over its rows, not a card.
+bool namesColumn(SourceSpan field, std::string_view name) {
+    auto begin = field.begin();
+    auto end = field.end();
+    auto space = [](const Source& c) { return c.code == ' '; };
+    while (begin != end && space(*begin)) ++begin;
+    while (begin != end && space(*(end - 1))) --end;
+    if (end - begin >= 2 && begin->code == '"' && (end - 1)->code == '"') {
+        ++begin;
+        --end;
+    }
+    if (static_cast<std::size_t>(end - begin) != name.size()) return false;
+    for (std::size_t k = 0; k < name.size(); ++k) {
+        const char32_t c = begin[static_cast<std::ptrdiff_t>(k)].code;
+        if (c > 0x7F || lowerAscii(static_cast<char>(c)) != name[k]) return false;
+    }
+    return true;
+}
+
+bool namesColumns(SourceSpan reference, SourceSpan verse) {
+    return namesColumn(reference, "reference") && namesColumn(verse, "verse");
+}
+
+Sources sourcesOf(std::string_view ascii) {
+    Sources chars;
+    for (char c : ascii) chars.push_back({static_cast<unsigned char>(c), {}});
+    return chars;
+}
 
 // ---- text: cards separated by blank lines, the reference first
 
-std::vector<Card> importText(const Sources& text, const ImportOptions& options) {
-    const std::vector<Line> lines = splitLines(text);
-    CardBuilder builder{options, {}};
-    std::size_t i = 0;
-    while (i < lines.size()) {
-        const Line& first = lines[i++];
-        if (isBlank(first.chars) || first.chars.front().code == '#') continue;
-        const Place where{first.number, 0};
-        builder.start(glyphsOf(first.chars, Field::Reference), where);
-        std::vector<std::pair<Glyphs, Place>> kept;
-        Glyphs verse;
-        for (; i < lines.size() && !isBlank(lines[i].chars); ++i) {
-            if (options.keepLines) {
-                kept.emplace_back(glyphsOf(lines[i].chars, Field::Line), Place{lines[i].number, 1});
-            } else {
-                if (!verse.empty()) verse.push_back({' ', {}});
-                appendGlyphs(lines[i].chars, Field::Verse, verse);
-            }
+void importText(std::string_view utf8, const ImportOptions& options, CardSink& sink) {
+    Cursor in(utf8);
+    CardBuilder builder(options);
+    const Converter& convert = builder.convert();
+    Sources line;
+    std::vector<std::pair<Glyphs, Place>> kept;
+    Glyphs verse;
+    while (!in.atEnd()) {
+        sink.consumed(in.offset());
+        if (in.lineIsBlank()) {
+            in.skipLine();
+            continue;
         }
-        if (options.keepLines)
-            builder.keptLines(std::move(kept));
-        else
-            builder.wrapped(verse, where);
+        if (in.peekByte() == '#') {  // a comment, read only for its UTF-8
+            try {
+                in.takeLine(line);
+            } catch (Refusal& refusal) {
+                sink.refused(std::move(refusal.error));
+                in.skipLine();
+            }
+            continue;
+        }
+        const int first = in.place().line;
+        const std::size_t start = in.offset();
+        const bool accepted = oneCard(sink, [&]() -> std::optional<Card> {
+            in.takeLine(line);
+            builder.start(convert.glyphsOf(line, Field::Reference), Place{first, 0});
+            kept.clear();
+            verse.clear();
+            while (!in.atEnd() && !in.lineIsBlank()) {
+                const int number = in.place().line;
+                in.takeLine(line);
+                if (options.keepLines) {
+                    kept.emplace_back(convert.glyphsOf(line, Field::Line), Place{number, 1});
+                } else {
+                    if (!verse.empty()) verse.push_back({' ', {}});
+                    convert.append(line, Field::Verse, verse);
+                }
+            }
+            if (options.keepLines)
+                builder.keptLines(kept);
+            else
+                builder.wrapped(verse, Place{first, 0});
+            return builder.card();
+        });
+        if (accepted) continue;
+        // The rest of a refused card is not read.
+        if (!in.atLineStart() || in.offset() == start) in.skipLine();
+        while (!in.atEnd() && !in.lineIsBlank()) in.skipLine();
     }
-    return std::move(builder.cards);
 }
 
 // ---- tsv: reference<TAB>verse, one card a line
 
-std::vector<Card> importTsv(const Sources& text, const ImportOptions& options) {
-    CardBuilder builder{options, {}};
-    for (const Line& line : splitLines(text)) {
-        if (isBlank(line.chars)) continue;
-        if (line.number == 1 && spells(line.chars, "reference\tverse")) continue;
-        std::vector<std::size_t> tabs;
-        for (std::size_t k = 0; k < line.chars.size(); ++k)
-            if (line.chars[k].code == '\t') tabs.push_back(k);
-        if (tabs.empty()) refuse({line.number, 0}, "expected reference<TAB>verse");
-        if (tabs.size() > 1) refuse(line.chars[tabs[1]].place, "expected reference<TAB>verse");
-        const Place where{line.number, 0};
-        builder.start(glyphsOf(line.chars.first(tabs[0]), Field::Reference), where);
-        builder.wrapped(glyphsOf(line.chars.subspan(tabs[0] + 1), Field::Verse), where);
+void importTsv(std::string_view utf8, const ImportOptions& options, CardSink& sink) {
+    Cursor in(utf8);
+    CardBuilder builder(options);
+    const Converter& convert = builder.convert();
+    Sources line;
+    std::vector<std::size_t> tabs;
+    while (!in.atEnd()) {
+        sink.consumed(in.offset());
+        if (in.lineIsBlank()) {
+            in.skipLine();
+            continue;
+        }
+        const int number = in.place().line;
+        const std::size_t before = in.offset();
+        const bool accepted = oneCard(sink, [&]() -> std::optional<Card> {
+            in.takeLine(line);
+            const SourceSpan chars(line);
+            tabs.clear();
+            for (std::size_t k = 0; k < chars.size(); ++k)
+                if (chars[k].code == '\t') tabs.push_back(k);
+            if (number == 1 && tabs.size() == 1 &&
+                namesColumns(chars.first(tabs[0]), chars.subspan(tabs[0] + 1)))
+                return std::nullopt;
+            if (tabs.empty()) refuse({number, 0}, "expected reference<TAB>verse");
+            if (tabs.size() > 1) refuse(chars[tabs[1]].place, "expected reference<TAB>verse");
+            const Place where{number, 0};
+            builder.start(convert.glyphsOf(chars.first(tabs[0]), Field::Reference), where);
+            builder.wrapped(convert.glyphsOf(chars.subspan(tabs[0] + 1), Field::Verse), where);
+            return builder.card();
+        });
+        // A refusal before the line was taken (invalid UTF-8 at its start) moves on too.
+        if (!accepted && (in.offset() == before || !in.atLineStart())) in.skipLine();
     }
-    return std::move(builder.cards);
 }
 
 // ---- csv: the same two columns with RFC 4180 quoting
 
 struct CsvRecord {
-    int line;
+    int line = 0;
     std::vector<Sources> fields;
     std::vector<Place> commas;
 };
 
 class CsvReader {
   public:
-    explicit CsvReader(const Sources& text) : text_(text) {}
+    explicit CsvReader(Cursor& in) : in_(in) {}
 
-    // The next record, skipping blank lines and the header; nothing at the end.
-    std::optional<CsvRecord> next() {
+    // Skips blank lines; false at the end.
+    bool atRecord() {
+        while (!in_.atEnd() && in_.lineIsBlank()) in_.skipLine();
+        return !in_.atEnd();
+    }
+
+    // The record here, up to and with its line end.
+    void read(CsvRecord& record) {
+        record.line = in_.place().line;
+        record.fields.clear();
+        record.commas.clear();
         for (;;) {
-            if (i_ >= text_.size()) return std::nullopt;
-            const std::size_t lineEnd = endOfLine(i_);
-            const SourceSpan line = SourceSpan(text_).subspan(i_, lineEnd - i_);
-            const bool header = i_ == 0 && spells(line, "reference,verse");
-            if (!header && !isBlank(line)) break;
-            i_ = afterLineEnd(lineEnd);
-        }
-        CsvRecord record{text_[i_].place.line, {}, {}};
-        for (;;) {
-            record.fields.push_back(field());
-            if (i_ < text_.size() && text_[i_].code == ',') {
-                record.commas.push_back(text_[i_].place);
-                ++i_;
+            record.fields.emplace_back();
+            field(record.fields.back());
+            if (in_.peek() == U',') {
+                record.commas.push_back(in_.take().place);
                 continue;
             }
-            i_ = afterLineEnd(i_);
-            return record;
+            takeLineEnd();
+            return;
         }
     }
 
   private:
-    bool atLineEnd(std::size_t k) const {
-        return k >= text_.size() || text_[k].code == '\n' ||
-               (text_[k].code == '\r' && k + 1 < text_.size() && text_[k + 1].code == '\n');
+    bool atLineEnd() const {
+        const auto c = in_.peek();
+        return !c || *c == '\n' || (*c == '\r' && in_.peekSecond() == U'\n');
     }
-    std::size_t endOfLine(std::size_t k) const {
-        while (!atLineEnd(k)) ++k;
-        return k;
-    }
-    std::size_t afterLineEnd(std::size_t k) const {
-        if (k < text_.size() && text_[k].code == '\r') ++k;
-        return k < text_.size() ? k + 1 : k;
+    void takeLineEnd() {
+        if (in_.peek() == U'\r') in_.take();
+        if (!in_.atEnd()) in_.take();
     }
 
-    // Leaves i_ on the comma or line end after the field.
-    Sources field() {
-        Sources chars;
-        if (i_ < text_.size() && text_[i_].code == '"') {
-            const Place opening = text_[i_++].place;
-            for (;; ++i_) {
-                if (i_ >= text_.size()) refuse(opening, "quoted field without its closing quote");
-                if (text_[i_].code == '"') {
-                    if (i_ + 1 < text_.size() && text_[i_ + 1].code == '"') {
-                        chars.push_back(text_[++i_]);
+    // Leaves the cursor on the comma or line end after the field.
+    void field(Sources& chars) {
+        if (in_.peek() == U'"') {
+            const Place opening = in_.take().place;
+            for (;;) {
+                if (in_.atEnd()) refuse(opening, "quoted field without its closing quote");
+                if (in_.peek() == U'"') {
+                    if (in_.peekSecond() == U'"') {
+                        in_.take();
+                        chars.push_back(in_.take());
                         continue;
                     }
-                    ++i_;
+                    in_.take();
                     break;
                 }
-                chars.push_back(text_[i_]);
+                chars.push_back(in_.take());
             }
-            if (!atLineEnd(i_) && text_[i_].code != ',')
-                refuse(text_[i_].place, "expected \",\" after a quoted field");
-            return chars;
+            if (!atLineEnd() && in_.peek() != U',')
+                refuse(in_.place(), "expected \",\" after a quoted field");
+            return;
         }
-        for (; !atLineEnd(i_) && text_[i_].code != ','; ++i_) {
+        while (!atLineEnd() && in_.peek() != U',') {
             // A stray quote means the field was meant to be quoted, or was quoted after
             // a space; taking it literally would hide the mistake.
-            if (text_[i_].code == '"') refuse(text_[i_].place, "quote inside an unquoted field");
-            chars.push_back(text_[i_]);
+            if (in_.peek() == U'"') refuse(in_.place(), "quote inside an unquoted field");
+            chars.push_back(in_.take());
         }
-        return chars;
     }
 
-    const Sources& text_;
-    std::size_t i_ = 0;
+    Cursor& in_;
 };
 
-std::vector<Card> importCsv(const Sources& text, const ImportOptions& options) {
-    CardBuilder builder{options, {}};
-    CsvReader reader(text);
-    while (std::optional<CsvRecord> record = reader.next()) {
-        const Place where{record->line, 0};
-        if (record->fields.size() < 2) refuse(where, "expected reference,verse");
-        if (record->fields.size() > 2) refuse(record->commas[1], "expected reference,verse");
-        builder.start(glyphsOf(record->fields[0], Field::Reference), where);
-        builder.wrapped(glyphsOf(record->fields[1], Field::Verse), where);
+void importCsv(std::string_view utf8, const ImportOptions& options, CardSink& sink) {
+    Cursor in(utf8);
+    CsvReader reader(in);
+    CardBuilder builder(options);
+    const Converter& convert = builder.convert();
+    CsvRecord record;
+    bool first = true;
+    while (reader.atRecord()) {
+        sink.consumed(in.offset());
+        const bool header = first && in.place().line == 1 && in.place().column == 1;
+        first = false;
+        const std::size_t before = in.offset();
+        const bool accepted = oneCard(sink, [&]() -> std::optional<Card> {
+            reader.read(record);
+            if (header && record.fields.size() == 2 &&
+                namesColumns(record.fields[0], record.fields[1]))
+                return std::nullopt;
+            const Place where{record.line, 0};
+            if (record.fields.size() < 2) refuse(where, "expected reference,verse");
+            if (record.fields.size() > 2) refuse(record.commas[1], "expected reference,verse");
+            builder.start(convert.glyphsOf(record.fields[0], Field::Reference), where);
+            builder.wrapped(convert.glyphsOf(record.fields[1], Field::Verse), where);
+            return builder.card();
+        });
+        // A refusal before the line was taken (invalid UTF-8 at its start) moves on too.
+        if (!accepted && (in.offset() == before || !in.atLineStart())) in.skipLine();
     }
-    return std::move(builder.cards);
 }
 
 // ---- json: an array of {"reference": ..., "lines": [...]} or {..., "verse": ...}
 
 enum class JsonKind : unsigned char { String, Array, Object, Other };
 
+// Where a token starts in the text.
+struct JsonToken {
+    std::size_t offset = 0;
+    Place place;
+};
+
 struct JsonValue {
     JsonKind kind;
-    std::size_t token;  // index of its first character in the text
-    std::string text;   // of a string, as the parser decoded it
+    JsonToken token;
+    std::string text;  // of a string, as the parser decoded it
 };
 
 struct JsonMember {
     std::string key;
-    std::size_t keyToken;
+    JsonToken keyToken;
     JsonValue value;
     std::vector<JsonValue> elements;  // of a "lines" array
 };
@@ -444,38 +637,99 @@ struct JsonCard {
     std::vector<JsonMember> members;
 };
 
-// Where each token the parser will report starts: the parser itself tells only byte
-// counts, and only for syntax errors. On valid JSON the n-th token found here is the
-// n-th event the parser reports, keys included.
-std::vector<std::size_t> jsonTokens(const Sources& text) {
-    auto isSpace = [](char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    auto isStructural = [](char32_t c) {
+// The place of every token the parser reports, found by walking the text alongside it:
+// the parser itself tells only byte counts, and only for syntax errors. On valid JSON the
+// n-th token found here is the n-th event the parser reports, keys included.
+class JsonTokens {
+  public:
+    explicit JsonTokens(std::string_view text) : text_(text) {}
+
+    JsonToken next() {
+        while (at_ < text_.size()) {
+            const char c = text_[at_];
+            if (isSpace(c) || c == ',' || c == ':') {
+                step();
+                continue;
+            }
+            const JsonToken token{at_, place_};
+            if (c == '"') {
+                step();
+                while (at_ < text_.size() && text_[at_] != '"') {
+                    if (text_[at_] == '\\' && at_ + 1 < text_.size()) step();
+                    step();
+                }
+                if (at_ < text_.size()) step();
+            } else if (isStructural(c)) {
+                step();
+            } else {
+                while (at_ < text_.size() && !isSpace(text_[at_]) && !isStructural(text_[at_]))
+                    step();
+            }
+            return token;
+        }
+        return {at_, place_};
+    }
+
+  private:
+    static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    static bool isStructural(char c) {
         return c == '{' || c == '}' || c == '[' || c == ']' || c == ',' || c == ':' || c == '"';
-    };
-    std::vector<std::size_t> tokens;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const char32_t c = text[i].code;
-        if (isSpace(c) || c == ',' || c == ':') {
-            ++i;
-        } else if (c == '"') {
-            tokens.push_back(i++);
-            while (i < text.size() && text[i].code != '"') i += text[i].code == '\\' ? 2 : 1;
-            ++i;
-        } else if (isStructural(c)) {
-            tokens.push_back(i++);
-        } else {
-            tokens.push_back(i);
-            while (i < text.size() && !isSpace(text[i].code) && !isStructural(text[i].code)) ++i;
+    }
+    // Columns count characters: a continuation byte takes none.
+    void step() {
+        const auto byte = static_cast<unsigned char>(text_[at_++]);
+        if (byte == '\n') {
+            ++place_.line;
+            place_.column = 1;
+        } else if ((byte & 0xC0) != 0x80) {
+            ++place_.column;
         }
     }
-    return tokens;
+
+    std::string_view text_;
+    std::size_t at_ = 0;
+    Place place_{1, 1};
+};
+
+// The place of a byte offset into the text (the JSON parser's error positions count
+// bytes).
+Place placeOfByte(std::string_view utf8, std::size_t offset) {
+    Place place{1, 1};
+    for (std::size_t i = 0; i < offset && i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte == '\n') {
+            ++place.line;
+            place.column = 1;
+        } else if ((byte & 0xC0) != 0x80) {
+            ++place.column;
+        }
+    }
+    return place;
 }
 
-class JsonCards : public nlohmann::json_sax<nlohmann::json> {
+// Builds each card as soon as its object is closed, so that no more than one card of the
+// input is held.
+class JsonImport : public nlohmann::json_sax<nlohmann::json> {
   public:
-    explicit JsonCards(std::vector<std::size_t> tokens, std::size_t end)
-        : tokens_(std::move(tokens)), end_(end) {}
+    JsonImport(std::string_view text, std::size_t skipped, const ImportOptions& options,
+               CardSink& sink)
+        : text_(text), skipped_(skipped), tokens_(text), builder_(options), sink_(sink) {}
+
+    void run() {
+        bool ok = false;
+        try {
+            ok = nlohmann::json::sax_parse(text_.begin(), text_.end(), this);
+        } catch (const nlohmann::json::exception&) {
+            ok = false;
+            errorMessage_ = "json syntax error";
+        }
+        if (!ok) {
+            sink_.refused({placeOfByte(text_, errorByte_).line,
+                           placeOfByte(text_, errorByte_).column, errorMessage_});
+            return;
+        }
+        if (top_) sink_.refused({top_->line, top_->column, "expected an array of cards"});
+    }
 
     bool null() override { return value(JsonKind::Other); }
     bool boolean(bool) override { return value(JsonKind::Other); }
@@ -489,7 +743,7 @@ class JsonCards : public nlohmann::json_sax<nlohmann::json> {
     bool end_object() override { return close(); }
     bool end_array() override { return close(); }
     bool key(string_t& text) override {
-        const std::size_t token = nextToken();
+        const JsonToken token = tokens_.next();
         if (!frames_.empty() && frames_.back() == Frame::Card) {
             key_ = std::move(text);
             keyToken_ = token;
@@ -498,7 +752,7 @@ class JsonCards : public nlohmann::json_sax<nlohmann::json> {
     }
     bool parse_error(std::size_t position, const std::string& lastToken,
                      const nlohmann::detail::exception& error) override {
-        errorByte = position > 0 ? position - 1 : 0;
+        errorByte_ = position > 0 ? position - 1 : 0;
         std::string message = error.what();
         // The parser's own place counts bytes; ours replaces it.
         if (const auto colon = message.find(": "); colon != std::string::npos)
@@ -508,83 +762,54 @@ class JsonCards : public nlohmann::json_sax<nlohmann::json> {
         const std::string echo = "; last read: '" + lastToken + "'";
         if (const auto at = message.find(echo); at != std::string::npos)
             message.erase(at, echo.size());
-        errorMessage = "json syntax error: " + message;
+        errorMessage_ = "json syntax error: " + message;
         return false;
     }
-
-    std::optional<std::size_t> topToken;  // of a top-level value that is no array
-    std::vector<JsonCard> cards;
-    std::size_t errorByte = 0;
-    std::string errorMessage;
 
   private:
     enum class Frame : unsigned char { Cards, Card, Lines, Other };
 
-    std::size_t nextToken() { return next_ < tokens_.size() ? tokens_[next_++] : end_; }
-
     bool value(JsonKind kind, std::string text = {}) {
-        const JsonValue v{kind, nextToken(), std::move(text)};
+        const JsonValue v{kind, tokens_.next(), std::move(text)};
         Frame inside = Frame::Other;
         if (frames_.empty()) {
             if (kind == JsonKind::Array)
                 inside = Frame::Cards;
             else
-                topToken = v.token;
+                top_ = v.token.place;
         } else if (frames_.back() == Frame::Cards) {
-            if (kind == JsonKind::Object) inside = Frame::Card;
-            cards.push_back({v, {}});
+            sink_.consumed(skipped_ + v.token.offset);
+            card_ = JsonCard{v, {}};
+            if (kind == JsonKind::Object)
+                inside = Frame::Card;
+            else
+                finishCard();  // refused: a card is an object
         } else if (frames_.back() == Frame::Card) {
             if (kind == JsonKind::Array && key_ == "lines") inside = Frame::Lines;
-            cards.back().members.push_back({key_, keyToken_, v, {}});
+            card_.members.push_back({key_, keyToken_, v, {}});
         } else if (frames_.back() == Frame::Lines) {
-            cards.back().members.back().elements.push_back(v);
+            card_.members.back().elements.push_back(v);
         }
         if (kind == JsonKind::Array || kind == JsonKind::Object) frames_.push_back(inside);
         return true;
     }
 
     bool close() {
-        nextToken();
-        if (!frames_.empty()) frames_.pop_back();
+        tokens_.next();
+        if (frames_.empty()) return true;
+        const Frame closed = frames_.back();
+        frames_.pop_back();
+        if (closed == Frame::Card) finishCard();
         return true;
     }
 
-    std::vector<std::size_t> tokens_;
-    std::size_t end_;
-    std::size_t next_ = 0;
-    std::vector<Frame> frames_;
-    std::string key_;
-    std::size_t keyToken_ = 0;
-};
-
-class JsonImport {
-  public:
-    JsonImport(const Sources& text, const ImportOptions& options)
-        : text_(text), builder_{options, {}} {}
-
-    std::vector<Card> run(std::string_view utf8) {
-        JsonCards parsed(jsonTokens(text_), text_.size());
-        bool ok = false;
-        try {
-            ok = nlohmann::json::sax_parse(utf8.begin(), utf8.end(), &parsed);
-        } catch (const nlohmann::json::exception&) {
-            ok = false;
-            parsed.errorMessage = "json syntax error";
-        }
-        if (!ok) refuse(placeOfByte(utf8, parsed.errorByte), parsed.errorMessage);
-        if (parsed.topToken) refuse(placeOf(*parsed.topToken), "expected an array of cards");
-        for (const JsonCard& card : parsed.cards) add(card);
-        return std::move(builder_.cards);
+    void finishCard() {
+        oneCard(sink_, [this]() -> std::optional<Card> { return add(card_); });
     }
 
-  private:
-    Place placeOf(std::size_t token) const {
-        return token < text_.size() ? text_[token].place : endOf(text_);
-    }
-
-    void add(const JsonCard& card) {
+    Card add(const JsonCard& card) {
         if (card.value.kind != JsonKind::Object)
-            refuse(placeOf(card.value.token), "expected a card object");
+            refuse(card.value.token.place, "expected a card object");
         const JsonMember* reference = nullptr;
         const JsonMember* lines = nullptr;
         const JsonMember* verse = nullptr;
@@ -593,44 +818,48 @@ class JsonImport {
                                       : member.key == "lines"   ? &lines
                                       : member.key == "verse"   ? &verse
                                                                 : nullptr;
-            if (!slot) refuse(placeOf(member.keyToken), "unknown key " + quotedKey(member.key));
-            if (*slot) refuse(placeOf(member.keyToken), "duplicate key \"" + member.key + "\"");
+            if (!slot) refuse(member.keyToken.place, "unknown key " + quotedKey(member.key));
+            if (*slot) refuse(member.keyToken.place, "duplicate key \"" + member.key + "\"");
             *slot = &member;
         }
-        if (!reference) refuse(placeOf(card.value.token), "card without a reference");
+        if (!reference) refuse(card.value.token.place, "card without a reference");
         if (reference->value.kind != JsonKind::String)
-            refuse(placeOf(reference->value.token), "reference must be a string");
+            refuse(reference->value.token.place, "reference must be a string");
         if (lines && verse)
-            refuse(placeOf(std::max(lines->keyToken, verse->keyToken)),
+            refuse(lines->keyToken.offset > verse->keyToken.offset ? lines->keyToken.place
+                                                                   : verse->keyToken.place,
                    "a card has lines or verse, not both");
-        if (!lines && !verse) refuse(placeOf(card.value.token), "card without lines or verse");
+        if (!lines && !verse) refuse(card.value.token.place, "card without lines or verse");
         if (lines && lines->value.kind != JsonKind::Array)
-            refuse(placeOf(lines->value.token), "lines must be an array of strings");
+            refuse(lines->value.token.place, "lines must be an array of strings");
         if (lines)
             for (const JsonValue& element : lines->elements)
                 if (element.kind != JsonKind::String)
-                    refuse(placeOf(element.token), "lines must be an array of strings");
+                    refuse(element.token.place, "lines must be an array of strings");
         if (verse && verse->value.kind != JsonKind::String)
-            refuse(placeOf(verse->value.token), "verse must be a string");
+            refuse(verse->value.token.place, "verse must be a string");
 
-        const Place where = placeOf(reference->value.token);
-        builder_.start(glyphsOf(charsOf(reference->value), Field::Reference), where);
+        const Converter& convert = builder_.convert();
+        const Place where = reference->value.token.place;
+        builder_.start(convert.glyphsOf(charsOf(reference->value), Field::Reference), where);
         if (verse) {
-            builder_.wrapped(glyphsOf(charsOf(verse->value), Field::Verse),
-                             placeOf(verse->value.token));
-        } else if (builder_.options.keepLines) {
+            builder_.wrapped(convert.glyphsOf(charsOf(verse->value), Field::Verse),
+                             verse->value.token.place);
+        } else if (builder_.options().keepLines) {
             std::vector<std::pair<Glyphs, Place>> kept;
             for (const JsonValue& element : lines->elements)
-                kept.emplace_back(glyphsOf(charsOf(element), Field::Line), placeOf(element.token));
-            builder_.keptLines(std::move(kept));
+                kept.emplace_back(convert.glyphsOf(charsOf(element), Field::Line),
+                                  element.token.place);
+            builder_.keptLines(kept);
         } else {
             Glyphs joined;
             for (const JsonValue& element : lines->elements) {
                 if (!joined.empty()) joined.push_back({' ', {}});
-                appendGlyphs(charsOf(element), Field::Verse, joined);
+                convert.append(charsOf(element), Field::Verse, joined);
             }
-            builder_.wrapped(joined, placeOf(lines->value.token));
+            builder_.wrapped(joined, lines->value.token.place);
         }
+        return builder_.card();
     }
 
     static std::string quotedKey(const std::string& key) {
@@ -640,29 +869,35 @@ class JsonImport {
         return plain ? "\"" + key + "\"" : "(a card holds reference and lines or verse)";
     }
 
-    // A string's characters, each at the place it was written, escapes included.
+    // A string's characters, each at the place it was written, escapes included. A string
+    // lies on one line: JSON has no line end inside one.
     Sources charsOf(const JsonValue& value) const {
         Sources chars;
-        std::size_t i = value.token + 1;
-        auto hex = [this, &i](std::size_t from) {
+        std::size_t i = value.token.offset + 1;
+        Place place{value.token.place.line, value.token.place.column + 1};
+        auto next = [this, &i, &place]() -> Source {
+            const utf8::Decoded d = utf8::decodeNext(text_.substr(i));
+            const Source c{d.codePoint, place};
+            i += d.length;
+            ++place.column;
+            return c;
+        };
+        auto hex = [&] {
             char32_t code = 0;
-            for (std::size_t k = from; k < from + 4 && k < text_.size(); ++k) {
-                const char32_t c = text_[k].code;
+            for (int k = 0; k < 4 && i < text_.size(); ++k) {
+                const char32_t c = next().code;
                 const char32_t digit = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
                 code = code * 16 + (digit & 0xF);
             }
-            i = from + 4;
             return code;
         };
-        while (i < text_.size() && text_[i].code != '"') {
-            const Source& c = text_[i];
-            if (c.code != '\\' || i + 1 >= text_.size()) {
+        while (i < text_.size() && text_[i] != '"') {
+            const Source c = next();
+            if (c.code != '\\' || i >= text_.size()) {
                 chars.push_back(c);
-                ++i;
                 continue;
             }
-            const char32_t escape = text_[i + 1].code;
-            i += 2;
+            const char32_t escape = next().code;
             char32_t code = escape;
             if (escape == 'b') code = '\b';
             if (escape == 'f') code = '\f';
@@ -670,26 +905,75 @@ class JsonImport {
             if (escape == 'r') code = '\r';
             if (escape == 't') code = '\t';
             if (escape == 'u') {
-                code = hex(i);
-                if (code >= 0xD800 && code < 0xDC00 && i + 1 < text_.size() &&
-                    text_[i].code == '\\' && text_[i + 1].code == 'u')
-                    code = 0x10000 + ((code - 0xD800) << 10) + (hex(i + 2) - 0xDC00);
+                code = hex();
+                if (code >= 0xD800 && code < 0xDC00 && i + 1 < text_.size() && text_[i] == '\\' &&
+                    text_[i + 1] == 'u') {
+                    next();
+                    next();
+                    code = 0x10000 + ((code - 0xD800) << 10) + (hex() - 0xDC00);
+                }
             }
             chars.push_back({code, c.place});
         }
         // Should the places ever go astray, the parser's text stands, placed at its string.
-        Sources parsed = decode(value.text, false);
+        Sources parsed;
+        for (std::size_t k = 0; k < value.text.size();) {
+            const utf8::Decoded d = utf8::decodeNext(std::string_view(value.text).substr(k));
+            parsed.push_back({d.codePoint, value.token.place});
+            k += d.length;
+        }
         const bool same =
             std::equal(chars.begin(), chars.end(), parsed.begin(), parsed.end(),
                        [](const Source& a, const Source& b) { return a.code == b.code; });
-        if (same) return chars;
-        for (Source& c : parsed) c.place = placeOf(value.token);
-        return parsed;
+        return same ? chars : parsed;
     }
 
-    const Sources& text_;
+    std::string_view text_;
+    std::size_t skipped_;  // bytes before the text: its byte order mark
+    JsonTokens tokens_;
     CardBuilder builder_;
+    CardSink& sink_;
+    std::vector<Frame> frames_;
+    std::string key_;
+    JsonToken keyToken_;
+    JsonCard card_;
+    std::optional<Place> top_;  // of a top-level value that is no array
+    std::size_t errorByte_ = 0;
+    std::string errorMessage_;
 };
+
+// The place of the first byte that is no UTF-8, if any.
+std::optional<Place> firstInvalidUtf8(std::string_view text) {
+    Place place{1, 1};
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80) {
+            ++i;
+        } else {
+            const utf8::Decoded d = utf8::decodeNext(text.substr(i));
+            if (d.status != utf8::Status::Complete) return place;
+            i += d.length;
+        }
+        if (byte == '\n') {
+            ++place.line;
+            place.column = 1;
+        } else {
+            ++place.column;
+        }
+    }
+    return std::nullopt;
+}
+
+void importJson(std::string_view utf8, const ImportOptions& options, CardSink& sink) {
+    // The parser reads the text after the byte order mark; columns start after it too.
+    const std::size_t skipped = utf8.substr(0, 3) == kByteOrderMark ? kByteOrderMark.size() : 0;
+    const std::string_view body = utf8.substr(skipped);
+    if (const auto invalid = firstInvalidUtf8(body)) {
+        sink.refused({invalid->line, invalid->column, "invalid UTF-8"});
+        return;
+    }
+    JsonImport(body, skipped, options, sink).run();
+}
 
 // ---- writing
 
@@ -705,13 +989,13 @@ std::string oneLineVerse(const Card& card) {
     for (const std::string& line : card.lines) {
         std::string text = trimmedUtf8(line);
         text.erase(0, text.find_first_not_of(' '));
-        if (!text.empty()) verse += (verse.empty() ? "" : " ") + text;
+        if (!text.empty()) verse.append(verse.empty() ? "" : " ").append(text);
     }
     return verse;
 }
 
-std::string csvField(const std::string& text, bool alwaysQuoted) {
-    if (!alwaysQuoted && text.find_first_of(",\"\r\n") == std::string::npos) return text;
+std::string csvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
     std::string quoted = "\"";
     for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
     return quoted + "\"";
@@ -727,6 +1011,20 @@ bool isLetterOrDigit(std::uint8_t byte) {
 
 // "(Jesus)" -> "(J)", "world." -> "w.", "don't" -> "d": the word's first letter inside
 // the punctuation around it; a word without letters stays whole.
+void appendCribWord(std::string& crib, std::string_view word) {
+    auto letter = [](char c) { return isLetterOrDigit(static_cast<std::uint8_t>(c)); };
+    const auto first = std::find_if(word.begin(), word.end(), letter);
+    if (first == word.end()) {
+        crib += word;
+        return;
+    }
+    const auto last = std::find_if(word.rbegin(), word.rend(), letter).base();
+    crib.append(word.begin(), first + 1);
+    crib.append(last, word.end());
+}
+
+// Words are cut at spaces, and at dashes of two hyphens or more, which stand between
+// words ("sin--and" -> "s--a"); one hyphen joins the parts of a word.
 std::string cribLine(std::string_view line) {
     std::string crib;
     std::size_t k = 0;
@@ -737,169 +1035,209 @@ std::string cribLine(std::string_view line) {
         }
         std::size_t end = line.find(' ', k);
         if (end == std::string_view::npos) end = line.size();
-        const std::string_view word = line.substr(k, end - k);
-        auto letter = [](char c) { return isLetterOrDigit(static_cast<std::uint8_t>(c)); };
-        const auto first = std::find_if(word.begin(), word.end(), letter);
         if (!crib.empty()) crib += ' ';
-        if (first == word.end()) {
-            crib += word;
-        } else {
-            const auto last = std::find_if(word.rbegin(), word.rend(), letter).base();
-            crib.append(word.begin(), first + 1);
-            crib.append(last, word.end());
+        std::string_view word = line.substr(k, end - k);
+        for (;;) {
+            std::size_t dash = word.find("--");
+            if (dash == std::string_view::npos) {
+                appendCribWord(crib, word);
+                break;
+            }
+            std::size_t after = dash;
+            while (after < word.size() && word[after] == '-') ++after;
+            appendCribWord(crib, word.substr(0, dash));
+            crib.append(word.substr(dash, after - dash));
+            word.remove_prefix(after);
         }
         k = end;
     }
     return crib;
 }
 
-// Each writer takes the cards of one piece of the output; `first`: no card came before.
-std::string exportText(const std::vector<Card>& cards, bool first) {
-    std::string out;
-    for (const Card& card : cards) {
-        if (!first || !out.empty()) out += '\n';
-        out += trimmedUtf8(card.reference) + '\n';
-        std::size_t used = card.lines.size();
-        while (used > 0 && trimmedUtf8(card.lines[used - 1]).empty()) --used;
-        for (std::size_t k = 0; k < used; ++k) out += trimmedUtf8(card.lines[k]) + '\n';
-    }
-    return out;
-}
-
-std::string exportCrib(const std::vector<Card>& cards, bool first) {
-    std::string out;
-    for (const Card& card : cards) {
-        if (!first || !out.empty()) out += '\n';
-        out += trimmedUtf8(card.reference) + '\n';
-        for (const std::string& line : card.lines) {
-            if (const std::string crib = trimmedUtf8(cribLine(line)); !crib.empty())
-                out += crib + '\n';
+void appendJsonString(std::string& out, std::string_view utf8) {
+    out += '"';
+    for (char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (byte < 0x20) {
+                    char escape[8];
+                    std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+                    out += escape;
+                } else {
+                    out += c;
+                }
         }
     }
-    return out;
+    out += '"';
 }
 
-std::string exportTsv(const std::vector<Card>& cards) {
-    std::string out;
-    for (const Card& card : cards)
-        out += trimmedUtf8(card.reference) + '\t' + oneLineVerse(card) + '\n';
-    return out;
-}
-
-std::string exportCsv(const std::vector<Card>& cards, bool first) {
-    std::string out;
-    for (const Card& card : cards) {
-        const std::string reference = trimmedUtf8(card.reference);
-        const std::string verse = oneLineVerse(card);
-        // A first card that reads as the header line would be skipped on import.
-        const bool header = first && out.empty() && reference == "reference" && verse == "verse";
-        out += csvField(reference, header) + ',' + csvField(verse, false) + "\r\n";
-    }
-    return out;
-}
-
-// The elements of the array, each indented one step as the whole array's dump would have
-// them; the brackets are written by CardExport.
-std::string exportJson(const std::vector<Card>& cards, bool first) {
-    std::string out;
-    for (const Card& card : cards) {
-        nlohmann::ordered_json lines = nlohmann::ordered_json::array();
-        for (const std::string& line : card.lines) lines.push_back(trimmedUtf8(line));
-        const nlohmann::ordered_json element = {{"reference", trimmedUtf8(card.reference)},
-                                                {"lines", std::move(lines)}};
-        out += first && out.empty() ? "[\n  " : ",\n  ";
-        const std::string text = element.dump(2);
-        for (char c : text) {
-            out += c;
-            if (c == '\n') out += "  ";  // a string's own line breaks are escaped
-        }
-    }
-    return out;
+// Whether a first card would read back as the header of the spreadsheet's columns.
+bool readsAsHeader(const std::string& reference, const std::string& verse) {
+    return namesColumns(sourcesOf(reference), sourcesOf(verse));
 }
 
 }  // namespace
 
-ImportResult importCards(std::string_view utf8, const ImportOptions& options) {
-    ImportResult result;
-    try {
-        if (options.format == Format::Crib) refuse({}, "a crib cannot be imported");
-        if (options.keepLines && options.format != Format::Text && options.format != Format::Json)
-            refuse({}, "lines are kept as they stand in text and json only");
-        const Sources text = decode(utf8, true);
-        switch (options.format) {
-            case Format::Text:
-                result.cards = importText(text, options);
-                break;
-            case Format::Tsv:
-                result.cards = importTsv(text, options);
-                break;
-            case Format::Csv:
-                result.cards = importCsv(text, options);
-                break;
-            case Format::Json: {
-                // The parser reads the text after the byte order mark, like decode.
-                const std::string_view bom = "\xEF\xBB\xBF";
-                const std::string_view body =
-                    utf8.substr(0, bom.size()) == bom ? utf8.substr(bom.size()) : utf8;
-                result.cards = JsonImport(text, options).run(body);
-                break;
-            }
-            case Format::Crib:
-                break;
-        }
-    } catch (Refusal& refusal) {
-        result.cards.clear();
-        result.error = std::move(refusal.error);
+void importCards(std::string_view utf8, const ImportOptions& options, CardSink& sink) {
+    if (options.format == Format::Crib) {
+        sink.refused({0, 0, "a crib cannot be imported"});
+        return;
     }
-    return result;
+    if (options.keepLines && options.format != Format::Text && options.format != Format::Json) {
+        sink.refused({0, 0, "lines are kept as they stand in text and json only"});
+        return;
+    }
+    switch (options.format) {
+        case Format::Text:
+            importText(utf8, options, sink);
+            break;
+        case Format::Tsv:
+            importTsv(utf8, options, sink);
+            break;
+        case Format::Csv:
+            importCsv(utf8, options, sink);
+            break;
+        case Format::Json:
+            importJson(utf8, options, sink);
+            break;
+        case Format::Crib:
+            break;
+    }
+}
+
+ImportResult importCards(std::string_view utf8, const ImportOptions& options) {
+    struct Collected : CardSink {
+        ImportResult result;
+        void card(Card&& card) override { result.cards.push_back(std::move(card)); }
+        void refused(InputError&& error) override { result.errors.push_back(std::move(error)); }
+    } collected;
+    importCards(utf8, options, collected);
+    return std::move(collected.result);
+}
+
+void CardWriter::add(const Card& card, std::string& out) {
+    const bool first = first_;
+    first_ = false;
+    switch (format_) {
+        case Format::Text:
+        case Format::Crib: {
+            if (!first) out += '\n';
+            out.append(trimmedUtf8(card.reference)).append("\n");
+            if (format_ == Format::Crib) {
+                for (const std::string& line : card.lines)
+                    if (const std::string crib = trimmedUtf8(cribLine(line)); !crib.empty())
+                        out.append(crib).append("\n");
+                return;
+            }
+            std::size_t used = card.lines.size();
+            while (used > 0 && trimmedUtf8(card.lines[used - 1]).empty()) --used;
+            for (std::size_t k = 0; k < used; ++k)
+                out.append(trimmedUtf8(card.lines[k])).append("\n");
+            return;
+        }
+        case Format::Tsv: {
+            const std::string reference = trimmedUtf8(card.reference);
+            const std::string verse = oneLineVerse(card);
+            // A first card that reads as the header line would be skipped on import.
+            if (first && readsAsHeader(reference, verse)) out += "reference\tverse\n";
+            out.append(reference).append("\t").append(verse).append("\n");
+            return;
+        }
+        case Format::Csv: {
+            const std::string reference = trimmedUtf8(card.reference);
+            const std::string verse = oneLineVerse(card);
+            if (first && readsAsHeader(reference, verse)) out += "reference,verse\r\n";
+            out.append(csvField(reference)).append(",").append(csvField(verse)).append("\r\n");
+            return;
+        }
+        case Format::Json: {
+            out += first ? "[\n  {\n    \"reference\": " : ",\n  {\n    \"reference\": ";
+            appendJsonString(out, trimmedUtf8(card.reference));
+            out += ",\n    \"lines\": [";
+            for (std::size_t k = 0; k < card.lines.size(); ++k) {
+                out += k == 0 ? "\n      " : ",\n      ";
+                appendJsonString(out, trimmedUtf8(card.lines[k]));
+            }
+            out += "\n    ]\n  }";
+            return;
+        }
+    }
+}
+
+void CardWriter::finish(std::string& out) {
+    if (format_ == Format::Json) out += first_ ? "[]\n" : "\n]\n";
 }
 
 std::string exportCards(const std::vector<Card>& cards, Format format) {
-    CardExport exported(format);
-    std::string text = exported.piece(cards);
-    return text.append(exported.end());
-}
-
-std::string CardExport::piece(const std::vector<Card>& cards) {
     std::string out;
-    switch (format_) {
-        case Format::Text:
-            out = exportText(cards, first_);
-            break;
-        case Format::Tsv:
-            out = exportTsv(cards);
-            break;
-        case Format::Csv:
-            out = exportCsv(cards, first_);
-            break;
-        case Format::Json:
-            out = exportJson(cards, first_);
-            break;
-        case Format::Crib:
-            out = exportCrib(cards, first_);
-            break;
-    }
-    first_ = first_ && cards.empty();
+    CardWriter writer(format);
+    for (const Card& card : cards) writer.add(card, out);
+    writer.finish(out);
     return out;
-}
-
-std::string CardExport::end() const {
-    if (format_ != Format::Json) return {};
-    return first_ ? "[]\n" : "\n]\n";
 }
 
 Format formatForName(std::string_view fileName) {
     auto endsWith = [fileName](std::string_view suffix) {
         if (fileName.size() < suffix.size()) return false;
         const std::string_view tail = fileName.substr(fileName.size() - suffix.size());
-        return std::equal(tail.begin(), tail.end(), suffix.begin(), [](char a, char b) {
-            return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-        });
+        return std::equal(tail.begin(), tail.end(), suffix.begin(),
+                          [](char a, char b) { return lowerAscii(a) == b; });
     };
     if (endsWith(".tsv")) return Format::Tsv;
     if (endsWith(".csv")) return Format::Csv;
     if (endsWith(".json")) return Format::Json;
     return Format::Text;
+}
+
+char upperCase437(char byte) {
+    if (byte >= 'a' && byte <= 'z') return static_cast<char>(byte - 'a' + 'A');
+    // Letters whose capital the code page holds too: ç ü é ä å æ ö ñ, and Greek σ φ.
+    switch (static_cast<unsigned char>(byte)) {
+        case 0x87:
+            return '\x80';
+        case 0x81:
+            return '\x9A';
+        case 0x82:
+            return '\x90';
+        case 0x84:
+            return '\x8E';
+        case 0x86:
+            return '\x8F';
+        case 0x91:
+            return '\x92';
+        case 0x94:
+            return '\x99';
+        case 0xA4:
+            return '\xA5';
+        case 0xE5:
+            return '\xE4';
+        case 0xED:
+            return '\xE8';
+        default:
+            return byte;
+    }
 }
 
 }  // namespace vk::packtool

@@ -16,35 +16,55 @@ struct ImportOptions {
     Format format = Format::Text;
     bool keepLines = false;  // take the verse lines as they stand instead of wrapping them
     bool upper = false;      // upper-case the references
+    bool fold = false;       // a letter code page 437 lacks becomes its nearest letter there
 };
 
-struct ImportResult {
-    std::vector<Card> cards;          // empty when error is set
-    std::optional<InputError> error;  // the first reason the input was refused
+// Where an import hands what it reads, in the order of the input.
+class CardSink {
+  public:
+    virtual ~CardSink() = default;
+    virtual void card(Card&& card) = 0;
+    // A card (or a stretch of input) refused; the import goes on after it.
+    virtual void refused(InputError&& error) = 0;
+    // Nothing before this byte of the input is read again.
+    virtual void consumed(std::size_t /*offset*/) {}
 };
 
 // Parses UTF-8 text into cards whose texts fit the record: references without trailing
-// spaces, unused verse lines empty. Never throws on any input.
+// spaces, unused verse lines empty. Every card that is refused is reported with the place
+// of its first fault, and the import goes on with the next card; only a fault of the whole
+// input (a json syntax error, a setting the format has no use for) ends it. Never throws
+// on any input; keeps no more of the input than the card it reads.
+void importCards(std::string_view utf8, const ImportOptions& options, CardSink& sink);
+
+struct ImportResult {
+    std::vector<Card> cards;         // those accepted
+    std::vector<InputError> errors;  // every refusal, in input order
+};
 ImportResult importCards(std::string_view utf8, const ImportOptions& options);
 
-// Writes cards as UTF-8 text in a format.
-std::string exportCards(const std::vector<Card>& cards, Format format);
-
-// The same, a piece of the cards at a time, for a pack read in pieces: the pieces and the
-// end together are the text exportCards gives for all the cards.
-class CardExport {
+// Writes cards as UTF-8 text in a format, one card at a time: a pack of any size is
+// exported without holding its text whole.
+class CardWriter {
   public:
-    explicit CardExport(Format format) : format_(format) {}
-    std::string piece(const std::vector<Card>& cards);
-    std::string end() const;
+    explicit CardWriter(Format format) : format_(format) {}
+    void add(const Card& card, std::string& out);
+    // What ends the text (json's closing bracket); call once, after the last card.
+    void finish(std::string& out);
 
   private:
     Format format_;
-    bool first_ = true;  // no card written yet
+    bool first_ = true;
 };
+
+std::string exportCards(const std::vector<Card>& cards, Format format);
 
 // The format a file name's extension stands for (.tsv, .csv, .json in any letter case);
 // any other name, "-" included, is text.
 Format formatForName(std::string_view fileName);
+
+// The capital of a code page 437 letter that has one there (a-z, é, ñ, ç ...); any other
+// byte as it is.
+char upperCase437(char byte);
 
 }  // namespace vk::packtool

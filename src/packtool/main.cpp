@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "packtool/commands/commands.h"
 
@@ -24,7 +26,34 @@ int reportUnknownCommand(const std::string& name) {
     return kUsage;
 }
 
+using SetUp = void (*)(CLI::App&, Context&);
+
+// In the order --help lists them; help last, as it looks the others up by name.
+constexpr std::pair<std::string_view, SetUp> kCommands[] = {
+    {"import", setUpImport}, {"export", setUpExport}, {"check", setUpCheck},
+    {"repair", setUpRepair}, {"list", setUpList},     {"split", setUpSplit},
+    {"merge", setUpMerge},   {"delete", setUpDelete}, {"bibles", setUpBibles},
+    {"verses", setUpVerses}, {"due", setUpDue},       {"stats", setUpStats},
+    {"help", setUpHelp},
+};
+
+// The command named on the command line: its first word that is no option (the program's
+// own options take no values), or nothing when an option of the program's comes first.
+std::string_view commandWord(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        if (word.empty() || word[0] != '-') return word;
+        if (word == "--help" || word == "-h") return {};
+    }
+    return {};
+}
+
 int run(int argc, char** argv) {
+    // Answered before anything is set up, as a plain C program would.
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::puts("versekit-pack " VK_VERSION);
+        return std::fflush(stdout) == 0 ? kDone : kRefused;
+    }
     CLI::App app{"Make, mend and reshape Verse Keeper packs (files of 441-byte cards).", kProgram};
     app.set_version_flag("--version", std::string(kProgram) + " " VK_VERSION);
     app.require_subcommand(1);
@@ -42,20 +71,20 @@ int run(int argc, char** argv) {
         "'-' as a file is standard input or output. Exit status: 0 done, 1 refused or\n"
         "a fault found, 2 wrong usage.");
 
+    // Only the command asked for is set up, when it is plain which one that is: setting
+    // up all thirteen costs a command's start a third of its time. The program's help and
+    // help, which name them all, and a word that names none, get them all.
     Context context;
-    setUpImport(app, context);
-    setUpExport(app, context);
-    setUpCheck(app, context);
-    setUpRepair(app, context);
-    setUpList(app, context);
-    setUpSplit(app, context);
-    setUpMerge(app, context);
-    setUpDelete(app, context);
-    setUpBibles(app, context);
-    setUpVerses(app, context);
-    setUpDue(app, context);
-    setUpStats(app, context);
-    setUpHelp(app, context);
+    const std::string_view wanted = commandWord(argc, argv);
+    bool found = false;
+    for (const auto& [name, setUp] : kCommands) {
+        if (name == wanted && name != "help") {
+            setUp(app, context);
+            found = true;
+        }
+    }
+    if (!found)
+        for (const auto& [name, setUp] : kCommands) setUp(app, context);
 
     // The chosen command runs inside parse, once its options are in.
     try {

@@ -43,10 +43,6 @@ std::string hexByte(char c) {
     return std::string("0x") + kDigits[code >> 4] + kDigits[code & 0xf];
 }
 
-std::string othersSuffix(std::size_t others) {
-    return others == 0 ? std::string() : " (and " + std::to_string(others) + " more)";
-}
-
 // The bytes of a text that lie inside the record, which may end early.
 std::string_view textOf(std::string_view record, const Field& field) {
     if (field.offset >= record.size()) return {};
@@ -67,24 +63,30 @@ void checkText(std::string_view text, int card, const Field& field, std::vector<
         std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; }))
         out.push_back(at(card, field, true, "blank reference"));
 
-    const auto control = std::find_if(text.begin(), text.end(), isControl);
-    if (control != text.end()) {
-        const auto others = std::count_if(control + 1, text.end(), isControl);
-        out.push_back(at(card, field, true,
-                         "control byte " + hexByte(*control) + " at column " +
-                             std::to_string(control - text.begin() + 1) +
-                             othersSuffix(static_cast<std::size_t>(others))));
+    // Every control byte, each with its column: "control bytes 0x07 at column 3, 0x01 at
+    // column 9".
+    std::string controls;
+    std::size_t controlCount = 0;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        if (!isControl(text[k])) continue;
+        controls +=
+            (controlCount++ ? ", " : "") + hexByte(text[k]) + " at column " + std::to_string(k + 1);
     }
+    if (controlCount > 0)
+        out.push_back(at(card, field, true,
+                         (controlCount == 1 ? "control byte " : "control bytes ") + controls));
 
     // The record is read by position, but anything that splits it at separators would cut
     // the text here.
-    const std::size_t backslash = text.find(kLineSeparator);
-    if (backslash != std::string_view::npos) {
-        const auto others = std::count(text.begin() + backslash + 1, text.end(), kLineSeparator);
-        out.push_back(at(card, field, false,
-                         "\"\\\" at column " + std::to_string(backslash + 1) +
-                             othersSuffix(static_cast<std::size_t>(others))));
-    }
+    std::string columns;
+    std::size_t backslashes = 0;
+    for (std::size_t k = 0; k < text.size(); ++k)
+        if (text[k] == kLineSeparator)
+            columns += (backslashes++ ? ", " : "") + std::to_string(k + 1);
+    if (backslashes > 0)
+        out.push_back(
+            at(card, field, false,
+               std::string("\"\\\" at ") + (backslashes == 1 ? "column " : "columns ") + columns));
 }
 
 void checkRecord(std::string_view record, int card, std::vector<Finding>& out) {
@@ -125,24 +127,27 @@ void repairRecord(std::string& record, int card, std::vector<std::string>& chang
 
 std::vector<Finding> checkPack(std::string_view bytes, int firstCard) {
     std::vector<Finding> findings;
+    checkRecords(bytes, firstCard, findings);
+    return findings;
+}
+
+void checkRecords(std::string_view bytes, int firstCard, std::vector<Finding>& out) {
     int card = firstCard - 1;
     for (std::size_t offset = 0; offset < bytes.size(); offset += kRecordLength) {
         ++card;
         const std::string_view record = bytes.substr(offset, kRecordLength);
+        const bool isCard = record.size() == kRecordLength || countsAsCard(record.size());
         if (record.size() < kRecordLength)
-            findings.push_back({card, Finding::Place::Card, 0, true,
-                                "partial record of " + std::to_string(record.size()) + " bytes (" +
-                                    (countsAsCard(record.size()) ? "the drill reads it as a card"
-                                                                 : "the drill ignores it") +
-                                    ")"});
-        // Only a card past the capacity makes the pack too big for the drill.
-        if (card == kCardCapacity + 1 && countsAsCard(record.size()))
-            findings.push_back(
+            out.push_back({card, Finding::Place::Card, 0, true,
+                           "partial record of " + std::to_string(record.size()) + " bytes (" +
+                               (isCard ? "the drill reads it as a card" : "the drill ignores it") +
+                               ")"});
+        if (card == kCardCapacity + 1 && isCard)
+            out.push_back(
                 {card, Finding::Place::Card, 0, false,
                  "the drill loads only the first " + std::to_string(kCardCapacity) + " cards"});
-        checkRecord(record, card, findings);
+        checkRecord(record, card, out);
     }
-    return findings;
 }
 
 std::string describe(const Finding& finding) {

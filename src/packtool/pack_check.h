@@ -22,11 +22,15 @@ struct Finding {
 
 // Every fault and warning of the pack, in card order; within a card the card itself comes
 // first, then the reference, then lines 1 to 6. A partial last record is checked only as
-// far as it goes. A text with several control bytes (or several "\") is reported once, at
-// the first of them, with the number of the others. A pack read in pieces is checked a
-// piece at a time: `bytes` then starts at card `firstCard`, and every piece but the last
-// is a whole number of records.
+// far as it goes. A text with several control bytes (or several "\") is reported once,
+// with the column of every one.
+// A pack read in pieces is checked a piece at a time: `bytes` then starts at card
+// `firstCard`, and every piece but the last is a whole number of records.
 std::vector<Finding> checkPack(std::string_view bytes, int firstCard = 1);
+
+// The same for a part of a pack read in parts: whole records from card `firstCard` on, a
+// partial record only at the end of the last part.
+void checkRecords(std::string_view bytes, int firstCard, std::vector<Finding>& out);
 
 // "card N, reference: message", "card N, line L: message" or "card N: message", with
 // "warning: " before a warning's message.

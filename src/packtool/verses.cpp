@@ -3,15 +3,28 @@
 #include <cstdio>
 
 #include "packtool/formats.h"
+#include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace vk::packtool {
 
 namespace {
 
-std::string upper(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
+// Upper-case in the code page's capitals: "Gén" becomes "GÉN", "Cró" "CRó".
+std::string upper(std::string_view utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const utf8::Decoded d = utf8::decodeNext(utf8.substr(i));
+        const auto byte =
+            d.status == utf8::Status::Complete ? cp437::fromUnicode(d.codePoint) : std::nullopt;
+        if (byte && *byte >= 0x20)
+            cp437::appendUtf8(out, cp437::toUnicode(static_cast<std::uint8_t>(
+                                       upperCase437(static_cast<char>(*byte)))));
+        else
+            out.append(utf8.substr(i, d.length));
+        i += d.length;
+    }
+    return out;
 }
 
 std::string lower(std::string text) {
@@ -60,20 +73,20 @@ std::string jsonString(std::string_view text) {
 
 }  // namespace
 
-std::string cardReference(const Passage& p, bool keepCase) {
-    const auto place = [](int chapter, int verse) {
-        return std::to_string(chapter) + ":" + std::to_string(verse);
+std::string cardReference(std::span<const Verse> verses, bool keepCase) {
+    if (verses.empty()) return {};
+    const Verse& first = verses.front();
+    const Verse& last = verses.back();
+    const auto place = [](const VersePosition& p) {
+        return std::to_string(p.chapter) + ":" + std::to_string(p.verse);
     };
-    std::string reference = p.firstBook + " " + place(p.firstChapter, p.firstVerse);
-    if (p.lastBook != p.firstBook) {
-        reference.append("-")
-            .append(p.lastBook)
-            .append(" ")
-            .append(place(p.lastChapter, p.lastVerse));
-    } else if (p.lastChapter != p.firstChapter) {
-        reference.append("-").append(place(p.lastChapter, p.lastVerse));
-    } else if (p.lastVerse != p.firstVerse) {
-        reference.append("-").append(std::to_string(p.lastVerse));
+    std::string reference = first.bookName + " " + place(first.position);
+    if (last.position.book != first.position.book) {
+        reference.append("-").append(last.bookName).append(" ").append(place(last.position));
+    } else if (last.position.chapter != first.position.chapter) {
+        reference.append("-").append(place(last.position));
+    } else if (last.position.verse != first.position.verse) {
+        reference.append("-").append(std::to_string(last.position.verse));
     }
     return keepCase ? reference : upper(reference);
 }
@@ -94,34 +107,85 @@ std::string plainVerseText(const std::vector<std::string>& verses) {
     return collapsed(joined);
 }
 
-PassageCard passageCard(const Passage& passage, bool keepCase) {
+PassageCard passageCard(std::span<const Verse> verses, const CardStyle& style) {
+    std::vector<std::string> texts;
+    for (const Verse& verse : verses) texts.push_back(verse.text);
     // As json, the reference and the verse stay one field each whatever they hold: as
     // text, a line break or a leading "#" in a book's name would cut the card elsewhere.
-    const std::string json = "[{\"reference\": " + jsonString(cardReference(passage, keepCase)) +
-                             ", \"verse\": " + jsonString(plainVerseText(passage.verses)) + "}]";
-    ImportResult result = importCards(json, {Format::Json, false, false});
-    if (result.error) return {std::nullopt, result.error->message};
+    const std::string json =
+        "[{\"reference\": " + jsonString(cardReference(verses, style.keepCase)) +
+        ", \"verse\": " + jsonString(plainVerseText(texts)) + "}]";
+    ImportOptions options;
+    options.format = Format::Json;
+    options.fold = style.fold;
+    ImportResult result = importCards(json, options);
+    if (!result.errors.empty()) return {std::nullopt, result.errors.front().message};
     if (result.cards.size() != 1) return {std::nullopt, "no text"};
     return {result.cards[0], ""};
 }
 
+PassageCards passageCards(std::span<const Verse> verses, const CardStyle& style, bool split) {
+    PassageCards made;
+    auto refuse = [&](std::span<const Verse> these, std::string error) {
+        made.cards.clear();
+        made.error = std::move(error);
+        made.reference = cardReference(these, false);
+        return made;
+    };
+    // Too much for one card: more verses than six lines hold, or a reference past 15
+    // characters ("JOHN 21:25-ACTS 1:1"); fewer verses may fit.
+    auto overflows = [](const std::string& error) {
+        return error.rfind("verse longer than six lines", 0) == 0 ||
+               error.rfind("reference longer than", 0) == 0;
+    };
+    if (!split) {
+        PassageCard card = passageCard(verses, style);
+        if (!card.card) {
+            if (verses.size() > 1 && overflows(card.error))
+                card.error += " (--split makes several cards)";
+            return refuse(verses, card.error);
+        }
+        made.cards.push_back(std::move(*card.card));
+        return made;
+    }
+    std::size_t start = 0;
+    while (start < verses.size()) {
+        PassageCard full = passageCard(verses.subspan(start, 1), style);
+        if (!full.card) return refuse(verses.subspan(start, 1), full.error);
+        std::size_t end = start + 1;
+        for (; end < verses.size(); ++end) {
+            PassageCard more = passageCard(verses.subspan(start, end + 1 - start), style);
+            if (!more.card) {
+                if (overflows(more.error)) break;
+                return refuse(verses.subspan(start, end + 1 - start), more.error);
+            }
+            full = std::move(more);
+        }
+        made.cards.push_back(std::move(*full.card));
+        start = end;
+    }
+    return made;
+}
+
+const char* const kNoBibleInstalled =
+    "no Bible text is installed; Debian packages them as sword-text-kjv (the King James "
+    "Version), sword-text-web (the World English Bible) and sword-text-sparv (the "
+    "Reina-Valera 1909, in Spanish)";
+
 BibleChoice chooseBible(const std::vector<BibleInfo>& bibles, const std::string& name) {
-    if (bibles.empty())
-        return {"",
-                "no Bible text is installed; Debian packages them as sword-text-kjv (the King "
-                "James Version) and sword-text-web (the World English Bible)"};
+    if (bibles.empty()) return {"", "", kNoBibleInstalled};
     if (name.empty()) {
-        if (bibles.size() == 1) return {bibles[0].moduleName, ""};
+        if (bibles.size() == 1) return {bibles[0].moduleName, bibles[0].abbreviation, ""};
         std::string error = "several Bibles are installed; choose one with --bible:";
         for (const BibleInfo& b : bibles)
             error += "\n  " + (b.abbreviation.empty() ? b.moduleName : b.abbreviation) + "\t" +
                      b.moduleName + "\t" + b.description;
-        return {"", error};
+        return {"", "", error};
     }
     for (const BibleInfo& b : bibles)
         if (lower(b.abbreviation) == lower(name) || lower(b.moduleName) == lower(name))
-            return {b.moduleName, ""};
-    return {"", "no Bible named " + name + " is installed (see versekit-pack bibles)"};
+            return {b.moduleName, b.abbreviation, ""};
+    return {"", "", "no Bible named " + name + " is installed (see versekit-pack bibles)"};
 }
 
 std::vector<ReferenceLine> referenceLines(std::string_view file) {
@@ -133,8 +197,8 @@ std::vector<ReferenceLine> referenceLines(std::string_view file) {
         std::string_view line = file.substr(0, end);
         file.remove_prefix(end == std::string_view::npos ? file.size() : end + 1);
         line = line.substr(0, line.find('#'));
-        std::string text = collapsed(line);
-        if (!text.empty()) lines.push_back({number, std::move(text)});
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!collapsed(line).empty()) lines.push_back({number, std::string(line)});
     }
     return lines;
 }

@@ -1,139 +1,132 @@
 #include "platform/bible_library.h"
 
-#include <listkey.h>
-#include <markupfiltmgr.h>
-#include <swlog.h>
-#include <swmgr.h>
-#include <swmodule.h>
-#include <versekey.h>
+#include <unistd.h>
 
-#include <cstring>
+#include <climits>
 
+#include "platform/bible_module.h"
+#include "platform/shared_library.h"
 #include "platform/verse_markup.h"
+
+#ifndef VK_BIBLE_MODULE_NAME
+#define VK_BIBLE_MODULE_NAME "versekit-sword.so"
+#endif
+// Where the installed module lies, seen from the folder of the installed program.
+#ifndef VK_BIBLE_MODULE_FROM_PROGRAM
+#define VK_BIBLE_MODULE_FROM_PROGRAM "../lib/versekit/modules/" VK_BIBLE_MODULE_NAME
+#endif
 
 namespace vk {
 
 namespace {
 
-// A range of more verses than this is not a card anyone memorises; it stops a whole book
-// from being read.
-constexpr int kMostVerses = 400;
-
-bool isBible(const sword::SWModule& module) {
-    return std::strcmp(module.getType(), "Biblical Texts") == 0;
+std::string programFolder() {
+    char path[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) return ".";
+    std::string program(path, static_cast<std::size_t>(length));
+    const auto slash = program.rfind('/');
+    return slash == std::string::npos ? "." : program.substr(0, slash);
 }
 
 std::string text(const char* s) {
     return s ? std::string(s) : std::string();
 }
 
-bool valid(const sword::VerseKey& key) {
-    return key.getChapter() >= 1 && key.getChapter() <= key.getChapterMax() &&
-           key.getVerse() >= 1 && key.getVerse() <= key.getVerseMax();
-}
-
-std::string trimmed(const std::string& s) {
-    const auto first = s.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
-}
-
 }  // namespace
 
-struct BibleLibrary::State {
-    sword::SWMgr manager{new sword::MarkupFilterMgr(sword::FMT_PLAIN)};
-};
-
-BibleLibrary::BibleLibrary() {
-    // The library's own complaints (a missing folder, say) are not the user's business.
-    sword::SWLog::getSystemLog()->setLogLevel(0);
-    state_ = std::make_unique<State>();
-    for (const char* option : {"Footnotes", "Strong's Numbers", "Morphological Tags", "Headings",
-                               "Cross-references", "Words of Christ in Red"})
-        state_->manager.setGlobalOption(option, "Off");
+std::unique_ptr<BibleLibrary> BibleLibrary::load(std::string& error) {
+    const std::string folder = programFolder();
+    // Loaded once and kept: SWORD keeps state of its own until the program ends.
+    static SharedLibrary* module = nullptr;
+    std::string tried;
+    for (const std::string& path :
+         {folder + "/" VK_BIBLE_MODULE_NAME, folder + "/" VK_BIBLE_MODULE_FROM_PROGRAM}) {
+        if (module) break;
+        if (::access(path.c_str(), F_OK) != 0) continue;
+        auto* opened = new SharedLibrary(path);
+        if (opened->loaded()) {
+            module = opened;
+            break;
+        }
+        tried = opened->error();
+        delete opened;
+    }
+    using Entry = const VkBibleModule*();
+    Entry* entry = nullptr;
+    if (!module || !module->bind(entry, VK_BIBLE_MODULE_ENTRY)) {
+        error = "cannot load the Bible module " VK_BIBLE_MODULE_NAME +
+                (tried.empty() ? std::string(" (not installed beside the program)") : ": " + tried);
+        return nullptr;
+    }
+    const VkBibleModule* api = entry();
+    if (!api || api->version != VK_BIBLE_MODULE_VERSION) {
+        error = "the Bible module " VK_BIBLE_MODULE_NAME " is of another version";
+        return nullptr;
+    }
+    auto library = std::make_unique<BibleLibrary>(api);
+    if (!library->bibles_) {
+        error = "the Bible library could not start";
+        return nullptr;
+    }
+    return library;
 }
 
-BibleLibrary::~BibleLibrary() = default;
+BibleLibrary::BibleLibrary(const VkBibleModule* module)
+    : module_(module), bibles_(module->open()) {}
+
+BibleLibrary::~BibleLibrary() {
+    if (bibles_) module_->close(bibles_);
+}
 
 std::vector<BibleInfo> BibleLibrary::bibles() const {
     std::vector<BibleInfo> found;
-    for (const auto& [name, module] : state_->manager.getModules()) {
-        if (!module || !isBible(*module)) continue;
-        found.push_back({text(module->getConfigEntry("Abbreviation")), text(module->getName()),
-                         text(module->getLanguage()), text(module->getDescription())});
+    if (!bibles_) return found;
+    const int count = module_->bibleCount(bibles_);
+    for (int i = 0; i < count; ++i) {
+        BibleInfo b;
+        b.abbreviation = text(module_->bibleField(bibles_, i, VK_BIBLE_ABBREVIATION));
+        b.moduleName = text(module_->bibleField(bibles_, i, VK_BIBLE_MODULE));
+        b.language = text(module_->bibleField(bibles_, i, VK_BIBLE_LANGUAGE));
+        b.description = text(module_->bibleField(bibles_, i, VK_BIBLE_DESCRIPTION));
+        found.push_back(std::move(b));
     }
     return found;
 }
 
-PassageLookup BibleLibrary::lookUp(const std::string& moduleName, const std::string& references,
-                                   const std::string& context) const {
-    PassageLookup result;
-    sword::SWModule* module = state_->manager.getModule(moduleName.c_str());
-    if (!module) {
-        result.error = "no Bible named " + moduleName;
-        return result;
-    }
-    std::unique_ptr<sword::SWKey> baseKey(module->createKey());
-    auto* base = dynamic_cast<sword::VerseKey*>(baseKey.get());
-    if (!base) {
-        result.error = moduleName + " is not arranged by verses";
-        return result;
-    }
-    // Out-of-range chapters and verses must be refused, not rolled over into another book.
-    base->setAutoNormalize(false);
-    std::string last = context.empty() ? std::string(base->getText()) : context;
-    std::size_t start = 0;
-    while (start <= references.size()) {
-        std::size_t end = references.find(';', start);
-        if (end == std::string::npos) end = references.size();
-        const std::string piece = trimmed(references.substr(start, end - start));
-        start = end + 1;
-        if (piece.empty()) continue;
-        sword::ListKey list = base->parseVerseList(piece.c_str(), last.c_str(), true);
-        if (list.getCount() == 0) {
-            result.error = "not a reference this Bible knows";
-            result.errorPiece = piece;
-            return result;
-        }
-        for (int i = 0; i < list.getCount(); ++i) {
-            auto* element = dynamic_cast<sword::VerseKey*>(list.getElement(i));
-            if (!element) continue;
-            sword::VerseKey first(element->isBoundSet() ? element->getLowerBound() : *element);
-            sword::VerseKey final(element->isBoundSet() ? element->getUpperBound() : *element);
-            if (!valid(first) || !valid(final)) {
-                result.error = "no such chapter or verse";
-                result.errorPiece = piece;
-                return result;
-            }
-            Passage passage;
-            passage.text = piece;
-            passage.firstBook = text(first.getBookAbbrev());
-            passage.lastBook = text(final.getBookAbbrev());
-            passage.firstChapter = first.getChapter();
-            passage.firstVerse = first.getVerse();
-            passage.lastChapter = final.getChapter();
-            passage.lastVerse = final.getVerse();
-            sword::VerseKey verse(first);
-            verse.setAutoNormalize(true);
-            for (int n = 0; n < kMostVerses; ++n) {
-                module->setKey(verse);
-                const std::string raw = module->getRawEntry();
-                if (trimmed(raw).empty()) {
-                    result.error = "not in this Bible (" + moduleName + ")";
-                    result.errorPiece = piece;
-                    return result;
-                }
-                const std::string markup = withoutNotesAndTitles(raw);
-                passage.verses.push_back(module->renderText(markup.c_str()).c_str());
-                if (verse.compare(final) >= 0) break;
-                verse.increment();
-                if (verse.popError()) break;
-            }
-            last = final.getText();
-            result.passages.push_back(std::move(passage));
-        }
-    }
-    return result;
+bool BibleLibrary::choose(const std::string& moduleName) {
+    return bibles_ && module_->choose(bibles_, moduleName.c_str()) == 1;
+}
+
+std::optional<BibleLibrary::Book> BibleLibrary::findBook(const std::string& name) const {
+    const char* shortName = nullptr;
+    int ownLanguage = 0;
+    const int number = module_->findBook(bibles_, name.c_str(), &shortName, &ownLanguage);
+    if (number <= 0) return std::nullopt;
+    return Book{number, text(shortName), ownLanguage == 1};
+}
+
+std::string BibleLibrary::shortName(int book, bool ownLanguage) const {
+    return text(module_->shortName(bibles_, book, ownLanguage ? 1 : 0));
+}
+
+int BibleLibrary::bookCount() const {
+    return module_->bookCount(bibles_);
+}
+
+int BibleLibrary::chapterCount(int book) const {
+    return module_->chapterCount(bibles_, book);
+}
+
+int BibleLibrary::verseCount(int book, int chapter) const {
+    return module_->verseCount(bibles_, book, chapter);
+}
+
+std::string BibleLibrary::verseText(int book, int chapter, int verse) const {
+    const std::string markup =
+        renderableMarkup(text(module_->verseMarkup(bibles_, book, chapter, verse)));
+    if (markup.find_first_not_of(" \t\r\n") == std::string::npos) return {};
+    return withoutTags(text(module_->render(bibles_, markup.c_str())));
 }
 
 }  // namespace vk

@@ -1,9 +1,14 @@
 #pragma once
 // The Bible texts installed for the SWORD library, found where it always looks
-// (SWORD_PATH, ~/.sword, /usr/share/sword). Only versekit-pack links it.
+// (SWORD_PATH, ~/.sword, /usr/share/sword), read through the Bible module
+// (platform/bible_module.h), which is opened only when a Bible is wanted.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+struct VkBibleModule;
+struct VkBibles;
 
 namespace vk {
 
@@ -14,37 +19,41 @@ struct BibleInfo {
     std::string description;
 };
 
-// One reference of a list: a verse or a range, as the Bible's own versification reads it.
-struct Passage {
-    std::string text;                 // the reference as given (one piece of the list)
-    std::string firstBook, lastBook;  // short names: "John", "1Cor", "Ps"
-    int firstChapter = 0, firstVerse = 0, lastChapter = 0, lastVerse = 0;
-    std::vector<std::string> verses;  // plain UTF-8 text of each verse, in order
-};
-
-struct PassageLookup {
-    std::vector<Passage> passages;
-    std::string error;       // empty when every reference was found
-    std::string errorPiece;  // the reference the error is about
-};
-
 class BibleLibrary {
   public:
-    BibleLibrary();
+    // The module beside the program (a build folder) or where it is installed; nothing,
+    // and `error` saying why, when it cannot be loaded.
+    static std::unique_ptr<BibleLibrary> load(std::string& error);
+    // On a module's entry linked into the program itself (the fuzz target).
+    explicit BibleLibrary(const VkBibleModule* module);
     ~BibleLibrary();
     BibleLibrary(const BibleLibrary&) = delete;
     BibleLibrary& operator=(const BibleLibrary&) = delete;
 
     std::vector<BibleInfo> bibles() const;
-    // The passages of a list such as "John 3:16; Rom 6:23, 8:28; 1 Cor 13:4-7" in the
-    // module named, each reference its own passage. A later reference may lean on an
-    // earlier one ("Jn 3:16; 14:6"); so does `context`, the last passage of earlier lists.
-    PassageLookup lookUp(const std::string& moduleName, const std::string& references,
-                         const std::string& context = "") const;
+
+    // The Bible the calls below read; false when no such module is installed.
+    bool choose(const std::string& moduleName);
+
+    struct Book {
+        int number = 0;
+        std::string shortName;
+        bool ownLanguage = false;
+    };
+    std::optional<Book> findBook(const std::string& name) const;
+    std::string shortName(int book, bool ownLanguage) const;
+    int bookCount() const;
+    int chapterCount(int book) const;
+    int verseCount(int book, int chapter) const;
+
+    // A verse as plain UTF-8 text, nothing of the module's markup left in it (notes,
+    // headings, Strong's numbers, what follows the verse in its entry); empty for a verse
+    // the Bible does not have.
+    std::string verseText(int book, int chapter, int verse) const;
 
   private:
-    struct State;
-    std::unique_ptr<State> state_;
+    const VkBibleModule* module_;
+    VkBibles* bibles_ = nullptr;
 };
 
 }  // namespace vk

@@ -5,7 +5,12 @@
 namespace vk {
 
 SharedLibrary::SharedLibrary(const std::string& soname)
-    : handle_(::dlopen(soname.c_str(), RTLD_NOW | RTLD_LOCAL)) {}
+    : handle_(::dlopen(soname.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+    if (!handle_) {
+        const char* why = ::dlerror();
+        error_ = why ? why : "cannot be opened";
+    }
+}
 
 SharedLibrary::~SharedLibrary() {
     // Libraries such as libcups keep threads and handlers of their own: they stay loaded

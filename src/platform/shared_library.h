@@ -14,6 +14,8 @@ class SharedLibrary {
     SharedLibrary& operator=(const SharedLibrary&) = delete;
 
     bool loaded() const { return handle_ != nullptr; }
+    // Why the library could not be opened, in the loader's words.
+    const std::string& error() const { return error_; }
 
     // Looks up a function, typed like its declaration: `bind(f, "name")`. False when the
     // library or the name is missing, and `f` is then null.
@@ -26,6 +28,7 @@ class SharedLibrary {
   private:
     void* address(const char* name) const;
     void* handle_ = nullptr;
+    std::string error_;
 };
 
 }  // namespace vk

@@ -44,6 +44,9 @@ printf 'JOHN 3:16\nFor God so loved the world\n' > card.txt
 [ "$(stat -c %s JOHN.PAK)" -eq 441 ] || fail "import did not write one card"
 cp "$work"/root/usr/share/versekit/samples/*.PAK .
 "$bin/versekit-pack" check PRACTICE.PAK TUTORIAL.PAK
+# The Bible module is found beside the installed program.
+"$bin/versekit-pack" verses --bible KJV "John 11:35" -o WEPT.PAK
+[ "$(stat -c %s WEPT.PAK)" -eq 441 ] || fail "verses did not write one card"
 "$build/tests/vk_title_probe" "$bin/versekit" "$HOME"
 for page in versekit versekit-pack; do
     man -l "$work/root/usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null | grep . && fail "man $page"

@@ -2,6 +2,7 @@
 // the bytes it writes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -68,7 +69,11 @@ class PackToolTest : public ::testing::Test {
     Outcome run(const std::vector<std::string>& args, const std::string& input = "",
                 bool ordinaryUser = false) {
         int in[2], out[2], err[2];
-        if (::pipe(in) || ::pipe(out) || ::pipe(err)) return {};
+        if (::pipe(in) || ::pipe(err)) return {};
+        // Standard output on a terminal when asked: the other end is read like a pipe.
+        if (terminalOutput_ ? ::openpty(&out[0], &out[1], nullptr, nullptr, nullptr) != 0
+                            : ::pipe(out) != 0)
+            return {};
         const pid_t child = ::fork();
         if (child == 0) {
             ::dup2(in[0], 0);
@@ -84,7 +89,7 @@ class PackToolTest : public ::testing::Test {
         if (!input.empty() && ::write(in[1], input.data(), input.size()) < 0) ADD_FAILURE();
         ::close(in[1]);
         Outcome r;
-        r.out = readAll(out[0]);
+        r.out = readAll(out[0]);  // a terminal's end reads an error, not an end, once closed
         r.err = readAll(err[0]);
         ::close(out[0]);
         ::close(err[0]);
@@ -151,8 +156,11 @@ class PackToolTest : public ::testing::Test {
         fs::create_directories(folder / "mods.d");
         for (const auto& conf : confs)
             fs::copy_file(fs::path(kSwordRoot) / "mods.d" / conf, folder / "mods.d" / conf);
-        if (!confs.empty())
+        if (!confs.empty()) {
             fs::create_directory_symlink(fs::path(kSwordRoot) / "modules", folder / "modules");
+            // The book names of other languages than English.
+            fs::create_directory_symlink(fs::path(kSwordRoot) / "locales.d", folder / "locales.d");
+        }
         return folder.string();
     }
 
@@ -160,6 +168,7 @@ class PackToolTest : public ::testing::Test {
     std::vector<std::string> environment_;
     rlim_t memoryLimit_ = 0;  // of the address space; 0: none
     bool discardOutput_ = false;
+    bool terminalOutput_ = false;
     static constexpr const char* kSwordRoot = "/usr/share/sword";
 };
 
@@ -287,6 +296,34 @@ TEST_F(PackToolTest, WrongNumbersAndUnknownCommandsSayWhatIsWrong) {
     EXPECT_FALSE(exists("X.PAK"));
     // A word that names no command still lets --help answer.
     EXPECT_EQ(run({"imprt", "--help"}).out, run({"--help"}).out);
+}
+
+TEST_F(PackToolTest, PackBytesAreNeverWrittenToATerminal) {
+    write("P.PAK", record("A", {"x"}));
+    write("a.txt", "A 1\nfirst\n");
+    write("H.TSV", std::string(kHistoryHeader) + "\n");
+    terminalOutput_ = true;
+    const std::vector<std::vector<std::string>> refused = {
+        {"import", "a.txt"},
+        {"import", "-o", "-", "a.txt"},
+        {"repair", "-o", "-", "P.PAK"},
+        {"merge", "-o", "-", "P.PAK"},
+        {"due", "P.PAK", "-o", "-", "--history", "H.TSV"},
+        {"verses", "John 3:16"},
+    };
+    for (const auto& args : refused) {
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, 2) << args[0];
+        EXPECT_EQ(r.err,
+                  "versekit-pack: a pack is not written to a terminal; give -o FILE or redirect "
+                  "standard output\nTry 'versekit-pack --help'.\n")
+            << args[0];
+    }
+    // Text is for the terminal.
+    EXPECT_EQ(run({"export", "P.PAK"}).status, 0);
+    EXPECT_EQ(run({"list", "P.PAK"}).status, 0);
+    EXPECT_EQ(run({"import", "-o", "A.PAK", "a.txt"}).status, 0);
+    EXPECT_EQ(read("A.PAK"), record("A 1", {"first"}));
 }
 
 TEST_F(PackToolTest, HugeNumbersMeanMoreThanThePackHolds) {
@@ -671,22 +708,111 @@ TEST_F(PackToolTest, VersesFromAnInstalledBible) {
               "whoever believes in him should not perish, but have eternal life.");
     EXPECT_EQ(lines[1].rfind("1COR 13:4-7\tLove is patient and is kind. Love doesn't envy.", 0), 0u)
         << lines[1];
-    // Too long, unknown, out of range: refused with the reference, nothing written.
-    const std::pair<std::string, std::string> refused[] = {
-        {"Esth 8:9", "versekit-pack: Esth 8:9: verse longer than six lines"},
-        {"John 3:16; Hezekiah 1:1", "versekit-pack: Hezekiah 1:1: not a reference"},
-        {"John 22:1", "versekit-pack: John 22:1: no such chapter or verse"},
+}
+
+const std::string kSpanish = "spaRV1909eb.conf";
+
+// The references and texts of the three Bibles Debian has, one case a row: what versekit-pack
+// says (the start of its standard error, or of each card as tsv) and its exit status.
+TEST_F(PackToolTest, ReferencesInTheInstalledBibles) {
+    environment_ = {"SWORD_PATH=" + bibleFolder({kKjv, kWeb, kSpanish})};
+    write("long.txt", "John 3:16; " + std::string(1000000, 'x') + "\n");
+    write("none.txt", "# only a comment\n\n");
+    write("refs.txt", "# for April\nPs 23:1\n\nMatt 5:3  # blessed\n  Nowhere 9:9\n");
+    const std::string e = "versekit-pack: argument 1, column ";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> said;  // error lines, or the cards when it is done
+    } cases[] = {
+        {{"KJV", "Jude 24-25; 3 John 4; Philemon 6; Obadiah 3; 2 John 5"},
+         0,
+         {"JUDE 1:24-25\tNow unto him that is able to keep you from falling",
+          "3JOHN 1:4\tI have no greater joy", "PHLM 1:6\tThat the communication of thy faith",
+          "OBAD 1:3\tThe pride of thine heart", "2JOHN 1:5\tAnd now I beseech thee"}},
+        {{"KJV", "3:16"}, 1, {e + "1: 3:16: reference without a book (as in John 3:16)"}},
+        {{"KJV", "John 3:17-16; John 3:16-"},
+         1,
+         {e + "1: John 3:17-16: the range ends before it starts",
+          e + "15: John 3:16-: the range has no end"}},
+        {{"KJV", "John 4294967297:1, John 3:4294967312"},
+         1,
+         {e + "1: John 4294967297:1: no chapter 4294967297 in John (it has 21)",
+          e + "20: John 3:4294967312: no verse 4294967312 in John 3 (it has 36)"}},
+        {{"KJV", "John 3:16" + std::string(2100, '0')},
+         1,
+         {e + "1: John 3:160000000000000000000000000000000...: reference longer than 100"}},
+        {{"KJV", std::string(5000, 'J')}, 1, {e + "1: JJJJ"}},
+        {{"KJV", "-r", "long.txt"}, 1, {"versekit-pack: long.txt:1:12: xxxx"}},
+        {{"KJV", "-r", "refs.txt"}, 1, {"versekit-pack: refs.txt:5:3: Nowhere 9:9: not a book"}},
+        {{"KJV", "Esth 8:9; Hezekiah 1:1; John 3:16"},
+         1,
+         {e + "1: Esth 8:9: verse longer than six lines of 70 characters",
+          e + "11: Hezekiah 1:1: not a book this Bible knows",
+          "versekit-pack: 2 references refused; nothing written (--keep-going writes the others)"}},
+        {{"KJV", "--keep-going", "Hezekiah 1:1; John 11:35"},
+         1,
+         {e + "1: Hezekiah 1:1: not a book", "JOHN 11:35\tJesus wept."}},
+        {{"KJV", ""}, 1, {"versekit-pack: no references, so no cards to make"}},
+        {{"KJV", "-r", "none.txt"}, 1, {"versekit-pack: none.txt: no references, so no cards"}},
+        {{"KJV", "Ps 23:1-6"},
+         1,
+         {e + "1: Ps 23:1-6: verse longer than six lines of 70 characters "
+              "(--split makes several cards)"}},
+        {{"KJV", "--split", "Ps 23"},
+         0,
+         {"PS 23:1-4\tThe LORD is my shepherd; I shall not want. He maketh me",
+          "PS 23:5-6\tThou preparest a table before me"}},
+        {{"KJV", "--split", "Esth 8:8-9"},
+         1,
+         {e + "1: ESTH 8:9: verse longer than six lines of 70 characters"}},
+        {{"WEB", "Rev 22:21"},
+         0,
+         {"REV 22:21\tThe grace of the Lord Jesus Christ be with all the saints. Amen."}},
+        {{"WEB", "Acts 8:37; Rom 16:27"},
+         1,
+         {e + "1: Acts 8:37: not in this Bible (WEB)",
+          e + "12: Rom 16:27: not in this Bible (WEB)"}},
+        {{"RV1909", "Juan 14:6; Mark 10:27"},
+         0,
+         {"JUAN 14:6\tJesús le dice: Yo soy el camino, y la verdad, y la vida: nadie viene al "
+          "Padre, sino por mí.",
+          "MARK 10:27\tEntonces Jesús mirándolos, dice: Para los hombres es imposible; mas "
+          "para Dios, no; porque todas las cosas son posibles para Dios."}},
+        {{"RV1909", "Juan 3:16; Sal 23:1"},
+         1,
+         {e + "12: Sal 23:1: character U+00C1 cannot be stored in a pack (--fold writes it as A)"}},
+        {{"RV1909", "--fold", "Juan 3:16; Sal 23:1; 1 Corintios 13:4; Mateo 5:3; Rut 1:16"},
+         0,
+         {"JUAN 3:16\tPorque de tal manera amó Dios al mundo",
+          "SAL 23:1\tSalmo de David. JEHOVA es mi pastor; nada me faltará.",
+          "1 COR 13:4\tLa caridad es sufrida", "MAT 5:3\tBienaventurados los pobres",
+          "RUT 1:16\tY Ruth respondió"}},
     };
-    for (const auto& [references, message] : refused) {
-        Outcome r = run({"verses", "--bible", "WEB", references, "-o", "NO.PAK"});
-        EXPECT_EQ(r.status, 1) << references;
-        EXPECT_EQ(r.err.rfind(message, 0), 0u) << r.err;
-        EXPECT_FALSE(exists("NO.PAK"));
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"verses", "--bible", c.args[0]};
+        args.insert(args.end(), c.args.begin() + 1, c.args.end());
+        args.insert(args.end(), {"-o", "V.PAK"});
+        const std::string shownCase = c.args[0] + " " + c.args.back().substr(0, 40);
+        fs::remove(dir_ / "V.PAK");
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, c.status) << shownCase << ": " << r.err;
+        std::vector<std::string> said = exportedLines(
+            r.err + (exists("V.PAK") ? run({"export", "-f", "tsv", "V.PAK"}).out : ""));
+        // The closing count of refusals is shown by one case only.
+        const std::string summary = "refused; nothing written";
+        if (c.said.back().find(summary) == std::string::npos)
+            std::erase_if(said, [&](const std::string& l) { return l.find(summary) != l.npos; });
+        if (said.size() != c.said.size()) {
+            ADD_FAILURE() << shownCase << ": " << r.err;
+            continue;
+        }
+        for (std::size_t k = 0; k < said.size(); ++k)
+            EXPECT_EQ(said[k].substr(0, c.said[k].size()), c.said[k]) << shownCase;
+        if (c.status == 1 && c.args[1] != "--keep-going") {
+            EXPECT_FALSE(exists("V.PAK")) << shownCase;
+        }
     }
-    write("refs.txt", "# for April\nPs 23:1\n\nMatt 5:3  # blessed\nNowhere 9:9\n");
-    Outcome fromFile = run({"verses", "--bible", "KJV", "-r", "refs.txt"});
-    EXPECT_EQ(fromFile.status, 1);
-    EXPECT_EQ(fromFile.err.rfind("versekit-pack: refs.txt:5: Nowhere 9:9:", 0), 0u) << fromFile.err;
 }
 
 TEST_F(PackToolTest, WhichBibleIsUsed) {
@@ -712,7 +838,15 @@ TEST_F(PackToolTest, WhichBibleIsUsed) {
     Outcome none = run({"verses", "John 3:16"});
     EXPECT_EQ(none.status, 1);
     EXPECT_NE(none.err.find("sword-text-kjv"), std::string::npos) << none.err;
-    EXPECT_EQ(run({"bibles"}).out, "");
+    Outcome noBibles = run({"bibles"});
+    EXPECT_EQ(noBibles.status, 1);
+    EXPECT_EQ(noBibles.out, "");
+    EXPECT_EQ(noBibles.err.rfind("versekit-pack: no Bible text is installed; Debian packages them "
+                                 "as sword-text-kjv",
+                                 0),
+              0u)
+        << noBibles.err;
+    EXPECT_NE(noBibles.err.find("sword-text-sparv"), std::string::npos);
 }
 
 // ---- spaced review

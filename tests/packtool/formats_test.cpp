@@ -31,10 +31,13 @@ std::vector<std::string> describe(const std::vector<Card>& cards) {
     return texts;
 }
 
-std::string describe(const std::optional<InputError>& error) {
-    if (!error) return "no error";
-    return std::to_string(error->line) + ":" + std::to_string(error->column) + ": " +
-           error->message;
+std::string describe(const std::vector<InputError>& errors) {
+    if (errors.empty()) return "no error";
+    std::string text;
+    for (const InputError& e : errors)
+        text += (text.empty() ? "" : " / ") + std::to_string(e.line) + ":" +
+                std::to_string(e.column) + ": " + e.message;
+    return text;
 }
 
 std::string readSample(const std::string& name) {
@@ -43,8 +46,9 @@ std::string readSample(const std::string& name) {
     return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
-ImportOptions options(Format format, bool keepLines = false, bool upper = false) {
-    return ImportOptions{format, keepLines, upper};
+ImportOptions options(Format format, bool keepLines = false, bool upper = false,
+                      bool fold = false) {
+    return ImportOptions{format, keepLines, upper, fold};
 }
 
 const std::string kW70(70, 'w');
@@ -102,14 +106,22 @@ TEST(ImportCards, ReadsCardsOfEveryFormat) {
          options(Format::Text),
          "ABCDEFGHIJKLMNO  \nv\n\n  A 1\nv\n",
          {"ABCDEFGHIJKLMNO|v", "  A 1|v"}},
-        {"--upper on ASCII letters only",
+        {"--upper on the letters with a capital in the code page",
          options(Format::Text, false, true),
-         "john 3:16\nv\n\ncafé\nw",
-         {"JOHN 3:16|v", "CAFé|w"}},
+         "john 3:16\nv\n\ncafé ñçüäåæ\nw\n\nöσφ àáßµ\nx",
+         {"JOHN 3:16|v", "CAFÉ ÑÇÜÄÅÆ|w", "ÖΣΦ àáßµ|x"}},
+        {"--fold writes letters the code page lacks as their nearest",
+         options(Format::Text, false, false, true),
+         "Sal 23:1\nJEHOVÁ Íñigo ã ő Ű ệ ά ø ł é",
+         {"Sal 23:1|JEHOVA Iñigo a ö Ü ê α ö l é"}},
         {"typographic punctuation in plain forms",
          options(Format::Text),
          "R\n‘a’ ‚b‛ “c” „d‟ e–f g—h i… j\u00A0k l\u2009m\u202Fn é",
          {"R|'a' 'b' \"c\" \"d\" e-f g--h i... j k l m n é"}},
+        {"keep lines: a no-break space is the code page's own",
+         options(Format::Text, true),
+         "R\u00A0\nj\u00A0k\u00A0",
+         {"R\u00A0|j\u00A0k\u00A0"}},
         {"keep lines: leading spaces kept, trailing dropped",
          options(Format::Text, true),
          "R\n  indented  \n" + kX69 + "y\n# text\n",
@@ -125,6 +137,10 @@ TEST(ImportCards, ReadsCardsOfEveryFormat) {
          options(Format::Tsv),
          "A 1\tx\nreference\tverse\n",
          {"A 1|x", "reference|verse"}},
+        {"tsv header in any case and quotes",
+         options(Format::Tsv),
+         "\"Reference\"\tVERSE\nA\tx",
+         {"A|x"}},
         {"tsv verse wrapped",
          options(Format::Tsv),
          "R\t" + words(2, kW70),
@@ -139,6 +155,11 @@ TEST(ImportCards, ReadsCardsOfEveryFormat) {
          options(Format::Csv),
          "A,b\nreference,verse",
          {"A|b", "reference|verse"}},
+        {"csv header in any case and quotes",
+         options(Format::Csv),
+         "\xEF\xBB\xBF\"Reference\",\"Verse\"\r\nA,x",
+         {"A|x"}},
+        {"csv header unquoted", options(Format::Csv), "REFERENCE,verse\nA,x", {"A|x"}},
         // json
         {"json lines joined and wrapped",
          options(Format::Json),
@@ -155,7 +176,7 @@ TEST(ImportCards, ReadsCardsOfEveryFormat) {
         {"json escapes",
          options(Format::Json, false, true),
          R"([{"reference": "caf\u00e9", "verse": "\u2019t\/\"\u00A0x"}])",
-         {"CAFé|'t/\" x"}},
+         {"CAFÉ|'t/\" x"}},
         {"json keep lines: empty texts stand",
          options(Format::Json, true),
          R"([{"reference": "", "lines": []}, {"reference": "R", "verse": ""}])",
@@ -165,7 +186,7 @@ TEST(ImportCards, ReadsCardsOfEveryFormat) {
     for (const Accepted& c : cases) {
         SCOPED_TRACE(std::string(c.name) + ": " + c.input);
         const ImportResult result = importCards(c.input, c.options);
-        EXPECT_EQ(describe(result.error), "no error");
+        EXPECT_EQ(describe(result.errors), "no error");
         EXPECT_EQ(describe(result.cards), c.cards);
     }
 }
@@ -181,7 +202,7 @@ struct Refused {
     const char* name;
     ImportOptions options;
     std::string input;
-    std::string error;  // "line:column: message"
+    std::string error;  // "line:column: message", several joined by " / "
 };
 
 TEST(ImportCards, RefusesWithThePlaceOfTheFault) {
@@ -254,8 +275,9 @@ TEST(ImportCards, RefusesWithThePlaceOfTheFault) {
         // json: syntax
         {"json syntax", options(Format::Json), "[\n  {\"reference\": \"A\",}\n]",
          "2:21: json syntax error: unexpected '}'; expected string literal"},
-        {"json syntax, columns counting characters", options(Format::Json), "[\"é\" x]",
-         "1:6: json syntax error: invalid literal; expected ']'"},
+        {"json syntax, columns counting characters", options(Format::Json), "[{}, \"é\" x]",
+         "1:2: card without a reference / 1:6: expected a card object / 1:10: json syntax error: "
+         "invalid literal; expected ']'"},
         {"json cut short", options(Format::Json), "[{\"reference\": \"A\"",
          "1:19: json syntax error: unexpected end of input; expected '}'"},
         {"json nothing", options(Format::Json), "",
@@ -321,8 +343,56 @@ TEST(ImportCards, RefusesWithThePlaceOfTheFault) {
     for (const Refused& c : cases) {
         SCOPED_TRACE(std::string(c.name) + ": " + c.input);
         const ImportResult result = importCards(c.input, c.options);
-        EXPECT_EQ(describe(result.error), c.error);
-        EXPECT_TRUE(result.cards.empty());
+        EXPECT_EQ(describe(result.errors), c.error);
+    }
+}
+
+TEST(ImportCards, EveryRefusalIsReportedAndTheCardsBetweenAreRead) {
+    const struct {
+        const char* name;
+        ImportOptions options;
+        std::string input;
+        std::string errors;
+        std::vector<std::string> cards;
+    } cases[] = {
+        {"text",
+         options(Format::Text),
+         "A\nv\n\nTOO LONG A REFERENCE\nv\n\nB\nv\n\nC♪\nw\nmore\n\nD\nx\xFF\ny\n\nE\nz",
+         "4:16: reference longer than 15 characters / 10:2: character U+266A cannot be stored in a "
+         "pack / 15:2: invalid UTF-8",
+         {"A|v", "B|v", "E|z"}},
+        {"text comment with invalid UTF-8",
+         options(Format::Text),
+         "# \xC0\nA\nv",
+         "1:3: invalid UTF-8",
+         {"A|v"}},
+        {"tsv",
+         options(Format::Tsv),
+         "A\tv\nnone\nB\t\xFF\nC\tw\tx\nD\tz",
+         "2:0: expected reference<TAB>verse / 3:3: invalid UTF-8 / 4:4: expected "
+         "reference<TAB>verse",
+         {"A|v", "D|z"}},
+        {"csv",
+         options(Format::Csv),
+         "A,v\nB,\"x\"y,z\nC,\"u\"\nD,\"open",
+         "2:6: expected \",\" after a quoted field / 4:3: quoted field without its closing quote",
+         {"A|v", "C|u"}},
+        {"json",
+         options(Format::Json),
+         R"([{"reference": "A", "verse": "v"}, 5, {"reference": "B"}, {"reference": "C", "verse": "w"}])",
+         "1:36: expected a card object / 1:39: card without lines or verse",
+         {"A|v", "C|w"}},
+        {"json cut short",
+         options(Format::Json),
+         R"([{"reference": "A", "verse": "v"}, {"refer)",
+         "1:43: json syntax error: invalid string: missing closing quote; expected string literal",
+         {"A|v"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ": " + c.input);
+        const ImportResult result = importCards(c.input, c.options);
+        EXPECT_EQ(describe(result.errors), c.errors);
+        EXPECT_EQ(describe(result.cards), c.cards);
     }
 }
 
@@ -349,8 +419,12 @@ TEST(ExportCards, WritesEveryFormat) {
         {"text", two, Format::Text, "JOHN 3:16\nFor God\n\n  so loved\n\nRé\ncafé\n"},
         {"text of a reference alone", {card("A", {})}, Format::Text, "A\n"},
         {"tsv", two, Format::Tsv, "JOHN 3:16\tFor God so loved\nRé\tcafé\n"},
-        {"csv", awkward, Format::Csv,
-         "\"reference\",verse\r\n\"A, 1\",\"say \"\"hi\"\" then\"\r\n"},
+        {"csv: a first card that reads as the header comes after one", awkward, Format::Csv,
+         "reference,verse\r\nreference,verse\r\n\"A, 1\",\"say \"\"hi\"\" then\"\r\n"},
+        {"tsv: the same",
+         {card("Reference", {"\"Verse\""})},
+         Format::Tsv,
+         "reference\tverse\nReference\t\"Verse\"\n"},
         {"json",
          {card("A 1", {"x", "", " y"})},
          Format::Json,
@@ -366,18 +440,24 @@ TEST(ExportCards, WritesEveryFormat) {
         {"text of nothing", {}, Format::Text, ""},
         {"crib",
          {card("JOHN 3:16", {"For God so loved the world,", "", "\"Love (Jesus) world."}),
-          card("B", {"don't 3:16 -- \x82t\x82, \xE0\xE1"})},
+          card("B", {"don't 3:16 -- \x82t\x82, \xE0\xE1 sin--and well-known--\"yes\""})},
          Format::Crib,
-         "JOHN 3:16\nF G s l t w,\n\"L (J) w.\n\nB\nd 3 -- é, α\n"},
+         "JOHN 3:16\nF G s l t w,\n\"L (J) w.\n\nB\nd 3 -- é, α s--a w--\"y\"\n"},
     };
     for (const Written& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(exportCards(c.cards, c.format), c.text);
-        // A big pack is written as it is read, a piece at a time: the same text.
-        CardExport pieces(c.format);
-        std::string text = pieces.piece({});
-        for (const Card& one : c.cards) text += pieces.piece({one}) + pieces.piece({});
-        EXPECT_EQ(text + pieces.end(), c.text);
+        // A big pack is written as it is read, each part's text on its own: the same text.
+        CardWriter writer(c.format);
+        std::string text;
+        for (const Card& one : c.cards) {
+            std::string part;
+            writer.add(one, part);
+            text += part;
+        }
+        std::string end;
+        writer.finish(end);
+        EXPECT_EQ(text + end, c.text);
     }
 }
 
@@ -387,11 +467,10 @@ struct Pack {
 };
 
 // Every byte a verse may hold, spread over references and lines with leading spaces and
-// blank lines among them. Byte 255, the no-break space, is left out: it is written as
-// U+00A0, which reads back as a plain space.
+// blank lines among them, the no-break space 0xFF included.
 std::vector<Card> cardsOfEveryByte(bool blankLinesInside) {
     std::string bytes;
-    for (int b = 0x20; b < 0xFF; ++b)
+    for (int b = 0x20; b <= 0xFF; ++b)
         if (b != '\\' && b != 0x7F) bytes += static_cast<char>(b);
     std::vector<Card> cards;
     std::size_t at = 0;
@@ -437,7 +516,7 @@ TEST(RoundTrip, JsonKeepsEveryRecord) {
         ASSERT_FALSE(cards.empty());
         const ImportResult back =
             importCards(exportCards(cards, Format::Json), options(Format::Json, true));
-        EXPECT_EQ(describe(back.error), "no error");
+        EXPECT_EQ(describe(back.errors), "no error");
         EXPECT_EQ(packBytes(back.cards), p.bytes);
     }
 }
@@ -458,7 +537,7 @@ TEST(RoundTrip, TextKeepsRecordsWithoutBlankLinesInside) {
         for (const Card& c : cards) ASSERT_TRUE(fitsText(c)) << describe(c);
         const std::string text = exportCards(cards, Format::Text);
         const ImportResult back = importCards(text, options(Format::Text, true));
-        EXPECT_EQ(describe(back.error), "no error");
+        EXPECT_EQ(describe(back.errors), "no error");
         EXPECT_EQ(packBytes(back.cards), p.bytes) << text;
     }
 }
@@ -468,7 +547,7 @@ TEST(RoundTrip, ABlankLineInsideACardSplitsItInText) {
     // such a line from the break between two cards.
     const ImportResult back = importCards(
         exportCards({card("A", {"x", "", "y", "z"})}, Format::Text), options(Format::Text, true));
-    EXPECT_EQ(describe(back.error), "no error");
+    EXPECT_EQ(describe(back.errors), "no error");
     EXPECT_EQ(describe(back.cards), (std::vector<std::string>{"A|x", "y|z"}));
 }
 
@@ -479,7 +558,7 @@ TEST(RoundTrip, ExportsReadBackInTheirOwnFormats) {
     for (Format format : {Format::Text, Format::Tsv, Format::Csv, Format::Json}) {
         SCOPED_TRACE(static_cast<int>(format));
         const ImportResult back = importCards(exportCards(cards, format), options(format));
-        EXPECT_EQ(describe(back.error), "no error");
+        EXPECT_EQ(describe(back.errors), "no error");
         EXPECT_EQ(describe(back.cards), expected);
     }
 }

@@ -9,34 +9,39 @@
 namespace vk::packtool {
 namespace {
 
+// Each pack is read a part at a time and its findings told as they are found; a clean
+// pack's cards are counted from its length, as the drill counts them.
 int runCheck(const std::vector<std::string>& packs) {
     int status = kDone;
     for (const std::string& pack : packs) {
-        std::int64_t cards = 0;
+        PackParts parts(pack);
         bool fault = false;
-        const bool read = readPackPieces(pack, [&](std::string_view piece) {
-            for (const Finding& f : checkPack(piece, static_cast<int>(cards) + 1)) {
+        bool failed = !parts.opened();
+        std::vector<Finding> findings;
+        while (!failed) {
+            const auto part = parts.next();
+            if (!part) failed = true;
+            if (!part || part->empty()) break;
+            findings.clear();
+            checkRecords(*part, parts.firstCard(), findings);
+            for (const Finding& f : findings) {
                 std::printf("%s: %s\n", pack.c_str(), describe(f).c_str());
                 fault = fault || f.fault;
             }
-            cards += recordCount(static_cast<std::int64_t>(piece.size()));
-        });
-        if (!read) {
-            status = kRefused;
-            continue;
         }
-        if (pack != kStandardStream)
+        if (!failed && pack != kStandardStream)
             for (const std::string& leftover : leftoverTemporaryFiles(pack))
                 std::printf(
                     "%s: warning: %s is left from an interrupted write (the next write "
                     "to the pack removes it once it is a minute old)\n",
                     pack.c_str(), leftover.c_str());
-        if (!fault) {
-            std::printf("%s: %lld %s, no faults\n", pack.c_str(), static_cast<long long>(cards),
-                        cards == 1 ? "card" : "cards");
-        } else {
+        if (failed || fault) {
             status = kRefused;
+            continue;
         }
+        const auto cards = recordCount(static_cast<std::int64_t>(parts.bytesRead()));
+        std::printf("%s: %lld %s, no faults\n", pack.c_str(), static_cast<long long>(cards),
+                    cards == 1 ? "card" : "cards");
     }
     std::fflush(stdout);
     return status;

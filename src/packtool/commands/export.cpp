@@ -18,14 +18,26 @@ int runExport(const ExportRequest& r) {
     const Format chosen = !r.format.empty()  ? formatNamed(r.format)
                           : r.output.empty() ? Format::Text
                                              : formatForName(r.output);
-    Output out(r.output, r.force);
+    Output out(r.output, r.force, Content::Text);
     if (!out.claim()) return kRefused;
-    CardExport exported(chosen);
-    bool written = true;
-    const bool read = readPackPieces(r.pack, [&](std::string_view piece) {
-        written = written && out.write(exported.piece(cardsOf(piece)), false);
-    });
-    return read && written && out.write(exported.end()) ? kDone : kRefused;
+    // A part at a time, written as it is made: to standard output at once, to a file into
+    // its temporary copy, which replaces the file when the last part is in.
+    PackParts parts(r.pack);
+    if (!parts.opened()) return kRefused;
+    CardWriter writer(chosen);
+    std::string text;
+    for (bool end = false; !end;) {
+        const auto part = parts.next();
+        if (!part) return kRefused;
+        text.clear();
+        end = part->empty();
+        if (end)
+            writer.finish(text);
+        else
+            for (const std::string& record : recordsOf(*part)) writer.add(fromRecord(record), text);
+        if ((!text.empty() || end) && !out.write(text, end)) return kRefused;
+    }
+    return kDone;
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // import: cards from text files into a pack.
 #include <CLI/CLI.hpp>
 #include <memory>
+#include <optional>
 
 #include "packtool/commands/commands.h"
+#include "platform/mapped_file.h"
 
 namespace vk::packtool {
 namespace {
@@ -11,6 +13,8 @@ struct ImportRequest {
     std::string format;
     bool keepLines = false;
     bool upper = false;
+    bool fold = false;
+    bool keepGoing = false;
     std::string output;
     bool append = false;
     bool force = false;
@@ -22,9 +26,69 @@ ImportOptions optionsFor(const ImportRequest& r, const std::string& file) {
     options.format = r.format.empty() ? formatForName(file) : formatNamed(r.format);
     options.keepLines = r.keepLines;
     options.upper = r.upper;
+    options.fold = r.fold;
     if (r.keepLines && (options.format == Format::Tsv || options.format == Format::Csv))
         throw UsageError{"--keep-lines works with text and json only (" + file + ")"};
     return options;
+}
+
+// The cards of every file as records, each refusal reported as it is met; the pages of a
+// file already read leave memory, so that an import holds little more than its pack.
+class RecordSink : public CardSink {
+  public:
+    RecordSink(GrowingBytes& records, std::string file, MappedFile* mapped)
+        : records_(records), file_(std::move(file)), mapped_(mapped) {}
+
+    void card(Card&& card) override {
+        records_.append(toRecord(card));
+        ++cards_;
+    }
+    void refused(InputError&& error) override {
+        report(file_, error.line, error.column, error.message);
+        ++refusals_;
+    }
+    void consumed(std::size_t offset) override {
+        constexpr std::size_t kReleaseStep = 16 << 20;
+        if (mapped_ && offset >= released_ + kReleaseStep) {
+            mapped_->release(offset);
+            released_ = offset;
+        }
+    }
+
+    std::size_t cards() const { return cards_; }
+    std::size_t refusals() const { return refusals_; }
+
+  private:
+    GrowingBytes& records_;
+    std::string file_;
+    MappedFile* mapped_;
+    std::size_t released_ = 0;
+    std::size_t cards_ = 0;
+    std::size_t refusals_ = 0;
+};
+
+// Imports one file into `records`; the number of its cards refused, or nothing when the
+// file could not be read (reported).
+std::optional<std::size_t> importFile(const std::string& file, const ImportOptions& options,
+                                      GrowingBytes& records) {
+    gFileInHand = file;
+    if (file != kStandardStream && MappedFile::mappable(file)) {
+        std::optional<MappedFile> mapped;
+        try {
+            mapped.emplace(file);
+        } catch (const SystemError& e) {
+            report(file, e.what());
+            return std::nullopt;
+        }
+        RecordSink sink(records, file, &*mapped);
+        importCards(mapped->bytes(), options, sink);
+        return sink.refusals();
+    }
+    const auto text = readInput(file);
+    if (!text) return std::nullopt;
+    RecordSink sink(records, file, nullptr);
+    importCards(*text, options, sink);
+    return sink.refusals();
 }
 
 int runImport(const ImportRequest& r) {
@@ -35,23 +99,24 @@ int runImport(const ImportRequest& r) {
     for (const std::string& file : files) optionsFor(r, file);  // usage errors before any work
     Output out(r.output, r.force);
     if (!out.claim(r.append)) return kRefused;
-    std::vector<Card> cards;
+    GrowingBytes records;
+    std::size_t refused = 0;
     for (const std::string& file : files) {
-        const ImportOptions options = optionsFor(r, file);
-        const auto text = readInput(file);
-        if (!text) return kRefused;
-        ImportResult result = importCards(*text, options);
-        if (result.error) {
-            report(file, result.error->line, result.error->column, result.error->message);
-            return kRefused;
-        }
-        cards.insert(cards.end(), result.cards.begin(), result.cards.end());
+        const auto refusals = importFile(file, optionsFor(r, file), records);
+        if (!refusals) return kRefused;
+        refused += *refusals;
     }
-    if (cards.empty()) {
+    if (refused > 0 && !r.keepGoing) {
+        report("", std::to_string(refused) + (refused == 1 ? " card" : " cards") +
+                       " refused; nothing written (--keep-going writes the others)");
+        return kRefused;
+    }
+    if (records.size() == 0) {
         report(files.size() == 1 ? files[0] : std::string(), "no cards to import");
         return kRefused;
     }
-    return writeCards(out, r.append, cards);
+    const int written = writeRecords(out, r.append, records.view());
+    return refused > 0 ? kRefused : written;
 }
 
 }  // namespace
@@ -63,6 +128,8 @@ void setUpImport(CLI::App& app, Context& context) {
         ->check(CLI::IsMember({"text", "tsv", "csv", "json"}));
     command->add_flag("--keep-lines", r->keepLines, "take verse lines as they stand");
     command->add_flag("--upper", r->upper, "upper-case the references");
+    command->add_flag("--fold", r->fold, "write letters like Á as the nearest one a pack has");
+    command->add_flag("--keep-going", r->keepGoing, "write the cards that are not refused");
     command->add_option("-o,--output", r->output, "the pack to write (default: stdout)");
     command->add_flag("--append", r->append, "add the cards after those of OUT");
     command->add_flag("--force", r->force, "replace OUT if it exists");

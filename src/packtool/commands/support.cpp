@@ -1,7 +1,13 @@
 #include "packtool/commands/support.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "platform/standard_output.h"
 
 namespace vk::packtool {
 
@@ -58,18 +64,14 @@ std::optional<std::string> readInput(const std::string& name) {
 }
 
 bool readPackPieces(const std::string& name, const PieceUse& use) {
-    gFileInHand = name;
-    constexpr std::size_t kPiece = 2048 * static_cast<std::size_t>(kPackRecordLength);
-    try {
-        if (name == kStandardStream)
-            readStandardInputInPieces(kPiece, use);
-        else
-            readInPieces(name, kPiece, use);
-    } catch (const SystemError& e) {
-        report(name, e.what());
-        return false;
+    PackParts parts(name);
+    if (!parts.opened()) return false;
+    while (true) {
+        const auto part = parts.next();
+        if (!part) return false;
+        if (part->empty()) return true;
+        use(*part);
     }
-    return true;
 }
 
 std::optional<std::vector<Card>> readPack(const std::string& name) {
@@ -78,7 +80,49 @@ std::optional<std::vector<Card>> readPack(const std::string& name) {
     return cardsOf(*bytes);
 }
 
+PackParts::PackParts(const std::string& name) : name_(name) {
+    gFileInHand = name;
+    if (name == kStandardStream) {
+        file_ = stdin;
+        return;
+    }
+    file_ = std::fopen(name.c_str(), "rb");
+    if (!file_) report(name, std::strerror(errno));
+}
+
+PackParts::~PackParts() {
+    if (file_ && file_ != stdin) std::fclose(file_);
+}
+
+std::optional<std::string_view> PackParts::next() {
+    // Parts grow from a few records to a few thousand: a small pack is read without
+    // touching more memory than it needs, a large one in few calls.
+    constexpr std::size_t kLargestPart = 4096 * kPackRecordLength;
+    if (!file_) return std::nullopt;
+    firstCard_ = static_cast<int>(bytesRead_ / kPackRecordLength) + 1;
+    const std::size_t part =
+        buffer_.empty() ? 8 * kPackRecordLength : std::min(2 * buffer_.size(), kLargestPart);
+    buffer_.resize(part);
+    std::size_t got = 0;
+    // A short read is not the end: a pipe gives what it has.
+    while (got < part) {
+        const std::size_t more = std::fread(buffer_.data() + got, 1, part - got, file_);
+        if (more == 0) break;
+        got += more;
+    }
+    if (std::ferror(file_)) {
+        report(name_, std::strerror(errno));
+        return std::nullopt;
+    }
+    bytesRead_ += got;
+    return std::string_view(buffer_.data(), got);
+}
+
 bool Output::claim(bool existingWanted) {
+    if (toStandardOutput() && content_ == Content::Pack && standardOutputIsTerminal())
+        throw UsageError{
+            "a pack is not written to a terminal; give -o FILE or redirect "
+            "standard output"};
     if (toStandardOutput()) return true;
     OutputFile::Claim claimed;
     try {
@@ -120,8 +164,11 @@ bool Output::write(std::string_view bytes, bool last) {
 }
 
 int writeCards(Output& out, bool append, const std::vector<Card>& cards) {
-    std::string bytes;
-    std::size_t total = cards.size();
+    return writeRecords(out, append, packBytes(cards));
+}
+
+int writeRecords(Output& out, bool append, std::string_view records) {
+    std::size_t total = records.size() / kPackRecordLength;
     if (append && fileExists(out.name())) {
         const auto old = readInput(out.name());
         if (!old) return kRefused;
@@ -129,13 +176,30 @@ int writeCards(Output& out, bool append, const std::vector<Card>& cards) {
             report(out.name(), "not a whole number of records; mend it with repair first");
             return kRefused;
         }
-        bytes = *old;
         total += old->size() / kPackRecordLength;
+        if (!out.write(*old + std::string(records))) return kRefused;
+    } else if (!out.write(records)) {
+        return kRefused;
     }
-    bytes += packBytes(cards);
-    if (!out.write(bytes)) return kRefused;
     warnAboutCapacity(out.name(), total);
     return kDone;
+}
+
+GrowingBytes::~GrowingBytes() {
+    std::free(data_);
+}
+
+void GrowingBytes::append(std::string_view bytes) {
+    if (size_ + bytes.size() > capacity_) {
+        const std::size_t wanted = std::max(size_ + bytes.size(), capacity_ + capacity_ / 2 + 4096);
+        // realloc, not a new block and a copy: a block this large is moved by remapping.
+        void* grown = std::realloc(data_, wanted);
+        if (!grown) throw std::bad_alloc();
+        data_ = static_cast<char*>(grown);
+        capacity_ = wanted;
+    }
+    if (!bytes.empty()) std::memcpy(data_ + size_, bytes.data(), bytes.size());
+    size_ += bytes.size();
 }
 
 }  // namespace vk::packtool

@@ -2,6 +2,7 @@
 // What the commands of versekit-pack share: messages, exit status, reading inputs and
 // writing outputs safely.
 #include <cstddef>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,16 +53,47 @@ bool readPackPieces(const std::string& name, const PieceUse& use);
 // The file being read when memory runs out.
 extern std::string gFileInHand;
 
+// A pack, or standard input, read a part at a time: whole records each time but for a
+// partial record at the very end, so that a pack of any size is gone through in little
+// memory.
+class PackParts {
+  public:
+    // Reports and holds no file when it cannot be opened.
+    explicit PackParts(const std::string& name);
+    ~PackParts();
+    PackParts(const PackParts&) = delete;
+    PackParts& operator=(const PackParts&) = delete;
+
+    bool opened() const { return file_ != nullptr; }
+    // The next records; empty at the end, and nothing after a failure (reported).
+    std::optional<std::string_view> next();
+    // The number of the first card of the part `next` gave last, from 1.
+    int firstCard() const { return firstCard_; }
+    std::size_t bytesRead() const { return bytesRead_; }
+
+  private:
+    std::string name_;
+    std::FILE* file_ = nullptr;
+    std::string buffer_;
+    std::size_t bytesRead_ = 0;
+    int firstCard_ = 1;
+};
+
+// What an output holds: the bytes of a pack are never written to a terminal.
+enum class Content { Pack, Text };
+
 // Where a command writes: standard output, or a file replaced safely.
 class Output {
   public:
-    Output(std::string name, bool force) : name_(std::move(name)), force_(force), file_(name_) {}
+    Output(std::string name, bool force, Content content = Content::Pack)
+        : name_(std::move(name)), force_(force), content_(content), file_(name_) {}
 
     bool toStandardOutput() const { return name_.empty() || name_ == kStandardStream; }
     const std::string& name() const { return toStandardOutput() ? kStandardStream : name_; }
 
     // Checks that the file may be written and locks it if it exists, before anything is
-    // read from it or written: false after a report.
+    // read from it or written: false after a report. A pack for standard output when that
+    // is a terminal is a UsageError.
     bool claim(bool existingWanted = false);
     // The whole output, or a piece of it: `last` false for every piece but the last.
     bool write(std::string_view bytes, bool last = true);
@@ -69,10 +101,32 @@ class Output {
   private:
     std::string name_;
     bool force_;
+    Content content_;
     OutputFile file_;
 };
 
 // Writes new cards to a claimed output, after the cards already there with `append`.
 int writeCards(Output& out, bool append, const std::vector<Card>& cards);
+int writeRecords(Output& out, bool append, std::string_view records);
+
+// Bytes that grow by appending without ever being copied whole: the C library moves a
+// large block by remapping its pages, so a pack of any size never stands in memory twice
+// on its way to the file.
+class GrowingBytes {
+  public:
+    GrowingBytes() = default;
+    ~GrowingBytes();
+    GrowingBytes(const GrowingBytes&) = delete;
+    GrowingBytes& operator=(const GrowingBytes&) = delete;
+
+    void append(std::string_view bytes);
+    std::string_view view() const { return {data_, size_}; }
+    std::size_t size() const { return size_; }
+
+  private:
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
 
 }  // namespace vk::packtool
