@@ -8,6 +8,11 @@
 namespace vk::packtool {
 namespace {
 
+// The share in whole percent, rounded to the nearest (8 of 9 is 89).
+std::size_t percentOf(std::size_t part, std::size_t whole) {
+    return (200 * part + whole) / (2 * whole);
+}
+
 using review::kDirections;
 
 struct DayTally {
@@ -148,7 +153,7 @@ std::string statsSummary(const std::vector<CardHistory>& cards, const std::vecto
                 correct += static_cast<std::size_t>(l.correct);
             }
         }
-        const std::string share = asked ? std::to_string(100 * correct / asked) + "%" : "-";
+        const std::string share = asked ? std::to_string(percentOf(correct, asked)) + "%" : "-";
         out += padded(fitted(pack.name, 34), 34) + number(pack.cards.size(), 7) + number(fresh, 7) +
                number(due, 7) + number(asked, 7) + rightAligned(share, 8) + "\n";
     }
@@ -183,7 +188,8 @@ std::string dailyChart(const std::vector<GradeMark>& grades, const std::vector<b
         char figures[32] = "";
         if (t.graded)
             std::snprintf(figures, sizeof figures, " %4d %3d%%", t.graded,
-                          100 * t.correct / t.graded);
+                          static_cast<int>(percentOf(static_cast<std::size_t>(t.correct),
+                                                     static_cast<std::size_t>(t.graded))));
         out += dayText(today - back) + "  " + bar + figures + "\n";
     }
     return out;

@@ -56,7 +56,7 @@ TEST(StatsReportTest, TheSummaryCountsEachDirectionBoxAndPack) {
     EXPECT_EQ(lineStarting("PACK"),
               "PACK                                CARDS    NEW    DUE  ASKED CORRECT");
     EXPECT_EQ(lineStarting("ROMANS.PAK"),
-              "ROMANS.PAK                              3      1      2      3     66%");
+              "ROMANS.PAK                              3      1      2      3     67%");
     EXPECT_EQ(lineStarting("..."),
               ".../that/goes/on/and/on/PSALMS.PAK      2      2      0      0       -");
 }
