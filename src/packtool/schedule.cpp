@@ -137,7 +137,7 @@ std::string statsSummary(const std::vector<CardHistory>& cards, const std::vecto
         for (std::size_t n : counts[static_cast<int>(d)].boxes) out += number(n, 8);
         out += "\n";
     }
-    out += "\n" + padded("PACK", 34) + "  CARDS    NEW    DUE  ASKED CORRECT\n";
+    out.append("\n").append(padded("PACK", 34)).append("  CARDS    NEW    DUE  ASKED CORRECT\n");
     for (const PackCards& pack : packs) {
         std::size_t fresh = 0, due = 0, asked = 0, correct = 0;
         for (std::size_t i : pack.cards) {
