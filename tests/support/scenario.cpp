@@ -7,6 +7,7 @@
 
 #include "packs/pack_record.h"
 #include "platform/cp437.h"
+#include "platform/unicode_text.h"
 #include "shell/shell.h"
 
 namespace vk::test {
@@ -53,10 +54,15 @@ void Scenario::startAt(Entry first) {
 }
 
 std::string Scenario::textOf(const CellGrid& frame, int r, int column, int length) {
-    std::string bytes;
-    for (int c = column; c < column + length && c <= kColumns; ++c)
-        bytes += static_cast<char>(frame[(r - 1) * kColumns + (c - 1)].code);
-    return cp437::toUtf8(bytes);
+    std::string out;
+    for (int c = column; c < column + length && c <= kColumns; ++c) {
+        const Cell& cell = frame[(r - 1) * kColumns + (c - 1)];
+        if (cell.glyph == kCodePageCell)
+            out += cp437::toUtf8(std::string(1, static_cast<char>(cell.code)));
+        else
+            out += frame.glyphText(cell);
+    }
+    return out;
 }
 
 std::string Scenario::text(int r, int column, int length) const {
@@ -73,7 +79,7 @@ int Scenario::attribute(int r, int column) const {
 
 bool Scenario::shown(int r, int column, const std::string& wanted) const {
     for (const CellGrid& frame : console.history)
-        if (textOf(frame, r, column, static_cast<int>(wanted.size())) == wanted) return true;
+        if (textOf(frame, r, column, unicode::columnWidth(wanted)) == wanted) return true;
     return false;
 }
 
