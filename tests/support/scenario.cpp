@@ -2,11 +2,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "packs/pack_record.h"
+#include "packs/unicode_record.h"
 #include "platform/cp437.h"
+#include "platform/key_decoder.h"
 #include "platform/unicode_text.h"
 #include "shell/shell.h"
 
@@ -51,6 +55,15 @@ void Scenario::startAt(Entry first) {
         ended_ = true;
         console.programEnded();
     });
+}
+
+void Scenario::typeUtf8(const std::string& text) {
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const KeyDecoding key = decodeKey(rest, true, true, {});
+        if (!key.keyText.empty()) console.press(key.keyText);
+        rest.remove_prefix(std::max<std::size_t>(key.consumed, 1));
+    }
 }
 
 std::string Scenario::textOf(const CellGrid& frame, int r, int column, int length) {
@@ -117,6 +130,15 @@ std::string packOf(int cards) {
     for (int i = 1; i <= cards; ++i)
         bytes += packCard("REF " + std::to_string(i), "verse " + std::to_string(i));
     return bytes;
+}
+
+std::string unicodeRecord(const std::string& reference, std::vector<std::string> lines) {
+    lines.resize(6);
+    std::array<std::string, 6> fixed;
+    for (int k = 0; k < 6; ++k) fixed[k] = lines[k];
+    UnicodeRecordResult built = buildUnicodeRecord(reference, fixed);
+    if (!built) throw std::invalid_argument(built.refusal->message);
+    return built.bytes;
 }
 
 }  // namespace vk::test
