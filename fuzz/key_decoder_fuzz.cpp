@@ -7,8 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/key_decoder.h"
 #include "platform/key_text.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -20,8 +22,17 @@ bool sameDecoding(const vk::KeyDecoding& a, const vk::KeyDecoding& b) {
     return a.consumed == b.consumed && a.keyText == b.keyText && a.needMore == b.needMore;
 }
 
-void validKeyText(const std::string& k) {
+void validKeyText(const std::string& k, bool utf8) {
     if (k.empty() || vk::key::isExtended(k)) return;
+    if (vk::key::isUnicodeText(k)) {
+        // One whole character, above the C1 controls, that the code page has no key for.
+        const vk::utf8::Decoded c = vk::utf8::decodeNext(k);
+        check(utf8 && c.status == vk::utf8::Status::Complete && c.length == k.size() &&
+              c.codePoint >= 0xA0);
+        const auto code = vk::cp437::fromUnicode(c.codePoint);
+        check(!code || *code < 0x20 || *code == 0x7F);
+        return;
+    }
     check(k.size() == 1 && k[0] != '\0' && k[0] != '\n' && k[0] != '\x7f');
 }
 
@@ -55,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             }
             check(d.consumed >= 1 && d.consumed <= buffer.size());
-            validKeyText(d.keyText);
+            validKeyText(d.keyText, utf8);
             if (!paused) {
                 // Taken before the pause: the bytes still to come cannot change it.
                 const std::string rest = buffer + std::string(all.substr(fed));

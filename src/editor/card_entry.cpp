@@ -1,8 +1,10 @@
 #include "editor/editor.h"
 #include "editor/field_editor.h"
+#include "packs/card_text.h"
 #include "packs/pack_record.h"
 #include "packs/pack_selection.h"
 #include "packs/pack_shape.h"
+#include "packs/unicode_record.h"
 
 namespace vk {
 
@@ -20,10 +22,13 @@ const char* linePrompt(int line) {
 void openPackForEdit(App& app) {
     SessionState& s = app.s;
     s.editPackName = editField(app.ui, kPackNameWidth, true);
+    // A *.PKU name makes or opens a Unicode pack; any other a classic one, as ever.
+    s.editPackKind = packKindOf(s.editPackName).value_or(PackKind::Classic);
     try {
         // Never the read-only fallback: the user is about to type cards that must be
         // written, so a pack that cannot take them is refused before the first one.
-        s.editPackFile = RecordFile::open(s.editPackName, Access::ReadWrite, kPackRecordLength);
+        s.editPackFile =
+            RecordFile::open(s.editPackName, Access::ReadWrite, recordLength(s.editPackKind));
         s.editPackFile->lockForEditing();
     } catch (const DanglingLink&) {
         s.editPackFile.reset();
@@ -32,12 +37,12 @@ void openPackForEdit(App& app) {
         s.editPackFile.reset();
         handleFailure(app, Operation::OpenEditPack, failure);
     }
-    s.editCardCount = recordCount(s.editPackFile->length());
+    s.editCardCount = recordCount(s.editPackKind, s.editPackFile->length());
 }
 
 void refuseUnlessPackShaped(App& app) {
     SessionState& s = app.s;
-    if (isPackShaped(*s.editPackFile)) return;
+    if (isPackShaped(*s.editPackFile, s.editPackKind)) return;
     s.editPackFile.reset();
     handleFailure(app, Operation::OpenEditPack, FileError(errorKind::kBadFileName));
 }
@@ -46,9 +51,18 @@ std::string enterCardLine(App& app, int line) {
     const bool reference = line == 1;
     const int width = reference ? kReferenceWidth : kVerseWidth;
     app.ui.write(linePrompt(line));
+    if (app.s.editPackKind == PackKind::Unicode) {
+        const std::string text =
+            editUnicodeField(app.ui, reference ? kUnicodeReferenceLimits : kUnicodeLineLimits);
+        return fillToColumns(text, width);
+    }
     std::string text = editField(app.ui, width, false);
     text.resize(width, ' ');
     return text;
+}
+
+TextForm editTextForm(const SessionState& s) {
+    return s.editPackKind == PackKind::Unicode ? TextForm::Utf8 : TextForm::CodePage437;
 }
 
 void correctLine(App& app) {
@@ -75,7 +89,7 @@ void writeCard(App& app) {
     std::array<std::string, 6> lines;
     for (int k = 0; k < 6; ++k) lines[k] = s.cardLines[k + 2];
     // One write of the whole record, durable before the next screen is shown.
-    s.editPackFile->writeRecord(s.currentCard, buildRecord(s.cardLines[1], lines));
+    s.editPackFile->writeRecord(s.currentCard, recordOf(s.editPackKind, s.cardLines[1], lines));
 }
 
 namespace {
@@ -87,7 +101,8 @@ void showCorrectedCard(App& app) {
     Ui& ui = app.ui;
     for (int line = 1; line <= 7; ++line) {
         ui.setCursor(kFirstLineRow + line - 1, 1);
-        ui.write("LINE" + numberText(line) + linePrompt(line) + app.s.cardLines[line]);
+        ui.write("LINE" + numberText(line) + linePrompt(line));
+        ui.write(app.s.cardLines[line], editTextForm(app.s));
     }
     ui.setCursor(kFirstLineRow + 7, 1);
 }
@@ -96,12 +111,14 @@ void showCorrectedCard(App& app) {
 // card is appended as: left so, the gap would read as NUL bytes inside that card. It is
 // filled out first as the drill already reads it, its missing part the spaces and
 // separators of a blank record.
-void completePartialRecord(RecordFile& file) {
+void completePartialRecord(RecordFile& file, PackKind kind) {
     const std::int64_t length = file.length();
-    const std::int64_t count = recordCount(length);
-    if (count * kPackRecordLength <= length) return;
-    std::string record = file.readBytes((count - 1) * kPackRecordLength, kPackRecordLength);
-    record += buildRecord("", {}).substr(record.size());
+    const std::int64_t count = recordCount(kind, length);
+    const int recordBytes = recordLength(kind);
+    if (count * recordBytes <= length) return;
+    std::string record =
+        file.readBytes((count - 1) * recordBytes, static_cast<std::size_t>(recordBytes));
+    record += recordOf(kind, "", {}).substr(record.size());
     file.writeRecord(count, record);
 }
 
@@ -133,7 +150,7 @@ Entry enterCard(App& app) {
             ui.writeLine();
             ui.write("Is everything correct ? ");
             if (askYesNo(ui)) {
-                completePartialRecord(*s.editPackFile);
+                completePartialRecord(*s.editPackFile, s.editPackKind);
                 writeCard(app);
                 break;
             }

@@ -3,9 +3,26 @@
 #include <string_view>
 
 #include "packs/pack_record.h"
+#include "platform/cp437.h"
 #include "platform/key_text.h"
 
 namespace vk {
+
+namespace {
+
+// Keys of characters outside the code page count only while a Unicode field reads.
+class UnicodeKeys {
+  public:
+    explicit UnicodeKeys(Ui& ui) : ui_(ui) { ui_.takeUnicodeKeys(true); }
+    ~UnicodeKeys() { ui_.takeUnicodeKeys(false); }
+    UnicodeKeys(const UnicodeKeys&) = delete;
+    UnicodeKeys& operator=(const UnicodeKeys&) = delete;
+
+  private:
+    Ui& ui_;
+};
+
+}  // namespace
 
 FieldAction fieldAction(const std::string& key, int typed, bool separatorAllowed) {
     if (key == key::kEnter) return FieldAction::End;
@@ -51,6 +68,66 @@ std::string editField(Ui& ui, int maxLength, bool separatorAllowed) {
             case FieldAction::Ignore:
                 break;
         }
+    }
+    return text;
+}
+
+std::string typedCharacter(const std::string& key) {
+    if (key::isUnicodeText(key)) return key;
+    if (key.size() != 1 || static_cast<unsigned char>(key[0]) < 32) return {};
+    return cp437::toUtf8(key);
+}
+
+FieldAction unicodeFieldAction(const std::string& key, std::string_view text,
+                               const unicode::FieldLimits& limits) {
+    if (key == key::kEnter) return FieldAction::End;
+    if (key == key::kBackspace || key == key::kLeft)
+        return text.empty() ? FieldAction::Ignore : FieldAction::Erase;
+    const std::string character = typedCharacter(key);
+    if (character.empty()) return FieldAction::Ignore;
+    std::string longer(text);
+    longer += character;
+    return unicode::checkField(unicode::toNfc(longer), limits) ? FieldAction::Refuse
+                                                               : FieldAction::Append;
+}
+
+std::string editUnicodeField(Ui& ui, const unicode::FieldLimits& limits) {
+    const UnicodeKeys unicodeKeys(ui);
+    CellScreen& screen = ui.screen();
+    const int row = screen.cursorRow();
+    const int start = screen.cursorColumn();
+    std::string text;
+    int columns = 0;
+    // The whole field is drawn again after each key: a mark joins the character before it,
+    // and Backspace may take a wide character.
+    auto draw = [&] {
+        ui.setCursor(row, start);
+        ui.write(text, TextForm::Utf8);
+        ui.write(std::string(limits.columns - columns, '.'));
+        ui.setCursor(row, start + columns);
+    };
+    draw();
+    while (columns < limits.columns) {
+        const std::string k = waitForKey(ui).keyText;
+        if (warnsAt(columns + 1)) ui.beep();
+        switch (unicodeFieldAction(k, text, limits)) {
+            case FieldAction::Append:
+                text = unicode::toNfc(text + typedCharacter(k));
+                break;
+            case FieldAction::Erase:
+                text.erase(unicode::lastUnitOffset(text));
+                break;
+            case FieldAction::End:
+                ui.write(std::string(limits.columns - columns, ' '));
+                return text;
+            case FieldAction::Refuse:
+                ui.beep();
+                continue;
+            case FieldAction::Ignore:
+                continue;
+        }
+        columns = unicode::columnWidth(text);
+        draw();
     }
     return text;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Fixed-width dotted fields, the yes/no question and the one-key wait of the editor.
 #include <string>
+#include <string_view>
 
+#include "platform/unicode_text.h"
 #include "screen/ui.h"
 
 namespace vk {
@@ -17,6 +19,22 @@ bool warnsAt(int position);
 
 // Reads a field of `maxLength` characters at the cursor; returns the text as typed.
 std::string editField(Ui& ui, int maxLength, bool separatorAllowed);
+
+// The character a key types, in UTF-8: a code page key's character, the text of a key from
+// outside the code page; empty for every other key (controls, extended keys).
+std::string typedCharacter(const std::string& key);
+
+// What a key does in a field of a Unicode pack that holds `text` (UTF-8 in NFC): a character
+// is appended when the field can hold the text with it (in NFC), and refused when it cannot:
+// one the format refuses ("\" among them), or one that does not fit, as a wide character in
+// the last column. Backspace and Left erase the last character with its marks.
+FieldAction unicodeFieldAction(const std::string& key, std::string_view text,
+                               const unicode::FieldLimits& limits);
+
+// Reads a field of a Unicode pack at the cursor: its columns dotted as a classic field's
+// characters are, the beeps at the same columns, every character the format allows taken;
+// returns the text in NFC, without fill.
+std::string editUnicodeField(Ui& ui, const unicode::FieldLimits& limits);
 
 // Prints " (Y/N)?" and reads Y, N, y or n; true for yes.
 bool askYesNo(Ui& ui);

@@ -1,5 +1,6 @@
 #include "editor/editor.h"
 #include "editor/field_editor.h"
+#include "packs/card_text.h"
 #include "packs/pack_record.h"
 #include "packs/pack_selection.h"
 #include "platform/key_text.h"
@@ -12,7 +13,7 @@ namespace {
 // record this system writes it is the same as splitting at the separators, and a stray
 // backslash or a missing separator never shifts the lines.
 void splitCardRecord(SessionState& s, const std::string& record) {
-    PackRecord fields = PackRecord::fromBytes(record);
+    CardTexts fields = cardTextsOf(s.editPackKind, record);
     s.cardLines[1] = fields.reference;
     for (int k = 0; k < 6; ++k) s.cardLines[k + 2] = fields.lines[k].substr(1);
 }
@@ -29,10 +30,11 @@ void showCard(App& app) {
     ui.writeLine(" " + s.editPackName + " - VERSE" + numberText(s.currentCard));
     ui.setColours(kBlack, kLightGrey);
     ui.setCursor(5, 4);
-    ui.writeLine("1: Reference >> " + s.cardLines[1]);
+    // The labels are ASCII, the same in both forms.
+    ui.writeLine("1: Reference >> " + s.cardLines[1], editTextForm(s));
     for (int line = 2; line <= 7; ++line) {
         ui.setCursor(4 + line, 4);
-        ui.writeLine(std::to_string(line) + " : " + s.cardLines[line]);
+        ui.writeLine(std::to_string(line) + " : " + s.cardLines[line], editTextForm(s));
     }
 }
 

@@ -1,6 +1,8 @@
 #include "packs/pack_selection.h"
 
+#include "packs/card_text.h"
 #include "packs/pack_record.h"
+#include "packs/unicode_record.h"
 #include "platform/record_file.h"
 #include "screen/panels.h"
 
@@ -53,10 +55,14 @@ void loadCards(App& app, int records) {
     Ui& ui = app.ui;
     SessionState& s = app.s;
     const int toLoad = std::min(records, kCardCapacity);
+    const bool unicode = s.packKind == PackKind::Unicode;
+    if (unicode) s.cardRecord.assign(kCardCapacity + 1, std::string());
     for (int i = 1; i <= toLoad; ++i) {
-        PackRecord record = PackRecord::fromBytes(s.packFile->readRecord(i));
-        s.cardRef[i] = record.reference;
-        s.cardLine[i] = record.lines;
+        std::string record = s.packFile->readRecord(i);
+        CardTexts texts = cardTextsOf(s.packKind, record);
+        s.cardRef[i] = std::move(texts.reference);
+        s.cardLine[i] = std::move(texts.lines);
+        if (unicode) s.cardRecord[i] = std::move(record);
         ui.setColours(kRed, kLightGrey);
         ui.setCursor(kLoadingRow, kLoadingColumn);
         ui.writeLine(numberText(i));
@@ -79,12 +85,14 @@ void packSelection(App& app) {
         ui.setCursor(22, 25);
         ui.write("Memory Pack Name? ");
         s.packName = ui.readLine();
+        // A *.PKU name is a Unicode pack; any other is read as a classic one, as ever.
+        s.packKind = packKindOf(s.packName).value_or(PackKind::Classic);
         ui.setColours(kLightGrey, kBlack);
         drawLoadingScreen(app);
         try {
             if (s.packFile) throw FileError(errorKind::kFileAlreadyOpen);
             s.packFile =
-                RecordFile::open(s.packName, Access::ReadWriteOrReadOnly, kPackRecordLength);
+                RecordFile::open(s.packName, Access::ReadWriteOrReadOnly, recordLength(s.packKind));
         } catch (const DanglingLink&) {
             continue;  // like a name with no file: asked again, nothing created
         } catch (const FileError& failure) {
@@ -103,8 +111,8 @@ void packSelection(App& app) {
             }
             continue;
         }
-        loadCards(app, static_cast<int>(std::min<std::int64_t>(recordCount(s.packFile->length()),
-                                                               kCardCapacity)));
+        loadCards(app, static_cast<int>(std::min<std::int64_t>(
+                           recordCount(s.packKind, s.packFile->length()), kCardCapacity)));
         return;
     }
 }

@@ -7,7 +7,7 @@
 
 namespace vk {
 
-// The slots of the *.PAK listing: a name filled to 8 characters, its extension with the
+// The slots of the *.PAK and *.PKU listing: a name filled to 8 characters, its extension with the
 // dot to 4, then 6 spaces; a longer name takes as many 18-column slots as it needs, four
 // to a row. A name too wide for four slots has rows of its own, of 80 columns but the last.
 std::vector<std::string> listingRows(const std::vector<std::string>& names);

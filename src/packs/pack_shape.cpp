@@ -1,21 +1,26 @@
 #include "packs/pack_shape.h"
 
 #include "packs/pack_record.h"
+#include "packs/unicode_record.h"
 
 namespace vk {
 
 namespace {
-constexpr std::size_t kChunk = 256 * kPackRecordLength;
+constexpr std::size_t kChunkRecords = 256;
 }
 
-bool isPackShaped(const RecordFile& file) {
+bool isPackShaped(const RecordFile& file, PackKind kind) {
     const std::int64_t length = file.length();
     if (length == 0) return true;
-    if (length <= kReferenceWidth) return false;
-    for (std::int64_t offset = 0; offset < length; offset += kChunk) {
-        const std::string chunk = file.readBytes(offset, kChunk);
-        if (chunk.empty()) break;
-        if (!separatorsInPlace(chunk, offset)) return false;
+    const bool unicode = kind == PackKind::Unicode;
+    if (length <= (unicode ? kUnicodeReferenceBytes : kReferenceWidth)) return false;
+    // Whole records a chunk, so that every chunk starts where a record does.
+    const std::size_t chunk = kChunkRecords * static_cast<std::size_t>(recordLength(kind));
+    for (std::int64_t offset = 0; offset < length; offset += static_cast<std::int64_t>(chunk)) {
+        const std::string bytes = file.readBytes(offset, chunk);
+        if (bytes.empty()) break;
+        if (!(unicode ? unicodeSeparatorsInPlace(bytes, offset) : separatorsInPlace(bytes, offset)))
+            return false;
     }
     return true;
 }

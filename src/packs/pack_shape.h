@@ -1,10 +1,12 @@
 #pragma once
+#include "platform/pack_kind.h"
 #include "platform/record_file.h"
 
 namespace vk {
 
-// Whether an open file is pack-shaped (isPackShaped of pack_record.h), read in chunks so
-// that a large file is never read whole.
-bool isPackShaped(const RecordFile& file);
+// Whether an open file is pack-shaped (isPackShaped of pack_record.h, or of
+// unicode_record.h for a Unicode pack), read in chunks so that a large file is never read
+// whole.
+bool isPackShaped(const RecordFile& file, PackKind kind = PackKind::Classic);
 
 }  // namespace vk

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "packs/pack_record.h"
+#include "platform/pack_kind.h"
 #include "platform/unicode_text.h"
 
 namespace vk {
@@ -74,9 +75,7 @@ UnicodeRecordResult buildUnicodeRecord(std::string_view reference,
 std::optional<unicode::FieldRefusal> checkUnicodeField(std::string_view text,
                                                        const unicode::FieldLimits& limits);
 
-// ---- the two kinds of pack
-
-enum class PackKind { Classic, Unicode };
+// ---- the two kinds of pack (PackKind: platform/pack_kind.h)
 
 // The kind a file name asks for: *.PAK classic, *.PKU Unicode, in any letter case; nothing
 // for any other name.

@@ -5,19 +5,44 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace vk {
 
 inline constexpr int kRows = 25;
 inline constexpr int kColumns = 80;
 
+// What a cell holds besides its colours: a code page 437 character (every classic text and
+// screen), a Unicode character with its combining marks (the texts of a Unicode pack), or the
+// right half of the wide character to its left.
+inline constexpr std::uint16_t kCodePageCell = 0;
+inline constexpr std::uint16_t kWideContinuation = 0xFFFF;
+
 struct Cell {
-    std::uint8_t code = ' ';        // code page 437
+    std::uint8_t code = ' ';        // code page 437, in a code page cell
     std::uint8_t attribute = 0x07;  // ColorAttribute
+    // kCodePageCell, kWideContinuation, or glyph n of the grid (from 1).
+    std::uint16_t glyph = kCodePageCell;
     bool operator==(const Cell&) const = default;
 };
 
-using CellGrid = std::array<Cell, kRows * kColumns>;
+// The 25x80 cells, and the Unicode characters their glyph numbers stand for.
+struct CellGrid {
+    std::array<Cell, kRows * kColumns> cells{};
+    // Glyph n is glyphs[n - 1]: one character with the marks that follow it, in UTF-8, one
+    // or two columns wide (two when the cell to its right is its continuation).
+    std::vector<std::string> glyphs;
+
+    Cell& operator[](std::size_t i) { return cells[i]; }
+    const Cell& operator[](std::size_t i) const { return cells[i]; }
+    static constexpr std::size_t size() { return kRows * kColumns; }
+    // The Unicode text of a glyph cell; empty for any other cell.
+    std::string_view glyphText(const Cell& cell) const {
+        if (cell.glyph == kCodePageCell || cell.glyph == kWideContinuation) return {};
+        return glyphs[cell.glyph - 1u];
+    }
+};
 
 struct CursorState {
     int row = 1;  // 1-based

@@ -29,6 +29,8 @@ constexpr int kConnectSliceMs = 1000;
 // What a dropped job may still wait for its cancellation: the program is leaving or
 // starting anew, and a server that does not answer at once is not waited for.
 constexpr std::chrono::milliseconds kCancelPatience{2000};
+// The document format of a Unicode pack's printout: the server reads its charset.
+constexpr const char* kUtf8TextFormat = "text/plain;charset=utf-8";
 
 }  // namespace
 
@@ -238,8 +240,8 @@ std::unique_ptr<CupsPrinter::Job> CupsPrinter::check() {
     return job;
 }
 
-void CupsPrinter::sendLine(const std::string& text) {
-    std::string line = cp437::toUtf8(text) + "\r\n";
+void CupsPrinter::sendLine(const std::string& text, PrintText form) {
+    std::string line = (form == PrintText::Utf8 ? text : cp437::toUtf8(text)) + "\r\n";
     if (!job_) {
         auto job = check();
         job->heldLines.push_back(line);
@@ -264,8 +266,9 @@ void CupsPrinter::sendLine(const std::string& text) {
             job.id == 0)
             throw FileError(kindOfLastError(cups.lastError()));
         if (connection.ask([&](http_t* http) {
-                return cups.startDestDocument(http, dest, info, job.id, "pack", CUPS_FORMAT_TEXT, 0,
-                                              nullptr, 1);
+                return cups.startDestDocument(
+                    http, dest, info, job.id, "pack",
+                    form == PrintText::Utf8 ? kUtf8TextFormat : CUPS_FORMAT_TEXT, 0, nullptr, 1);
             }) != HTTP_STATUS_CONTINUE)
             throw FileError(kindOfLastError(cups.lastError()));
         job.documentOpen = true;

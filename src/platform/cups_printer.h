@@ -24,7 +24,10 @@ class CupsPrinter : public Printer {
     explicit CupsPrinter(std::string soname = "libcups.so.2",
                          std::chrono::milliseconds patience = kPrintServerPatience);
     ~CupsPrinter() override;
-    void sendLine(const std::string& text) override;
+    using Printer::sendLine;
+    // Code page 437 goes out as UTF-8 in a plain text document, as ever; a job whose
+    // document a UTF-8 line opens is declared text/plain;charset=utf-8.
+    void sendLine(const std::string& text, PrintText form) override;
     void finishJob() override;
     void discardJob() override;
 

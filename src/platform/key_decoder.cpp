@@ -534,12 +534,14 @@ KeyDecoding decodeKey(std::string_view input, bool inputPaused, bool utf8,
         case utf8::Status::Complete:
             break;
     }
-    // Characters code page 437 shows below 32 (such as U+266A) would read as control keys.
+    // Characters code page 437 shows below 32 (such as U+266A) would read as control keys:
+    // like every character it has no code for, they come as their own UTF-8 text.
     const auto code = cp437::fromUnicode(next.codePoint);
     if (code && *code >= 0x20 && *code != 0x7F) {
         return take(next.length, std::string(1, static_cast<char>(*code)));
     }
-    return take(next.length, {});
+    if (next.codePoint < 0xA0) return take(next.length, {});  // a C1 control
+    return take(next.length, std::string(input.substr(0, next.length)));
 }
 
 }  // namespace vk

@@ -25,7 +25,9 @@ struct KeyDecoding {
 // Decodes the first key press at the front of `input`. `inputPaused`: no further byte arrived
 // within the escape delay, so an incomplete sequence at the end is taken as it stands (never
 // needMore then). `utf8`: the terminal sends UTF-8 (otherwise bytes >= 0x80 are of an unknown
-// character set and ignored). Only terminal keys starting with Esc are used; the longest one that
+// character set and ignored); a character code page 437 has no code for (or only a control
+// code, as U+266A) is then its own UTF-8 text (key::isUnicodeText), a C1 control no key. Only
+// terminal keys starting with Esc are used; the longest one that
 // starts the input wins over the built-in rules.
 //
 // Mouse reports, bracketed pastes and other reports (Esc [ followed by < = > or ?) give no key;

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <wchar.h>
 
 #define NCURSES_WIDECHAR 1
 #include <ncurses.h>
@@ -23,6 +24,7 @@
 #include "platform/key_text.h"
 #include "platform/size_notice.h"
 #include "platform/terminal_guard.h"
+#include "platform/utf8.h"
 
 namespace vk {
 namespace {
@@ -134,6 +136,39 @@ chtype acsFor(std::uint8_t code) {
     }
 }
 
+// A glyph cell as the terminal is given it: the character and as many of its marks as a
+// cchar_t holds. ncurses places a character by the C library's width for it, so one whose
+// width there is not the cell's goes out as U+FFFD, and a wide one the library takes for
+// narrow leaves its continuation to a space: the columns after it stay where they are.
+struct GlyphOut {
+    wchar_t chars[CCHARW_MAX + 1] = {};
+    bool substituted = false;
+    bool wideOnTerminal = false;
+};
+
+GlyphOut glyphOut(std::string_view text, bool wide) {
+    GlyphOut out;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size() && count < CCHARW_MAX;) {
+        const utf8::Decoded next = utf8::decodeNext(text.substr(i));
+        out.chars[count++] = static_cast<wchar_t>(next.codePoint);
+        i += next.length;
+    }
+    const int libraryWidth = count > 0 ? ::wcwidth(out.chars[0]) : -1;
+    if (libraryWidth == 2 && wide) {
+        out.wideOnTerminal = true;
+    } else if (libraryWidth != 1) {
+        out = GlyphOut{};
+        out.chars[0] = static_cast<wchar_t>(utf8::kReplacement);
+        out.substituted = true;
+    }
+    return out;
+}
+
+bool isWideBase(const Cell* row, int c) {
+    return c + 1 < kColumns && row[c + 1].glyph == kWideContinuation;
+}
+
 std::string sgrFor(std::uint8_t attribute) {
     int fg = attribute & 0x0F;
     int bg = (attribute >> 4) & 0x07;
@@ -190,20 +225,39 @@ struct NcursesConsole::State {
             return;
         }
         for (int r = 0; r < kRows; ++r) {
+            const Cell* cells = &lastCells[r * kColumns];
             if (utf8) {
+                // A wide character is one element that ncurses spreads over two columns: its
+                // continuation adds none.
                 cchar_t row[kColumns];
+                int elements = 0;
+                bool lastWide = false;
                 for (int c = 0; c < kColumns; ++c) {
-                    const Cell& cell = lastCells[r * kColumns + c];
-                    wchar_t glyph[2] = {static_cast<wchar_t>(cp437::toUnicode(cell.code)), 0};
-                    setcchar(&row[c], glyph, extraFor(cell.attribute), pairFor(cell.attribute),
-                             nullptr);
+                    const Cell& cell = cells[c];
+                    wchar_t code[2] = {static_cast<wchar_t>(cp437::toUnicode(cell.code)), 0};
+                    const wchar_t* glyph = code;
+                    GlyphOut out;
+                    if (cell.glyph == kWideContinuation) {
+                        if (lastWide) continue;
+                        code[0] = L' ';
+                    } else if (cell.glyph != kCodePageCell) {
+                        out = glyphOut(lastCells.glyphText(cell), isWideBase(cells, c));
+                        glyph = out.chars;
+                    }
+                    lastWide = out.wideOnTerminal;
+                    setcchar(&row[elements++], glyph, extraFor(cell.attribute),
+                             pairFor(cell.attribute), nullptr);
                 }
-                mvwadd_wchnstr(pad, r, 0, row, kColumns);
+                mvwadd_wchnstr(pad, r, 0, row, elements);
             } else {
                 chtype row[kColumns + 1];
                 for (int c = 0; c < kColumns; ++c) {
-                    const Cell& cell = lastCells[r * kColumns + c];
-                    row[c] = acsFor(cell.code) | extraFor(cell.attribute) |
+                    const Cell& cell = cells[c];
+                    // Without UTF-8 a Unicode character shows as "?", its right half blank.
+                    const chtype shown = cell.glyph == kCodePageCell       ? acsFor(cell.code)
+                                         : cell.glyph == kWideContinuation ? chtype{' '}
+                                                                           : chtype{'?'};
+                    row[c] = shown | extraFor(cell.attribute) |
                              static_cast<chtype>(COLOR_PAIR(pairFor(cell.attribute)));
                 }
                 row[kColumns] = 0;
@@ -378,17 +432,35 @@ void NcursesConsole::finish(bool keepLastFrame) {
         int lastAttribute = -1;
         for (int r = 0; r < rows; ++r) {
             if (r > 0) out += "\r\n";
+            const Cell* cells = &state_->lastCells[r * kColumns];
+            bool wideBefore = false;
             for (int c = 0; c < columns; ++c) {
-                const Cell& cell = state_->lastCells[r * kColumns + c];
+                const Cell& cell = cells[c];
                 if (cell.attribute != lastAttribute) {
                     out += sgrFor(cell.attribute);
                     lastAttribute = cell.attribute;
                 }
-                if (state_->utf8)
+                if (cell.glyph == kWideContinuation) {
+                    if (!wideBefore) out += ' ';
+                    wideBefore = false;
+                } else if (cell.glyph != kCodePageCell) {
+                    const std::string_view text = state_->lastCells.glyphText(cell);
+                    // A wide character in the last column shown would wrap.
+                    const bool wide = isWideBase(cells, c) && c + 1 < columns;
+                    const GlyphOut shown = glyphOut(text, wide);
+                    if (!state_->utf8)
+                        out += '?';
+                    else if (shown.substituted)
+                        out += "\xEF\xBF\xBD";
+                    else
+                        out += text;
+                    wideBefore = state_->utf8 && shown.wideOnTerminal;
+                } else if (state_->utf8) {
                     out += cp437::toUtf8(
                         std::string(1, static_cast<char>(cell.code ? cell.code : ' ')));
-                else
+                } else {
                     out += cp437::asciiLookAlike(cell.code);
+                }
             }
         }
         out += "\x1b[0m\x1b[" + std::to_string(std::min(state_->lastCursor.row, rows)) + ";" +

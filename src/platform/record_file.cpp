@@ -85,12 +85,13 @@ std::string systemName(const std::string& typed) {
     return cp437::toUtf8(typed);
 }
 
+// The classic packs and the Unicode ones are listed together.
 bool hasPackExtension(const std::string& name) {
     if (name.size() < 5) return false;
     std::string ext = name.substr(name.size() - 4);
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return ext == ".PAK";
+    return ext == ".PAK" || ext == ".PKU";
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ void deleteFile(const std::string& name);
 
 struct PackDirectory {
     std::string directory;           // code page 437
-    std::vector<std::string> names;  // matching *.PAK in any letter case, sorted
+    std::vector<std::string> names;  // matching *.PAK or *.PKU in any letter case, sorted
     std::uint64_t freeBytes = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "print/printout.h"
 
 #include "packs/pack_selection.h"
+#include "platform/cp437.h"
 #include "platform/file_error.h"
 
 namespace vk {
@@ -17,10 +18,14 @@ void printerCheckHandler(App& app) {
     app.s.handler = ErrorHandler::Global;
 }
 
-// Every line is a step at which the F1 exit is served.
+// Every line is a step at which the F1 exit is served. A Unicode pack's printout is UTF-8
+// throughout; its widths are columns, as its texts are filled to them.
 void sendLine(App& app, const std::string& text) {
     app.ui.checkpoint();
-    app.printer.sendLine(text);
+    if (app.s.packKind == PackKind::Unicode)
+        app.printer.sendLine(text, PrintText::Utf8);
+    else
+        app.printer.sendLine(text);
 }
 
 void sendCard(App& app, int card) {
@@ -55,7 +60,8 @@ Entry printPack(App& app) {
             return Entry::RestartToMenu;
         }
         if (s.printCounter == 1) {
-            sendLine(app, std::string(20, ' ') + " VERSE KEEPER - " + s.packName);
+            const std::string heading = std::string(20, ' ') + " VERSE KEEPER - " + s.packName;
+            sendLine(app, s.packKind == PackKind::Unicode ? cp437::toUtf8(heading) : heading);
             showPrintingBox(app);
             sendLine(app, "");
             sendLine(app, "");

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "platform/grade.h"
+#include "platform/pack_kind.h"
 #include "platform/record_file.h"
+#include "screen/cell_screen.h"
 
 namespace vk {
 
@@ -51,11 +53,17 @@ struct SessionState {
 
     // The loaded pack.
     std::string packName;
+    PackKind packKind = PackKind::Classic;
     int cardCount = 0;
     bool cardArraysExist = false;
-    // Slots 0 to the capacity of packs/pack_record.h while the arrays exist.
+    // Slots 0 to the capacity of packs/pack_record.h while the arrays exist. A Unicode pack's
+    // texts are UTF-8, each filled to its columns (15, and 70 after the separator) as a
+    // classic one is to its characters (packs/card_text.h).
     std::vector<std::string> cardRef;
     std::vector<std::array<std::string, kVerseLines>> cardLine;
+    // A Unicode pack's records as read, slot by slot: what the grade history's fingerprints
+    // are taken over. Empty for a classic pack, whose texts are its records.
+    std::vector<std::string> cardRecord;
     std::optional<RecordFile> packFile;
 
     // The drill and the retest.
@@ -82,10 +90,12 @@ struct SessionState {
 
     // The pack editor.
     std::string editPackName;
+    PackKind editPackKind = PackKind::Classic;
     std::optional<RecordFile> editPackFile;
     std::int64_t editCardCount = 0;  // a pack file may hold more records than an int counts
     std::int64_t currentCard = 0;
-    std::array<std::string, 8> cardLines{};  // 1 is the reference, 2..7 the verse lines
+    // 1 is the reference, 2..7 the verse lines; UTF-8 filled to columns in a Unicode pack.
+    std::array<std::string, 8> cardLines{};
 
     std::vector<CardStatus>& marks(Direction mode) {
         return mode == Direction::ReferenceToVerse ? refToVerseMark : verseToRefMark;
@@ -94,6 +104,10 @@ struct SessionState {
         return mode == Direction::ReferenceToVerse ? missedRefToVerse : missedVerseToRef;
     }
     bool isRetest() const { return sessionMode == SessionMode::Retest; }
+    // How the loaded pack's texts are written on the screen.
+    TextForm cardTextForm() const {
+        return packKind == PackKind::Unicode ? TextForm::Utf8 : TextForm::CodePage437;
+    }
 };
 
 }  // namespace vk

@@ -3,18 +3,31 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/console.h"
 
 namespace vk {
 
+// How a text to be written is encoded: code page 437 (every classic text and screen) or
+// UTF-8 (the texts of a Unicode pack).
+enum class TextForm { CodePage437, Utf8 };
+
 class CellScreen {
   public:
     CellScreen();
 
-    const CellGrid& cells() const { return cells_; }
-    Cell at(int row, int column) const { return cells_[index(row, column)]; }
+    const CellGrid& cells() const { return grid_; }
+    Cell at(int row, int column) const { return grid_[index(row, column)]; }
+    // The Unicode character a glyph cell shows, with its marks; empty for any other cell.
+    std::string_view glyphAt(int row, int column) const {
+        return grid_.glyphText(grid_[index(row, column)]);
+    }
     void put(int row, int column, std::uint8_t code, std::uint8_t attribute);
+    // Puts a Unicode character (UTF-8, with its combining marks) of 1 or 2 columns; a wide
+    // one makes the cell to its right its continuation. A wide one never stands in column 80:
+    // a space does.
+    void putGlyph(int row, int column, std::string_view glyph, int width, std::uint8_t attribute);
 
     CursorState cursor() const;
     int cursorRow() const { return row_; }
@@ -34,13 +47,19 @@ class CellScreen {
     // Writes code page 437 text at the cursor in the current colours. A line end on
     // row 24 or 25 scrolls rows 1 to 24 up; row 25 never moves.
     void writeText(std::string_view text, bool lineEnd);
+    // The same for UTF-8 text: one cell per character with its marks, two for a wide one,
+    // which moves to the next row rather than stand in column 80 alone; what no cell shows
+    // as it is (a control, a byte that is not UTF-8) shows as U+FFFD.
+    void writeUtf8(std::string_view text, bool lineEnd);
+    void writeText(std::string_view text, bool lineEnd, TextForm form);
     void clearScreen();
 
     // Style 17 of the frames: the custom border character.
     std::uint8_t customFrameCharacter = ' ';
 
-    // Readable forms for tests and bug reports: the glyphs of a row (UTF-8), and the
-    // attributes of a row as two hex digits per cell.
+    // Readable forms for tests and bug reports: the glyphs of a row (UTF-8; the right half
+    // of a wide character adds nothing), and the attributes of a row as two hex digits per
+    // cell.
     std::string textRow(int row) const;
     std::string text(int row, int column, int length) const;
     std::string attributeRow(int row) const;
@@ -55,8 +74,15 @@ class CellScreen {
   private:
     static int index(int row, int column) { return (row - 1) * kColumns + (column - 1); }
     void lineEnd();
+    // Before cell i is written over: the other half of a wide character there becomes a
+    // space, so that no half is ever left alone.
+    void releaseHalves(int i);
+    std::uint16_t glyphNumber(std::string_view glyph);
+    void compactGlyphs();
 
-    CellGrid cells_{};
+    CellGrid grid_{};
+    // The number of each glyph in grid_.glyphs, so that a character used again takes none.
+    std::unordered_map<std::string, std::uint16_t> glyphNumbers_;
     int row_ = 1;
     int column_ = 1;  // 81 after writing column 80: the next character wraps
     bool cursorVisible_ = false;

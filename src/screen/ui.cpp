@@ -57,6 +57,21 @@ void Ui::writeAt(int row, int column, std::string_view text) {
     write(text);
 }
 
+void Ui::write(std::string_view text, TextForm form) {
+    checkpoint();
+    screen_.writeText(text, false, form);
+}
+
+void Ui::writeLine(std::string_view text, TextForm form) {
+    checkpoint();
+    screen_.writeText(text, true, form);
+}
+
+void Ui::writeAt(int row, int column, std::string_view text, TextForm form) {
+    setCursor(row, column);
+    write(text, form);
+}
+
 void Ui::clearScreen() {
     checkpoint();
     screen_.clearScreen();
@@ -89,14 +104,20 @@ void Ui::pump(std::optional<Micros> timeout) {
     }
 }
 
+std::optional<std::string> Ui::takeQueuedKey() {
+    while (!keys_.empty()) {
+        std::string k = std::move(keys_.front());
+        keys_.pop_front();
+        if (unicodeKeys_ || !key::isUnicodeText(k)) return k;
+    }
+    return std::nullopt;
+}
+
 std::string Ui::pollKey() {
     checkpoint();
     if (keys_.empty()) pump(Micros(0));
     checkpoint();
-    if (keys_.empty()) return {};
-    std::string k = keys_.front();
-    keys_.pop_front();
-    return k;
+    return takeQueuedKey().value_or(std::string());
 }
 
 void Ui::flushKeyboard() {
@@ -110,11 +131,7 @@ std::string Ui::waitKey() {
     while (true) {
         checkpoint();
         if (leaving_ && console_.quitRequested()) return {};
-        if (!keys_.empty()) {
-            std::string k = keys_.front();
-            keys_.pop_front();
-            return k;
-        }
+        if (std::optional<std::string> k = takeQueuedKey()) return *k;
         pump(std::nullopt);
     }
 }

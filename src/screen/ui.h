@@ -42,6 +42,10 @@ class Ui {
     void write(std::string_view text);
     void writeLine(std::string_view text = {});
     void writeAt(int row, int column, std::string_view text);
+    // The same in a chosen form: a Unicode pack's texts are written as UTF-8.
+    void write(std::string_view text, TextForm form);
+    void writeLine(std::string_view text, TextForm form);
+    void writeAt(int row, int column, std::string_view text, TextForm form);
     void clearScreen();
     void showCursor(bool visible) { screen_.showCursor(visible); }
     void drawBox(const ScreenBox& box);
@@ -56,6 +60,10 @@ class Ui {
     // A typed line at the cursor in the current colours: echo, Backspace, Enter. It is
     // one step: an F1 pressed meanwhile is served when the line ends.
     std::string readLine();
+    // Whether a key of a character outside code page 437 (key::isUnicodeText) is a key: only
+    // while a field of a Unicode pack reads one. Otherwise such keys are passed over when
+    // they are taken, as the code page has no character for them.
+    void takeUnicodeKeys(bool take) { unicodeKeys_ = take; }
 
     // Sound.
     void tone(double hertz, double ticks);
@@ -87,6 +95,8 @@ class Ui {
     // out here while the exit key is armed, and keys typed unseen are dropped.
     void pump(std::optional<Micros> timeout);
     void waitUntil(Micros deadline);
+    // The next key typed ahead that the screen takes, or nothing.
+    std::optional<std::string> takeQueuedKey();
 
     Console& console_;
     Clock& clock_;
@@ -96,6 +106,7 @@ class Ui {
     bool exitArmed_ = false;
     bool exitPending_ = false;
     bool leaving_ = false;
+    bool unicodeKeys_ = false;
     Micros toneEnd_{0};
     Micros lastLook_{0};
 };

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <vector>
 
@@ -132,6 +133,18 @@ int CupsDaemon::admin(const std::string& tool, const std::vector<std::string>& a
     int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string CupsDaemon::jobAttributes(int id) {
+    const std::string command = "ipptool -tv ipp://" + server() + "/jobs/" + std::to_string(id) +
+                                " /usr/share/cups/ipptool/get-job-attributes.test 2>/dev/null";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return {};
+    std::string out;
+    char buffer[4096];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    ::pclose(pipe);
+    return out;
 }
 
 void CupsDaemon::listen() {

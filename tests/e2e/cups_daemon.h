@@ -27,6 +27,9 @@ class CupsDaemon {
     int admin(const std::string& tool, const std::vector<std::string>& arguments);
     // Waits until the printer's socket received at least `size` bytes.
     std::string received(std::size_t size, int timeoutMs = 15000);
+    // What the daemon tells of job `id` (ipptool's listing of its attributes); empty when
+    // ipptool is not installed.
+    std::string jobAttributes(int id);
 
   private:
     void listen();

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include "cups_daemon.h"
 #include "packs/pack_record.h"
+#include "packs/unicode_record.h"
 #include "pty_terminal.h"
 
 namespace vk::e2e {
@@ -62,6 +64,14 @@ class PrintTest : public ::testing::Test {
             return term_.dump().find("Loading word.pak") != std::string::npos;
         })) << term_.dump();
     }
+    // What the print server was told the first job's document is, when ipptool can ask.
+    void expectDocumentFormat(const std::string& format) {
+        const std::string job = cups_.jobAttributes(1);
+        if (job.empty()) return;
+        EXPECT_NE(job.find("document-format-supplied (mimeMediaType) = " + format + "\n"),
+                  std::string::npos)
+            << job;
+    }
     void expectTerminalRestored() {
         EXPECT_FALSE(term_.altScreen());
         EXPECT_TRUE(term_.modes().c_lflag & ECHO);
@@ -91,6 +101,30 @@ TEST_F(PrintTest, TheBytesAtThePrinterFollowThePaperLayout) {
         expected += "end" + std::string(67, ' ') + "\r\n\r\n\r\n";
     }
     EXPECT_EQ(cups_.received(expected.size()), expected);
+    expectDocumentFormat("text/plain");
+    term_.sendF1();
+    EXPECT_EQ(term_.waitExit(), 0);
+}
+
+// A Unicode pack reaches the printer as UTF-8 text, declared so to the print server.
+TEST_F(PrintTest, AUnicodePackIsPrintedAsUtf8Text) {
+    std::array<std::string, 6> lines = {"Ибо так возлюбил Бог мир", "하나님이 세상을"};
+    std::ofstream(dir_ / "MEMORY.PKU", std::ios::binary)
+        << buildUnicodeRecord("Ин 3:16", lines).bytes;
+    startProgram(cups_.server());
+    term_.send("3");
+    ASSERT_TRUE(term_.waitForText(22, 25, "Memory Pack Name? ")) << term_.dump();
+    term_.send("MEMORY.PKU\r");
+    ASSERT_TRUE(term_.waitForText(4, 33, "M A I N   M E N U", std::chrono::milliseconds(15000)))
+        << term_.dump();
+    std::string expected = "\r\n" + std::string(20, ' ') + " VERSE KEEPER - MEMORY.PKU\r\n\r\n\r\n";
+    expected += "Ин 3:16" + std::string(8, ' ') + "\r\n\r\n";
+    expected += "Ибо так возлюбил Бог мир" + std::string(46, ' ') + "\r\n";
+    expected += "하나님이 세상을" + std::string(55, ' ') + "\r\n";
+    for (int k = 0; k < 4; ++k) expected += std::string(70, ' ') + "\r\n";
+    expected += "\r\n\r\n";
+    EXPECT_EQ(cups_.received(expected.size()), expected);
+    expectDocumentFormat("text/plain;charset=utf-8");
     term_.sendF1();
     EXPECT_EQ(term_.waitExit(), 0);
 }

@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "platform/cp437.h"
+#include "platform/unicode_text.h"
 
 namespace vk::e2e {
 
@@ -127,8 +128,8 @@ bool PtyTerminal::waitUntil(const std::function<bool()>& done, std::chrono::mill
 
 bool PtyTerminal::waitForText(int r, int column, const std::string& wanted,
                               std::chrono::milliseconds limit) {
-    return waitUntil([&] { return text(r, column, static_cast<int>(wanted.size())) == wanted; },
-                     limit);
+    const int columns = unicode::columnWidth(wanted);
+    return waitUntil([&] { return text(r, column, columns) == wanted; }, limit);
 }
 
 int PtyTerminal::waitExit(std::chrono::milliseconds limit) {
@@ -160,17 +161,42 @@ void PtyTerminal::signal(int signo) {
     ::kill(child_, signo);
 }
 
+namespace {
+
+void appendUtf8(std::string& out, std::uint32_t c) {
+    if (c < 0x10000) {
+        vk::cp437::appendUtf8(out, c);
+        return;
+    }
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+}
+
+// libvterm's mark for the right half of a wide character.
+constexpr std::uint32_t kContinuation = static_cast<std::uint32_t>(-1);
+
+}  // namespace
+
 std::string PtyTerminal::text(int r, int column, int length) const {
     std::string out;
     for (int c = column; c < column + length && c <= columns_; ++c) {
         VTermScreenCell cell{};
         vterm_screen_get_cell(screen_, VTermPos{r - 1, c - 1}, &cell);
-        if (cell.chars[0] == 0)
-            out += ' ';
-        else
-            cp437::appendUtf8(out, cell.chars[0]);
+        if (cell.chars[0] == kContinuation) continue;
+        if (cell.chars[0] == 0) out += ' ';
+        // A character and the marks drawn over it.
+        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i)
+            appendUtf8(out, cell.chars[i]);
     }
     return out;
+}
+
+int PtyTerminal::width(int r, int column) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{r - 1, column - 1}, &cell);
+    return cell.chars[0] == kContinuation ? 0 : cell.width;
 }
 
 std::string PtyTerminal::row(int r) const {

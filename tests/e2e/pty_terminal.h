@@ -38,8 +38,11 @@ class PtyTerminal {
     // Resizes the terminal as a window manager would: the program gets SIGWINCH.
     void resize(int rows, int columns);
 
-    std::string row(int r) const;  // 1-based, UTF-8
+    // 1-based, UTF-8: a character with its marks, nothing for the right half of a wide one.
+    std::string row(int r) const;
     std::string text(int r, int column, int length) const;
+    // Columns the cell's character takes: 2 for a wide one, 0 for its right half.
+    int width(int r, int column) const;
     int foreground(int r, int column) const;  // ANSI index, -1 when default
     int background(int r, int column) const;
     struct Position {

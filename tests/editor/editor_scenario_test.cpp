@@ -365,3 +365,80 @@ TEST_F(EditorTest, ReviewShowsStrayBackslashesWhereTheyStand) {
 
 }  // namespace
 }  // namespace vk::test
+
+namespace vk::test {
+namespace {
+
+// ---- a Unicode pack in the editor
+
+class UnicodeEditorTest : public EditorTest {
+  protected:
+    void typeUnicodeCard(const std::string& reference, const std::vector<std::string>& lines) {
+        s.keysUtf8(reference + "\r");
+        for (int k = 0; k < 6; ++k)
+            s.keysUtf8((k < static_cast<int>(lines.size()) ? lines[k] : "") + "\r");
+    }
+};
+
+TEST_F(UnicodeEditorTest, ANewPkuPackTakesCyrillicAndKoreanByteForByte) {
+    toEditMenu();
+    s.keys("2");
+    s.keys("MEMORY.PKU\r");
+    EXPECT_EQ(s.row(1).substr(0, 32), "MEMORY.PKU - Scripture Card # 1 ");
+    EXPECT_EQ(s.text(3, 1, 34), "LINE 1 Reference : ...............");
+    typeUnicodeCard("Ин 3:16", {"Ибо так возлюбил Бог мир,", "что отдал Сына Своего"});
+    EXPECT_EQ(s.text(3, 1, 34), "LINE 1 Reference : Ин 3:16        ");
+    EXPECT_EQ(s.text(4, 1, 34), "LINE 2 : Ибо так возлюбил Бог мир,");
+    s.keys("y");
+    s.keys("y");
+    typeUnicodeCard("요한복음 3:16", {"하나님이 세상을 이처럼 사랑하사"});
+    EXPECT_EQ(s.text(3, 1, 33), "LINE 1 Reference : 요한복음 3:16 ");
+    EXPECT_EQ(s.text(4, 1, 40), "LINE 2 : 하나님이 세상을 이처럼 사랑하사");
+    s.keys("y");
+    s.keys("n");
+    EXPECT_EQ(s.text(4, 33, 17), "E D I T   M E N U");
+    EXPECT_EQ(s.readFile("MEMORY.PKU"),
+              unicodeRecord("Ин 3:16", {"Ибо так возлюбил Бог мир,", "что отдал Сына Своего"}) +
+                  unicodeRecord("요한복음 3:16", {"하나님이 세상을 이처럼 사랑하사"}));
+}
+
+// A review corrects one line of a Unicode card; the other card and lines stay byte for byte.
+TEST_F(UnicodeEditorTest, ReviewCorrectsALineOfAUnicodeCard) {
+    const std::string first = unicodeRecord("Ин 1:1", {"В начале было Слово,"});
+    const std::string second =
+        unicodeRecord("Ἰω 1:1", {"Ἐν ἀρχῇ ἦν ὁ λόγος,", "καὶ ὁ λόγος ἦν πρὸς τὸν θεόν"});
+    s.writeFile("GREEK.PKU", first + second);
+    toEditMenu();
+    s.keys("3");
+    s.keys("GREEK.PKU\r");
+    EXPECT_EQ(s.text(2, 30, 21), " GREEK.PKU - VERSE 1 ");
+    EXPECT_EQ(s.text(5, 4, 31), "1: Reference >> Ин 1:1         ");
+    s.press(key::kPgDn);
+    s.settle();
+    EXPECT_EQ(s.text(6, 4, 23), "2 : Ἐν ἀρχῇ ἦν ὁ λόγος,");
+    s.keys("e");
+    s.keys("3");
+    // Decomposed as some keyboards send it: the accents are joined to their letters.
+    s.keysUtf8("κα\u03b9\u0300 θεὸς ἦν ὁ λόγος\r");
+    EXPECT_EQ(s.text(7, 4, 26), "3 : καὶ θεὸς ἦν ὁ λόγος   ");
+    EXPECT_EQ(s.readFile("GREEK.PKU"),
+              first + unicodeRecord("Ἰω 1:1", {"Ἐν ἀρχῇ ἦν ὁ λόγος,", "καὶ θεὸς ἦν ὁ λόγος"}));
+}
+
+// Characters the format refuses get the refusal tone and never reach the pack.
+TEST_F(UnicodeEditorTest, RefusedCharactersBeepAndAreLeftOut) {
+    toEditMenu();
+    s.keys("2");
+    s.keys("R.PKU\r");
+    const int bells = s.console.bells;
+    s.keysUtf8("a\\\u05d0\u200bb\r");
+    EXPECT_EQ(s.console.bells, bells + 3);
+    EXPECT_EQ(s.text(3, 20, 3), "ab ");
+    for (int k = 0; k < 6; ++k) s.keys("\r");
+    s.keys("y");
+    s.keys("n");
+    EXPECT_EQ(s.readFile("R.PKU"), unicodeRecord("ab"));
+}
+
+}  // namespace
+}  // namespace vk::test

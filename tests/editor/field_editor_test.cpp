@@ -4,6 +4,7 @@
 
 #include "memory_platform.h"
 #include "platform/key_text.h"
+#include "platform/unicode_text.h"
 
 namespace vk {
 namespace {
@@ -94,6 +95,121 @@ TEST_F(FieldTest, AskYesNoAsksAgainSilentlyAndKeepsTheLetterAsTyped) {
     EXPECT_TRUE(askYesNo(ui));
     EXPECT_EQ(ui.screen().text(11, 25, 9), " (Y/N)?y ");
     EXPECT_EQ(console.bells, 0);
+}
+
+// ---- fields of a Unicode pack
+
+TEST(UnicodeFieldKeyTable, WhatEachKeyDoes) {
+    const unicode::FieldLimits line{"verse line", 70, 280};
+    const unicode::FieldLimits tiny{"reference", 3, 60};
+    struct Case {
+        std::string key;
+        std::string text;
+        const unicode::FieldLimits& limits;
+        FieldAction action;
+    };
+    const std::string sixtyNine(69, 'a');
+    const Case cases[] = {
+        {"\u0416", "", line, FieldAction::Append},  // Ж, outside the code page
+        {"\x82", "", line, FieldAction::Append},    // é from the code page
+        {"\u03C3", "\u039B\u03CC\u03B3\u03BF", line, FieldAction::Append},
+        {"\uD55C", sixtyNine, line, FieldAction::Refuse},        // a wide one in column 70
+        {"\uD55C", "a", tiny, FieldAction::Append},              // ... and in columns 2 and 3
+        {"\u0301", "e", line, FieldAction::Append},              // a mark joins the e
+        {"\u0301", "", line, FieldAction::Refuse},               // ... but starts no field
+        {"\u0301", sixtyNine + "a", line, FieldAction::Append},  // and needs no column
+        {"\\", "a", line, FieldAction::Refuse},
+        {"\u05D0", "", line, FieldAction::Refuse},   // Hebrew: right to left
+        {"\u200B", "a", line, FieldAction::Refuse},  // zero width
+        {"\u0378", "a", line, FieldAction::Refuse},  // unassigned
+        {"\u266A", "", line, FieldAction::Append},   // a control code in the code page
+        {"\t", "a", line, FieldAction::Ignore},
+        {key::kEsc, "a", line, FieldAction::Ignore},
+        {key::kF1, "a", line, FieldAction::Ignore},
+        {key::kEnter, "", line, FieldAction::End},
+        {key::kBackspace, "", line, FieldAction::Ignore},
+        {key::kBackspace, "\uD55C", line, FieldAction::Erase},
+        {key::kLeft, "a", line, FieldAction::Erase},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(unicodeFieldAction(c.key, c.text, c.limits), c.action)
+            << "key \"" << c.key << "\" after \"" << c.text << "\"";
+}
+
+class UnicodeFieldTest : public FieldTest {
+  protected:
+    std::string edit(const unicode::FieldLimits& limits) {
+        ui.setCursor(5, 4);
+        return editUnicodeField(ui, limits);
+    }
+    static constexpr unicode::FieldLimits kLine{"verse line", 70, 280};
+};
+
+TEST_F(UnicodeFieldTest, TakesGreekCyrillicAndKoreanAndCountsColumns) {
+    struct Case {
+        std::vector<std::string> keys;
+        std::string text;
+        int columns;
+    };
+    const Case cases[] = {
+        {{"\u1F18", "\u03BD", " ", "\u1F00", "\u03C1", "\u03C7", "\u1FC7"}, "Ἐν ἀρχῇ", 7},
+        {{"\u0412", "\u043D", "\u0430", "\u0447", "\u0430", "\u043B", "\u0435"}, "Вначале", 7},
+        {{"\uD0DC", "\uCD08", "\uC5D0", " ", "3", ":", "1"}, "태초에 3:1", 10},
+        // Decomposed input is kept in NFC; Backspace takes a character with its marks.
+        {{"e", "\u0301", "t", "e", "\u0301", "\u0302", key::kBackspace}, "ét", 2},
+        {{"\uD55C", "\uAD6D", key::kBackspace, "a"}, "한a", 3},
+    };
+    for (const Case& c : cases) {
+        console.bells = 0;
+        std::vector<std::string> typed = c.keys;
+        typed.push_back(key::kEnter);
+        for (const auto& k : typed) console.press(k);
+        ui.setCursor(5, 4);
+        EXPECT_EQ(editUnicodeField(ui, kLine), c.text);
+        EXPECT_EQ(ui.screen().text(5, 4, c.columns), c.text);
+        EXPECT_EQ(ui.screen().text(5, 4 + c.columns, 70 - c.columns),
+                  std::string(70 - c.columns, ' '));
+        EXPECT_EQ(ui.screen().cursorColumn(), 74);
+        EXPECT_EQ(console.bells, 0) << c.text;
+    }
+    console.endScript();
+}
+
+TEST_F(UnicodeFieldTest, DotsFollowTheColumnsTyped) {
+    keys({"\uD55C", "\u0416", "\u0301"});
+    ui.setCursor(5, 4);
+    EXPECT_THROW(editUnicodeField(ui, kLine), test::ScriptEnded);
+    EXPECT_EQ(ui.screen().text(5, 4, 6), "한Ж\u0301...");
+    EXPECT_EQ(ui.screen().text(5, 71, 4), "... ");
+    EXPECT_EQ(ui.screen().cursorColumn(), 7);
+    EXPECT_TRUE(ui.screen().cursor().row == 5);
+}
+
+// The beeps stand at the same columns as in a classic field; a wide character that does not
+// fit the last column is refused with the refusal tone, and a narrow one still ends the field.
+TEST_F(UnicodeFieldTest, AWideCharacterAtColumn70IsRefusedAndTheBeepsKeepTheirColumns) {
+    std::vector<std::string> typed;
+    for (int i = 0; i < 29; ++i) typed.push_back("\uAC00");  // columns 1..58
+    typed.push_back("a");                                    // 59
+    typed.push_back("\uB098");                               // 60-61: beeps at 60
+    for (int i = 0; i < 4; ++i) typed.push_back("\uB2E4");   // 62-69: beeps at 66 and 68
+    typed.push_back("\uB77C");                               // at 70: two beeps, refused
+    typed.push_back("\u0436");                               // at 70: beeps, ends the field
+    typed.push_back("never");
+    keys(typed);
+    const std::string text = edit(kLine);
+    EXPECT_EQ(unicode::columnWidth(text), 70);
+    EXPECT_EQ(text.substr(text.size() - 2), "\u0436");
+    EXPECT_EQ(console.bells, 1 + 2 + 2 + 1);
+    EXPECT_EQ(ui.screen().text(5, 71, 3), "다ж");
+    EXPECT_EQ(ui.screen().cursorColumn(), 74);
+}
+
+TEST_F(UnicodeFieldTest, AClassicFieldAndOtherWaitsPassKeysFromOutsideTheCodePageOver) {
+    keys({"\u0416", "a", "\uD55C", key::kEnter, "\u0416", "y"});
+    ui.setCursor(1, 1);
+    EXPECT_EQ(editField(ui, 5, false), "a");
+    EXPECT_EQ(ui.waitKey(), "y");
 }
 
 }  // namespace

@@ -52,6 +52,44 @@ TEST_F(PackSelectionTest, ListsPackNamesInAnyCaseInSlots) {
               "AVERYLONGNAME.PAK" + std::string(19, ' ') + "B       .PAK      ");
 }
 
+TEST_F(PackSelectionTest, ListsUnicodePacksInTheSameSlots) {
+    for (const char* name : {"JOHN.PAK", "MEMORY.PKU", "greek.pku", "B.PKU", "NOTES.PKX"})
+        s.writeFile(name, packOf(1));
+    toSelection();
+    EXPECT_EQ(s.row(2), "B       .PKU      JOHN    .PAK      MEMORY  .PKU      greek   .pku      " +
+                            std::string(8, ' '));
+}
+
+// A *.PKU pack loads into the card arrays as UTF-8 filled to columns, its records kept for
+// the history's fingerprints; a partial last record counts from 874 bytes.
+TEST_F(PackSelectionTest, LoadsAUnicodePackByItsName) {
+    const std::string first = unicodeRecord("Ин 3:16", {"Ибо так возлюбил Бог мир,"});
+    const std::string second = unicodeRecord("요한 3:16", {"하나님이 세상을 이처럼 사랑하사"});
+    const std::string partial = unicodeRecord("Ἰω 1:1").substr(0, 874);
+    s.writeFile("memory.pku", first + second + partial);
+    load("memory.pku");
+    EXPECT_EQ(s.text(10, 29, 23), " 1 - REFERENCE to VERSE") << s.screenText();
+    const SessionState& state = s.app.s;
+    EXPECT_EQ(state.packKind, PackKind::Unicode);
+    EXPECT_EQ(state.cardTextForm(), TextForm::Utf8);
+    EXPECT_EQ(state.cardCount, 3);
+    EXPECT_EQ(state.cardRef[1], "Ин 3:16" + std::string(8, ' '));
+    EXPECT_EQ(state.cardRef[2], "요한 3:16" + std::string(6, ' '));
+    EXPECT_EQ(state.cardLine[2][0], "\\하나님이 세상을 이처럼 사랑하사" + std::string(39, ' '));
+    EXPECT_EQ(state.cardRef[3], "Ἰω 1:1" + std::string(9, ' '));
+    EXPECT_EQ(state.cardLine[3][5], "\\" + std::string(70, ' '));  // the missing part: spaces
+    EXPECT_EQ(state.cardRecord[1], first);
+    EXPECT_EQ(state.cardRecord[3].substr(0, 874), partial);
+    EXPECT_EQ(state.cardRecord[3].size(), 1746u);
+    EXPECT_TRUE(s.shown(13, 9, "                       Loading memory.pku"));
+}
+
+TEST_F(PackSelectionTest, HalfAUnicodeRecordIsNoCard) {
+    s.writeFile("HALF.PKU", unicodeRecord("A") + unicodeRecord("B").substr(0, 873));
+    load("HALF.PKU");
+    EXPECT_EQ(s.app.s.cardCount, 1);
+}
+
 // A name that is not UTF-8 (Latin-1 here) keeps its good bytes: one '?' stands for each bad one.
 TEST_F(PackSelectionTest, ANameThatIsNotUtf8ListsAQuestionMarkPerBadByte) {
     s.writeFile("\xE9t\xE9.PAK", packOf(1));

@@ -161,7 +161,13 @@ TEST(DecodeKey, SequencesRealTerminalsSend) {
          "\xC3\xA9"
          "a",
          {"\x82", "a"}},
-        {"UTF-8 without a key", "\xE2\x99\xAA\xE2\x86\x90\xE2\x97\x98\xE2\x82\xAC", {}},
+        {"UTF-8 outside the code page, or a control code there: the character's own text",
+         "\xE2\x99\xAA\xE2\x86\x90\xD0\x96\xEA\xB0\x80\xF0\x9F\x98\x80\xCC\x81",
+         {"\u266A", "\u2190", "\u0416", "\uAC00", "\U0001F600", "\u0301"}},
+        {"UTF-8 C1 controls",
+         "\xC2\x80\xC2\x9F"
+         "a",
+         {"a"}},
         {"invalid UTF-8",
          "\xFF\xC3"
          "A\xED\xA0\x80",
@@ -247,7 +253,7 @@ TEST(DecodeKey, RandomBytesKeepTheContract) {
                 if (d.needMore && !paused && d.consumed == 0 && d.keyText.empty()) return;
                 if (d.needMore || d.consumed == 0 || d.consumed > buffer.size()) broken = true;
                 const std::string& k = d.keyText;
-                if (!k.empty() && !key::isExtended(k) &&
+                if (!k.empty() && !key::isExtended(k) && !key::isUnicodeText(k) &&
                     (k.size() != 1 || k[0] == '\0' || k[0] == '\n' || k[0] == '\177')) {
                     broken = true;
                 }

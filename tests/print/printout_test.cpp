@@ -61,6 +61,32 @@ TEST_F(PrintoutTest, ThreeCardsAndAPartialRecordInRecordOrder) {
     EXPECT_EQ(job[30], std::string(70, ' '));  // the missing part of the partial record
 }
 
+// The printout of a Unicode pack is UTF-8 throughout, laid out as the classic one with its
+// widths in columns: a wide character takes two of them.
+TEST_F(PrintoutTest, AUnicodePackPrintsInUtf8WithWidthsInColumns) {
+    s.writeFile("MEMORY.PKU", unicodeRecord("요한 3:16", {"하나님이 세상을", "Ибо так возлюбил"}));
+    toMenu();
+    print("MEMORY.PKU");
+    ASSERT_EQ(s.printer.jobs.size(), 1u);
+    std::vector<std::string> expected = {"",
+                                         std::string(20, ' ') + " VERSE KEEPER - MEMORY.PKU",
+                                         "",
+                                         "",
+                                         "요한 3:16" + std::string(6, ' '),
+                                         "",
+                                         "하나님이 세상을" + std::string(55, ' '),
+                                         "Ибо так возлюбил" + std::string(54, ' ')};
+    for (int k = 2; k < 6; ++k) expected.push_back(std::string(70, ' '));
+    expected.push_back("");
+    expected.push_back("");
+    EXPECT_EQ(s.printer.jobs[0], expected);
+    // Only the check line before the pack was chosen is of the code page; it is empty.
+    std::vector<PrintText> forms(expected.size(), PrintText::Utf8);
+    forms[0] = PrintText::CodePage437;
+    EXPECT_EQ(s.printer.jobForms[0], forms);
+    EXPECT_TRUE(s.shown(13, 24, "PRINTING MEMORY.PKU - PLEASE STANDBY"));
+}
+
 TEST_F(PrintoutTest, AFailingCheckShowsItsMessageAndTheMenuWaits) {
     s.printer.offline = true;
     toMenu();

@@ -105,18 +105,21 @@ void MemoryConsole::programEnded() {
     changed_.notify_all();
 }
 
-void RecordingPrinter::sendLine(const std::string& text) {
+void RecordingPrinter::sendLine(const std::string& text, PrintText form) {
     if (offline) throw FileError(errorKind::kDeviceUnavailable);
     if (failAfterLines == 0) throw FileError(failKind);
     if (failAfterLines > 0) --failAfterLines;
     if (clock) clock->time += lineTime;
     ++linesSent;
     pending.push_back(text);
+    pendingForms.push_back(form);
 }
 
 void RecordingPrinter::finishJob() {
     jobs.push_back(pending);
+    jobForms.push_back(pendingForms);
     pending.clear();
+    pendingForms.clear();
 }
 
 }  // namespace vk::test

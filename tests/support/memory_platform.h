@@ -103,11 +103,17 @@ class MemoryConsole : public Console {
 
 class RecordingPrinter : public Printer {
   public:
-    void sendLine(const std::string& text) override;
+    using Printer::sendLine;
+    void sendLine(const std::string& text, PrintText form) override;
     void finishJob() override;
-    void discardJob() override { pending.clear(); }
+    void discardJob() override {
+        pending.clear();
+        pendingForms.clear();
+    }
     std::vector<std::string> pending;            // lines of the job in progress
+    std::vector<PrintText> pendingForms;         // and their forms
     std::vector<std::vector<std::string>> jobs;  // finished jobs
+    std::vector<std::vector<PrintText>> jobForms;
     bool offline = false;
     // A slow printer: each line takes this long on the clock.
     VirtualClock* clock = nullptr;

@@ -2,11 +2,16 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "packs/pack_record.h"
+#include "packs/unicode_record.h"
 #include "platform/cp437.h"
+#include "platform/key_decoder.h"
+#include "platform/unicode_text.h"
 #include "shell/shell.h"
 
 namespace vk::test {
@@ -52,11 +57,25 @@ void Scenario::startAt(Entry first) {
     });
 }
 
+void Scenario::typeUtf8(const std::string& text) {
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const KeyDecoding key = decodeKey(rest, true, true, {});
+        if (!key.keyText.empty()) console.press(key.keyText);
+        rest.remove_prefix(std::max<std::size_t>(key.consumed, 1));
+    }
+}
+
 std::string Scenario::textOf(const CellGrid& frame, int r, int column, int length) {
-    std::string bytes;
-    for (int c = column; c < column + length && c <= kColumns; ++c)
-        bytes += static_cast<char>(frame[(r - 1) * kColumns + (c - 1)].code);
-    return cp437::toUtf8(bytes);
+    std::string out;
+    for (int c = column; c < column + length && c <= kColumns; ++c) {
+        const Cell& cell = frame[(r - 1) * kColumns + (c - 1)];
+        if (cell.glyph == kCodePageCell)
+            out += cp437::toUtf8(std::string(1, static_cast<char>(cell.code)));
+        else
+            out += frame.glyphText(cell);
+    }
+    return out;
 }
 
 std::string Scenario::text(int r, int column, int length) const {
@@ -73,7 +92,7 @@ int Scenario::attribute(int r, int column) const {
 
 bool Scenario::shown(int r, int column, const std::string& wanted) const {
     for (const CellGrid& frame : console.history)
-        if (textOf(frame, r, column, static_cast<int>(wanted.size())) == wanted) return true;
+        if (textOf(frame, r, column, unicode::columnWidth(wanted)) == wanted) return true;
     return false;
 }
 
@@ -111,6 +130,15 @@ std::string packOf(int cards) {
     for (int i = 1; i <= cards; ++i)
         bytes += packCard("REF " + std::to_string(i), "verse " + std::to_string(i));
     return bytes;
+}
+
+std::string unicodeRecord(const std::string& reference, std::vector<std::string> lines) {
+    lines.resize(6);
+    std::array<std::string, 6> fixed;
+    for (int k = 0; k < 6; ++k) fixed[k] = lines[k];
+    UnicodeRecordResult built = buildUnicodeRecord(reference, fixed);
+    if (!built) throw std::invalid_argument(built.refusal->message);
+    return built.bytes;
 }
 
 }  // namespace vk::test

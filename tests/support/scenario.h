@@ -35,6 +35,13 @@ class Scenario {
         settle();
     }
     bool ended() const { return ended_; }
+    // Text as a UTF-8 terminal sends it, each key as the key decoder makes it: a character of
+    // code page 437 its code, any other its own UTF-8 text.
+    void typeUtf8(const std::string& text);
+    void keysUtf8(const std::string& text) {
+        typeUtf8(text);
+        settle();
+    }
 
     // What the terminal shows.
     std::string row(int r) const;
@@ -73,5 +80,7 @@ std::string packRecord(const std::string& reference, std::vector<std::string> li
 std::string packCard(const std::string& reference, const std::string& firstLine);
 // A pack of cards "REF 1" / "verse 1", "REF 2" / "verse 2", ...
 std::string packOf(int cards);
+// A record of a Unicode pack (1,746 bytes) from UTF-8 texts the format allows.
+std::string unicodeRecord(const std::string& reference, std::vector<std::string> lines = {});
 
 }  // namespace vk::test

@@ -1,0 +1,90 @@
+// A Unicode pack's record as the screens show it and the editor writes it back, and any
+// bytes written as UTF-8 on the cell screen: every shown field fills exactly its columns with
+// what the format allows, written back and read again it stays as it is, and no half of a
+// wide character is ever left alone on the screen.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "packs/card_text.h"
+#include "platform/unicode_text.h"
+#include "screen/cell_screen.h"
+
+namespace {
+
+void check(bool ok) {
+    if (!ok) __builtin_trap();
+}
+
+void checkShown(std::string_view shown, const vk::unicode::FieldLimits& limits) {
+    check(vk::unicode::isValidUtf8(shown));
+    check(vk::unicode::columnWidth(shown) == limits.columns);
+    check(!vk::checkUnicodeField(shown, limits));
+}
+
+std::array<std::string, 6> linesOf(const vk::CardTexts& texts) {
+    std::array<std::string, 6> lines;
+    for (int k = 0; k < 6; ++k) {
+        check(!texts.lines[k].empty() && texts.lines[k][0] == vk::kLineSeparator);
+        lines[k] = texts.lines[k].substr(1);
+    }
+    return lines;
+}
+
+// Every continuation stands right of a Unicode character; every cell shows valid UTF-8.
+void checkScreen(const vk::CellScreen& screen) {
+    for (int r = 1; r <= vk::kRows; ++r) {
+        for (int c = 1; c <= vk::kColumns; ++c) {
+            const vk::Cell cell = screen.at(r, c);
+            if (cell.glyph == vk::kWideContinuation) {
+                check(c > 1);
+                const vk::Cell base = screen.at(r, c - 1);
+                check(base.glyph != vk::kCodePageCell && base.glyph != vk::kWideContinuation);
+            } else if (cell.glyph != vk::kCodePageCell) {
+                check(cell.glyph <= screen.cells().glyphs.size());
+                check(vk::unicode::isValidUtf8(screen.glyphAt(r, c)));
+            }
+        }
+        check(vk::unicode::isValidUtf8(screen.textRow(r)));
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+    const std::string record(bytes.substr(0, vk::kUnicodeRecordLength));
+
+    const vk::CardTexts texts = vk::cardTextsOf(vk::PackKind::Unicode, record);
+    checkShown(texts.reference, vk::kUnicodeReferenceLimits);
+    const std::array<std::string, 6> lines = linesOf(texts);
+    for (const std::string& line : lines) checkShown(line, vk::kUnicodeLineLimits);
+
+    // Written back, the record is whole and pack-shaped; a second round changes nothing.
+    const std::string written = vk::recordOf(vk::PackKind::Unicode, texts.reference, lines);
+    check(written.size() == static_cast<std::size_t>(vk::kUnicodeRecordLength));
+    check(vk::isUnicodePackShaped(written));
+    const vk::CardTexts again = vk::cardTextsOf(vk::PackKind::Unicode, written);
+    check(vk::recordOf(vk::PackKind::Unicode, again.reference, linesOf(again)) == written);
+
+    // The shown texts on the screen take exactly their columns; any bytes keep it whole.
+    vk::CellScreen screen;
+    const int column = 1 + data[0] % 10;
+    screen.setCursor(3, column);
+    screen.writeUtf8(texts.reference, false);
+    check(screen.cursorColumn() == column + vk::kReferenceWidth);
+    for (int k = 0; k < 6; ++k) {
+        screen.setCursor(4 + k, column);
+        screen.writeUtf8(lines[k], false);
+        check(screen.cursorColumn() == column + vk::kVerseWidth);
+    }
+    screen.setCursor(1 + data[0] % vk::kRows, 1 + (data[0] >> 3) % vk::kColumns);
+    screen.writeUtf8(bytes.substr(0, 4096), (data[0] & 1) != 0);
+    screen.setCursor(5, 1 + data[0] % vk::kColumns);
+    screen.writeText(bytes.substr(0, 40), false);
+    checkScreen(screen);
+    return 0;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The texts of a card as the screens, the printout and the grade history take them, for
+// either kind of pack. A classic card's texts are its record's characters; a Unicode card's
+// are UTF-8, each filled to the columns of its field, so that every screen lays them out as
+// it lays out a classic card.
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "packs/unicode_record.h"
+#include "program/session_state.h"
+
+namespace vk {
+
+// A field of a Unicode pack as every screen shows it and the editor writes it back: the
+// characters as stored (a byte that is not UTF-8 as U+FFFD), each one the field refuses (a
+// control, "\", a right-to-left or zero-width character, an unassigned one, a mark with
+// nothing before it) as U+FFFD too, cut to the field's columns and bytes by whole characters
+// with their marks, and filled with spaces to exactly its columns.
+std::string shownField(std::string_view stored, const unicode::FieldLimits& limits);
+
+// The text (never wider than `columns`) filled with spaces to `columns` terminal columns.
+std::string fillToColumns(std::string_view text, int columns);
+
+struct CardTexts {
+    std::string reference;                       // 15 characters, or 15 columns of UTF-8
+    std::array<std::string, kVerseLines> lines;  // the separator, then 70 characters or columns
+};
+
+// The texts of a record of either kind, read by position.
+CardTexts cardTextsOf(PackKind kind, const std::string& record);
+
+// The record of a card from its reference and six verse lines (without separators) as the
+// editor holds them: buildRecord, or buildUnicodeRecord of texts shownField has made
+// storable.
+std::string recordOf(PackKind kind, const std::string& reference,
+                     const std::array<std::string, kVerseLines>& lines);
+
+// The loaded card's record, which the grade history's fingerprint is taken over: a classic
+// card's texts (its 441 bytes), a Unicode card's 1,746 bytes as read.
+std::string loadedCardRecord(const SessionState& s, int card);
+
+// A text of the loaded pack in UTF-8, without its trailing fill: what the grade history
+// names a card by.
+std::string cardTextUtf8(PackKind kind, std::string_view text);
+
+}  // namespace vk

@@ -1,0 +1,152 @@
+// Unicode packs in the real binary: what a terminal shows of Cyrillic and Korean cards, and
+// of them without a UTF-8 locale.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "packs/unicode_record.h"
+#include "pty_terminal.h"
+
+namespace vk::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string unicodeRecord(const std::string& reference, std::array<std::string, 6> lines) {
+    return buildUnicodeRecord(reference, lines).bytes;
+}
+
+const std::string kRussian =
+    unicodeRecord("Ин 3:16", {"Ибо так возлюбил Бог мир,", "что отдал Сына Своего"});
+const std::string kKorean = unicodeRecord("요한 3:16", {"하나님이 세상을 이처럼 사랑하사"});
+
+class UnicodeTerminalTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "vk-e2e-XXXXXX").string();
+        dir_ = ::mkdtemp(pattern.data());
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    void writeFile(const std::string& name, const std::string& bytes) {
+        std::ofstream(dir_ / name, std::ios::binary) << bytes;
+    }
+    std::string readFile(const std::string& name) {
+        std::ifstream in(dir_ / name, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+    void toEditMenu(const std::vector<std::string>& environment = {}) {
+        term_.start(VERSEKIT_BINARY, dir_.string(), environment);
+        ASSERT_TRUE(term_.waitForText(25, 30, "Press Any Key to Continue")) << term_.dump();
+        term_.send("x");
+        ASSERT_TRUE(term_.waitForText(25, 32, "Press Your Selection")) << term_.dump();
+        term_.send("4");
+        ASSERT_TRUE(term_.waitForText(4, 33, "E D I T   M E N U")) << term_.dump();
+    }
+    void review(const std::string& name) {
+        term_.send("3");
+        ASSERT_TRUE(term_.waitUntil([&] {
+            return term_.dump().find("Packet to Search: ") != std::string::npos;
+        })) << term_.dump();
+        term_.send(name + "\r");
+        ASSERT_TRUE(term_.waitForText(16, 33, " EDIT COMMANDS ")) << term_.dump();
+    }
+    // From a review: F1 does not end the editor, the main menu's does.
+    void leave() {
+        term_.send("\x1b");
+        ASSERT_TRUE(term_.waitForText(4, 33, "E D I T   M E N U")) << term_.dump();
+        term_.send("4");
+        ASSERT_TRUE(term_.waitForText(4, 33, "M A I N   M E N U")) << term_.dump();
+        term_.sendF1();
+        EXPECT_EQ(term_.waitExit(), 0);
+    }
+
+    fs::path dir_;
+    PtyTerminal term_;
+};
+
+TEST_F(UnicodeTerminalTest, ACyrillicCardIsListedShownAndCorrected) {
+    writeFile("RUSSIAN.PKU", kRussian);
+    writeFile("JOHN.PAK", std::string(441, ' '));
+    toEditMenu();
+    term_.send("1");
+    ASSERT_TRUE(term_.waitUntil([&] { return term_.row(5).find("<ESC> for MENU") == 0; }))
+        << term_.dump();
+    EXPECT_EQ(term_.text(2, 1, 36), "JOHN    .PAK      RUSSIAN .PKU      ");
+    term_.send("\x1b");
+    ASSERT_TRUE(term_.waitForText(4, 33, "E D I T   M E N U")) << term_.dump();
+    review("RUSSIAN.PKU");
+    EXPECT_EQ(term_.text(5, 4, 32), "1: Reference >> Ин 3:16         ") << term_.dump();
+    EXPECT_EQ(term_.text(6, 4, 29), "2 : Ибо так возлюбил Бог мир,");
+    EXPECT_EQ(term_.text(7, 4, 25), "3 : что отдал Сына Своего");
+    EXPECT_EQ(term_.text(6, 77, 2), " │");  // 70 columns, as a classic line: the frame stays
+    term_.send("e");
+    ASSERT_TRUE(term_.waitUntil([&] {
+        return term_.dump().find("Enter Line Number to Edit >>> ") != std::string::npos;
+    })) << term_.dump();
+    term_.send("3");
+    term_.send("Бог есть любовь\r");
+    ASSERT_TRUE(term_.waitForText(7, 4, "3 : Бог есть любовь  ")) << term_.dump();
+    EXPECT_EQ(readFile("RUSSIAN.PKU"),
+              unicodeRecord("Ин 3:16", {"Ибо так возлюбил Бог мир,", "Бог есть любовь"}));
+    leave();
+}
+
+// Korean takes two columns a syllable on the terminal: the dots after it, the cursor and
+// the line's end stand where the columns say.
+TEST_F(UnicodeTerminalTest, AKoreanCardTakesTwoColumnsASyllable) {
+    toEditMenu();
+    term_.send("2");
+    ASSERT_TRUE(term_.waitUntil([&] {
+        return term_.dump().find("Packet to Edit: ") != std::string::npos;
+    })) << term_.dump();
+    term_.send("HANGUL.PKU\r");
+    ASSERT_TRUE(term_.waitForText(1, 1, "HANGUL.PKU - Scripture Card # 1 ")) << term_.dump();
+    term_.send("요한 3:16");
+    ASSERT_TRUE(term_.waitForText(3, 20, "요한 3:16......")) << term_.dump();
+    EXPECT_EQ(term_.width(3, 20), 2);
+    EXPECT_EQ(term_.width(3, 21), 0);
+    EXPECT_EQ(term_.text(3, 24, 1), " ");
+    EXPECT_EQ(term_.text(3, 34, 2), ". ");
+    EXPECT_EQ(term_.cursor().row, 3);
+    EXPECT_EQ(term_.cursor().column, 29);
+    term_.send("\r하나님이 세상을 이처럼 사랑하사\r\r\r\r\r\r");
+    ASSERT_TRUE(term_.waitForText(11, 1, "Is everything correct ?  (Y/N)?")) << term_.dump();
+    EXPECT_EQ(term_.text(4, 1, 40), "LINE 2 : 하나님이 세상을 이처럼 사랑하사");
+    term_.send("y");
+    ASSERT_TRUE(term_.waitUntil([&] { return term_.row(12).find("Any more verses") == 0; }))
+        << term_.dump();
+    term_.send("n");
+    ASSERT_TRUE(term_.waitForText(4, 33, "E D I T   M E N U")) << term_.dump();
+    EXPECT_EQ(readFile("HANGUL.PKU"), kKorean);
+    review("HANGUL.PKU");
+    EXPECT_EQ(term_.text(5, 4, 31), "1: Reference >> 요한 3:16      ") << term_.dump();
+    EXPECT_EQ(term_.text(6, 4, 35), "2 : 하나님이 세상을 이처럼 사랑하사");
+    leave();
+}
+
+// Without a UTF-8 locale a character outside ASCII shows as "?", a wide one's right half as a
+// space, as the box characters get their plain look-alikes there.
+TEST_F(UnicodeTerminalTest, WithoutUtf8CharactersOutsideAsciiShowAsQuestionMarks) {
+    // libvterm mishandles ncurses' repeat sequence, sent only outside UTF-8: an entry without it.
+    const fs::path terminfo = dir_ / "terminfo";
+    const std::string command = "infocmp -x xterm-256color | sed 's/\\brep=[^,]*,//' | tic -x -o " +
+                                terminfo.string() + " - 2>/dev/null";
+    if (::system(command.c_str()) != 0) GTEST_SKIP() << "infocmp or tic is not available";
+    writeFile("MIXED.PKU", unicodeRecord("Ин 3:16", {"요한 ok"}));
+    toEditMenu({"LC_ALL=C", "LANG=C", "TERMINFO=" + terminfo.string()});
+    review("MIXED.PKU");
+    EXPECT_EQ(term_.text(5, 4, 24), "1: Reference >> ?? 3:16 ") << term_.dump();
+    EXPECT_EQ(term_.text(6, 4, 12), "2 : ? ?  ok ");
+    leave();
+}
+
+}  // namespace
+}  // namespace vk::e2e

@@ -1,0 +1,104 @@
+// A card's texts for the screens, the printout and the history, for either kind of pack.
+#include "packs/card_text.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/grade_history.h"
+#include "platform/unicode_text.h"
+#include "scenario.h"
+
+namespace vk {
+namespace {
+
+TEST(ShownField, StoredTextsAsEveryScreenShowsThem) {
+    const unicode::FieldLimits& reference = kUnicodeReferenceLimits;
+    const unicode::FieldLimits& line = kUnicodeLineLimits;
+    const std::string markedA = "a" + [] {
+        std::string marks;
+        for (int i = 0; i < 139; ++i) marks += "\u0301";
+        return marks;
+    }();
+    struct Case {
+        const char* what;
+        std::string stored;
+        const unicode::FieldLimits& limits;
+        std::string shown;  // without its fill
+    };
+    const Case cases[] = {
+        {"Cyrillic with its fill of bytes", "Ин 3:16" + std::string(51, ' '), reference, "Ин 3:16"},
+        {"Korean, two columns a syllable", "요한 3:16", reference, "요한 3:16"},
+        {"wider than the field", std::string(16, 'x'), reference, std::string(15, 'x')},
+        {"a wide character across the last column", std::string(14, 'x') + "한", reference,
+         std::string(14, 'x')},
+        {"bytes that are not UTF-8", "a\xFF\xC3z", reference, "a\uFFFD\uFFFDz"},
+        {"controls and the separator", "a\tb\\c\x01", line, "a\uFFFDb\uFFFDc\uFFFD"},
+        {"right to left and zero width", "\u05E9\u05DC a\u200Bb", line, "\uFFFD\uFFFD a\uFFFDb"},
+        {"a mark with nothing before it", "\u0301e\u0301", line, "\uFFFDe\u0301"},
+        {"marks up to the field's bytes", markedA + "\x01", line, markedA},
+        {"not in NFC: as stored", "e\u0301", line, "e\u0301"},
+    };
+    for (const Case& c : cases) {
+        const std::string shown = shownField(c.stored, c.limits);
+        const int fill = c.limits.columns - unicode::columnWidth(c.shown);
+        EXPECT_EQ(shown, c.shown + std::string(fill, ' ')) << c.what;
+        EXPECT_EQ(unicode::columnWidth(shown), c.limits.columns) << c.what;
+        EXPECT_FALSE(checkUnicodeField(shown, c.limits)) << c.what;  // its fill is no part of it
+    }
+}
+
+// Loaded, shown, corrected and written back, a Unicode card is the same record byte for byte.
+TEST(CardTexts, AUnicodeRecordComesBackByteForByte) {
+    const std::string record = test::unicodeRecord(
+        "요한 1:1",
+        {"태초에 말씀이 계시니라", "Вначале было Слово", "", "", "", "Ἐν ἀρχῇ ἦν ὁ λόγος"});
+    const CardTexts texts = cardTextsOf(PackKind::Unicode, record);
+    EXPECT_EQ(texts.reference, "요한 1:1" + std::string(7, ' '));
+    EXPECT_EQ(texts.lines[0], "\\태초에 말씀이 계시니라" + std::string(48, ' '));
+    EXPECT_EQ(texts.lines[1], "\\Вначале было Слово" + std::string(52, ' '));
+    EXPECT_EQ(texts.lines[2], "\\" + std::string(70, ' '));
+    std::array<std::string, 6> lines;
+    for (int k = 0; k < 6; ++k) lines[k] = texts.lines[k].substr(1);
+    EXPECT_EQ(recordOf(PackKind::Unicode, texts.reference, lines), record);
+    EXPECT_EQ(cardTextUtf8(PackKind::Unicode, texts.reference), "요한 1:1");
+
+    const std::string classic = test::packRecord("JOHN 1:1", {"In the beginning"});
+    const CardTexts old = cardTextsOf(PackKind::Classic, classic);
+    EXPECT_EQ(old.reference, "JOHN 1:1       ");
+    for (int k = 0; k < 6; ++k) lines[k] = old.lines[k].substr(1);
+    EXPECT_EQ(recordOf(PackKind::Classic, old.reference, lines), classic);
+    EXPECT_EQ(cardTextUtf8(PackKind::Classic, "\x82GLISE   "), "\u00E9GLISE");
+}
+
+// What the editor writes back is always a record the format allows, whatever it read.
+TEST(CardTexts, AFaultyRecordIsWrittenBackAsTheFormatAllows) {
+    std::string record = test::unicodeRecord("REF", {"line"});
+    record.replace(3, 2, "\t\xFF");
+    record.replace(unicodeLineOffset(0) + 5, 3, "\u05D0");
+    const CardTexts texts = cardTextsOf(PackKind::Unicode, record);
+    EXPECT_EQ(texts.reference, "REF\uFFFD\uFFFD" + std::string(10, ' '));
+    std::array<std::string, 6> lines;
+    for (int k = 0; k < 6; ++k) lines[k] = texts.lines[k].substr(1);
+    const std::string written = recordOf(PackKind::Unicode, texts.reference, lines);
+    EXPECT_EQ(written, test::unicodeRecord("REF\uFFFD\uFFFD", {"line\uFFFD"}));
+}
+
+TEST(CardTexts, TheFingerprintOfALoadedCardIsTakenOverItsRecord) {
+    SessionState s;
+    s.cardRef.assign(3, {});
+    s.cardLine.assign(3, {});
+    const std::string classic = test::packRecord("JOHN 3:16", {"For God"});
+    const CardTexts texts = cardTextsOf(PackKind::Classic, classic);
+    s.cardRef[1] = texts.reference;
+    s.cardLine[1] = texts.lines;
+    EXPECT_EQ(loadedCardRecord(s, 1), classic);
+    // A Unicode card's texts are filled to columns, its record to bytes: the record counts.
+    s.packKind = PackKind::Unicode;
+    const std::string unicode = test::unicodeRecord("Ин 3:16", {"Ибо так возлюбил Бог мир"});
+    s.cardRecord.assign(3, {});
+    s.cardRecord[2] = unicode;
+    EXPECT_EQ(loadedCardRecord(s, 2).size(), 1746u);
+    EXPECT_EQ(cardFingerprint(loadedCardRecord(s, 2)), cardFingerprint(unicode));
+}
+
+}  // namespace
+}  // namespace vk
