@@ -42,13 +42,14 @@ std::string shown(const std::string& line) {
 
 void showReference(App& app, const CardText& card) {
     app.ui.setColours(kBlack, kLightGrey);
-    app.ui.writeAt(kReferenceRow, kReferenceColumn, card.reference);
+    app.ui.writeAt(kReferenceRow, kReferenceColumn, card.reference, app.s.cardTextForm());
 }
 
 void showVerseLines(App& app, const CardText& card) {
     app.ui.setColours(kBlack, kLightGrey);
     for (int k = 0; k < kVerseLines; ++k)
-        app.ui.writeAt(kFirstVerseRow + k, kVerseColumn, shown(card.lines[k]));
+        app.ui.writeAt(kFirstVerseRow + k, kVerseColumn, shown(card.lines[k]),
+                       app.s.cardTextForm());
 }
 
 int versesLeft(App& app) {

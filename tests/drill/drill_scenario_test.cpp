@@ -94,6 +94,17 @@ TEST_F(DrillTest, QuestionRevealAndStatusBar) {
     EXPECT_EQ(s.text(4, 33, 17), "M A I N   M E N U");
 }
 
+// A Unicode pack's card is shown as its characters, a wide one in two cells.
+TEST_F(DrillTest, AUnicodeCardIsShownAsItsCharacters) {
+    s.writeFile("MEMORY.PKU", unicodeRecord("요한 3:16", {"하나님이 세상을 이처럼 사랑하사"}));
+    drill("MEMORY.PKU", "2");
+    EXPECT_EQ(s.text(8, 6, 70), "하나님이 세상을 이처럼 사랑하사" + std::string(39, ' '))
+        << s.screenText();
+    EXPECT_EQ(s.text(7, 36, 15), std::string(15, ' '));
+    s.keys(" ");
+    EXPECT_EQ(s.text(7, 36, 15), "요한 3:16" + std::string(6, ' ')) << s.screenText();
+}
+
 TEST_F(DrillTest, VerseToReferenceHidesTheReferenceUntilRevealed) {
     s.writeFile("P.PAK", packOf(1));
     drill("P.PAK", "2");
