@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "packs/pack_record.h"
+#include "packs/unicode_record.h"
 #include "pty_terminal.h"
 
 namespace {
@@ -169,6 +170,13 @@ fs::path makeFolder(const std::string& name) {
     std::ofstream(dir / kFullPack, std::ios::binary) << vk::buildRecord("FULL 1:1", fullCard());
     std::ofstream(dir / ".asoundrc") << "pcm.!default { type file slave.pcm null file \""
                                      << (dir / "tones.raw").string() << "\" format raw }\n";
+    // A Unicode pack of two cards for the review page.
+    std::ofstream review(dir / "REVIEW.PKU", std::ios::binary);
+    review
+        << vk::buildUnicodeRecord("요한 3:16",
+                                  {"하나님이 세상을 이처럼 사랑하사", "독생자를 주셨으니"})
+               .bytes
+        << vk::buildUnicodeRecord("Ин 3:16", {"Ибо так возлюбил Бог мир,", "что отдал Сына"}).bytes;
     return dir;
 }
 
@@ -258,10 +266,40 @@ void runVersekit(Sample& sample, const fs::path& dir) {
     awaitQuiet(term, Steady::now(), term.bytesRead() - 1);
     cpu = std::max(cpu, idleCpuPercent(term));
     for (const char* key : {"J", "O", "H", "N"}) timedKey("key field", key);
+
+    // A Unicode pack: characters typed into its card field, and a review page of its cards.
+    auto finishCard = [&] {
+        term.send("\r\r\r\r\r\r\r");
+        expectText(term, 11, 1, "Is everything correct ?  (Y/N)?");
+        term.send("y");
+        if (!term.waitUntil([&] { return term.row(12).find("Any more verses") == 0; }))
+            throw std::runtime_error("no further card asked for:\n" + term.dump());
+        term.send("n");
+        expectText(term, 4, 33, "E D I T   M E N U");
+    };
+    finishCard();
+    term.send("2");
+    if (!term.waitUntil([&] { return term.dump().find("Packet to Edit: ") != std::string::npos; }))
+        throw std::runtime_error("no pack name prompt:\n" + term.dump());
+    term.send("BENCH.PKU\r");
+    expectText(term, 1, 1, "BENCH.PKU - Scripture Card # 1 ");
+    awaitQuiet(term, Steady::now(), term.bytesRead() - 1);
+    for (const char* key : {"Ж", "л", "한", "글"}) timedKey("key unicode field", key);
+    finishCard();
+    term.send("3");
+    if (!term.waitUntil(
+            [&] { return term.dump().find("Packet to Search: ") != std::string::npos; }))
+        throw std::runtime_error("no pack name prompt:\n" + term.dump());
+    term.send("REVIEW.PKU\r");
+    expectText(term, 16, 33, " EDIT COMMANDS ");
+    awaitQuiet(term, Steady::now(), term.bytesRead() - 1);
+    timedKey("page unicode card", "\x1b[6~");
+    expectText(term, 5, 4, "1: Reference >> Ин 3:16");
     sample.add("cpu", cpu);
     term.signal(SIGTERM);
     term.waitExit();
     fs::remove(dir / "BENCH.PAK");
+    fs::remove(dir / "BENCH.PKU");
 }
 
 // versekit with `option` on the full card: the keys of the answer, and the check and
@@ -349,6 +387,10 @@ int main() {
          keyBudget("key answer"), true},
         {"right first letter (ms)", "key letter", "key small", keyBudget("key letter"), true},
         {"check and reveal of a six-line answer (ms)", "check reveal", "key full", 1.0, true},
+        {"typed character in a Unicode card field (ms)", "key unicode field", "key small",
+         keyBudget("key unicode field"), true},
+        // A whole card drawn anew, as a drill screen draws one: a screen's budget.
+        {"review page of a Unicode card (ms)", "page unicode card", "key full", 1.0, true},
         {"CPU while waiting for a key (%)", "cpu", "cpu", 0.0, true},
     };
     std::printf("%d runs each, alternating; medians\n\n", kRuns);
@@ -367,10 +409,13 @@ int main() {
     }
     std::printf(
         "\ncells changed: title key %d, card field key %d, grade %d, answer field key %d, first "
-        "letter %d, check and reveal %d; tones written: %s\n",
+        "letter %d, check and reveal %d, Unicode field key %d, Unicode review page %d; tones "
+        "written: %s\n",
         ours.cellsChanged["key title"], ours.cellsChanged["key field"],
         ours.cellsChanged["key grade"], ours.cellsChanged["key answer"],
-        ours.cellsChanged["key letter"], ours.cellsChanged["check reveal"], toned ? "yes" : "no");
+        ours.cellsChanged["key letter"], ours.cellsChanged["check reveal"],
+        ours.cellsChanged["key unicode field"], ours.cellsChanged["page unicode card"],
+        toned ? "yes" : "no");
     fs::remove_all(baselineDir);
     fs::remove_all(oursDir);
     return within ? 0 : 1;

@@ -9,6 +9,7 @@
 #include "drill/missed.h"
 #include "drill/score.h"
 #include "drill/typed_answer.h"
+#include "packs/card_text.h"
 #include "packs/pack_record.h"
 #include "platform/cp437.h"
 #include "platform/key_text.h"
@@ -277,10 +278,16 @@ void logGrade(App& app, int card, const std::string& reference,
         event.pack = s.cardOrigin[card].pack;
         event.card = s.cardOrigin[card].card;
     }
-    std::string record = reference;
-    for (const std::string& line : lines) record += line;
-    event.fingerprint = cardFingerprint(record);
-    event.reference = cp437::toUtf8(reference.substr(0, reference.find_last_not_of(' ') + 1));
+    if (s.packKind == PackKind::Unicode) {
+        // The record as read: its 1,746 bytes, not the texts as shown.
+        event.fingerprint = cardFingerprint(loadedCardRecord(s, card));
+        event.reference = cardTextUtf8(s.packKind, reference);
+    } else {
+        std::string record = reference;
+        for (const std::string& line : lines) record += line;
+        event.fingerprint = cardFingerprint(record);
+        event.reference = cp437::toUtf8(reference.substr(0, reference.find_last_not_of(' ') + 1));
+    }
     event.direction = s.drillMode;
     event.kind = s.isRetest() ? GradeKind::Retest : GradeKind::Drill;
     event.grade = grade;

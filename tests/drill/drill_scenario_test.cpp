@@ -94,17 +94,6 @@ TEST_F(DrillTest, QuestionRevealAndStatusBar) {
     EXPECT_EQ(s.text(4, 33, 17), "M A I N   M E N U");
 }
 
-// A Unicode pack's card is shown as its characters, a wide one in two cells.
-TEST_F(DrillTest, AUnicodeCardIsShownAsItsCharacters) {
-    s.writeFile("MEMORY.PKU", unicodeRecord("요한 3:16", {"하나님이 세상을 이처럼 사랑하사"}));
-    drill("MEMORY.PKU", "2");
-    EXPECT_EQ(s.text(8, 6, 70), "하나님이 세상을 이처럼 사랑하사" + std::string(39, ' '))
-        << s.screenText();
-    EXPECT_EQ(s.text(7, 36, 15), std::string(15, ' '));
-    s.keys(" ");
-    EXPECT_EQ(s.text(7, 36, 15), "요한 3:16" + std::string(6, ' ')) << s.screenText();
-}
-
 TEST_F(DrillTest, VerseToReferenceHidesTheReferenceUntilRevealed) {
     s.writeFile("P.PAK", packOf(1));
     drill("P.PAK", "2");
@@ -334,6 +323,24 @@ std::vector<GradeEvent> historyOf(const Scenario& s) {
         if (event) events.push_back(*event);
     }
     return events;
+}
+
+// A Unicode pack's card is shown as its characters, a wide one in two cells, and its grade
+// is kept under the fingerprint of its whole record.
+TEST_F(DrillTest, AUnicodeCardIsShownAsItsCharacters) {
+    const std::string record = unicodeRecord("요한 3:16", {"하나님이 세상을 이처럼 사랑하사"});
+    s.writeFile("MEMORY.PKU", record);
+    drill("MEMORY.PKU", "2");
+    EXPECT_EQ(s.text(8, 6, 70), "하나님이 세상을 이처럼 사랑하사" + std::string(39, ' '))
+        << s.screenText();
+    EXPECT_EQ(s.text(7, 36, 15), std::string(15, ' '));
+    s.keys(" ");
+    EXPECT_EQ(s.text(7, 36, 15), "요한 3:16" + std::string(6, ' ')) << s.screenText();
+    s.keys("1");
+    const std::vector<GradeEvent> events = historyOf(s);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].reference, "요한 3:16");
+    EXPECT_EQ(events[0].fingerprint, cardFingerprint(record));  // the whole 1,746 bytes
 }
 
 TEST_F(DrillTest, EveryGradeOfADrillAndARetestGoesIntoTheHistory) {
