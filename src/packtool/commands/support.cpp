@@ -80,7 +80,21 @@ std::optional<std::vector<Card>> readPack(const std::string& name) {
     return cardsOf(*bytes);
 }
 
-PackParts::PackParts(const std::string& name) : name_(name) {
+PackKind outputKind(const std::string& name) {
+    return packKindOf(name).value_or(PackKind::Classic);
+}
+
+std::optional<PackKind> kindByName(const std::string& name) {
+    return name == kStandardStream ? std::nullopt : packKindOf(name);
+}
+
+PackKind kindByBytes(std::string_view bytes) {
+    return isUnicodePackShaped(bytes) && !isPackShaped(bytes) ? PackKind::Unicode
+                                                              : PackKind::Classic;
+}
+
+PackParts::PackParts(const std::string& name, PackKind kind)
+    : name_(name), recordLength_(static_cast<std::size_t>(recordLength(kind))) {
     gFileInHand = name;
     if (name == kStandardStream) {
         file_ = stdin;
@@ -97,11 +111,11 @@ PackParts::~PackParts() {
 std::optional<std::string_view> PackParts::next() {
     // Parts grow from a few records to a few thousand: a small pack is read without
     // touching more memory than it needs, a large one in few calls.
-    constexpr std::size_t kLargestPart = 4096 * kPackRecordLength;
+    const std::size_t largestPart = 4096 * recordLength_;
     if (!file_) return std::nullopt;
-    firstCard_ = static_cast<int>(bytesRead_ / kPackRecordLength) + 1;
+    firstCard_ = static_cast<int>(bytesRead_ / recordLength_) + 1;
     const std::size_t part =
-        buffer_.empty() ? 8 * kPackRecordLength : std::min(2 * buffer_.size(), kLargestPart);
+        buffer_.empty() ? 8 * recordLength_ : std::min(2 * buffer_.size(), largestPart);
     buffer_.resize(part);
     std::size_t got = 0;
     // A short read is not the end: a pipe gives what it has.
@@ -163,20 +177,32 @@ bool Output::write(std::string_view bytes, bool last) {
     return true;
 }
 
-int writeCards(Output& out, bool append, const std::vector<Card>& cards) {
-    return writeRecords(out, append, packBytes(cards));
+int writeCards(Output& out, bool append, const std::vector<Card>& cards, PackKind kind) {
+    if (kind == PackKind::Classic) return writeRecords(out, append, packBytes(cards));
+    std::string records;
+    records.reserve(cards.size() * kUnicodeRecordLength);
+    for (std::size_t n = 0; n < cards.size(); ++n) {
+        const UnicodeRecordResult record = toUnicodeRecord(cards[n]);
+        if (!record) {
+            report(out.name(), "card " + std::to_string(n + 1) + ": " + record.refusal->message);
+            return kRefused;
+        }
+        records += record.bytes;
+    }
+    return writeRecords(out, append, records, kind);
 }
 
-int writeRecords(Output& out, bool append, std::string_view records) {
-    std::size_t total = records.size() / kPackRecordLength;
+int writeRecords(Output& out, bool append, std::string_view records, PackKind kind) {
+    const auto length = static_cast<std::size_t>(recordLength(kind));
+    std::size_t total = records.size() / length;
     if (append && fileExists(out.name())) {
         const auto old = readInput(out.name());
         if (!old) return kRefused;
-        if (old->size() % kPackRecordLength != 0) {
+        if (old->size() % length != 0) {
             report(out.name(), "not a whole number of records; mend it with repair first");
             return kRefused;
         }
-        total += old->size() / kPackRecordLength;
+        total += old->size() / length;
         if (!out.write(*old + std::string(records))) return kRefused;
     } else if (!out.write(records)) {
         return kRefused;

@@ -53,13 +53,22 @@ bool readPackPieces(const std::string& name, const PieceUse& use);
 // The file being read when memory runs out.
 extern std::string gFileInHand;
 
+// The kind of pack an output's name asks for: classic unless it is *.PKU (standard output
+// included).
+PackKind outputKind(const std::string& name);
+// The kind an input's name says, nothing for standard input and names of neither kind.
+std::optional<PackKind> kindByName(const std::string& name);
+// The kind of a pack whose name does not say: Unicode when its bytes have the shape of a
+// Unicode pack and not that of a classic one, classic otherwise.
+PackKind kindByBytes(std::string_view bytes);
+
 // A pack, or standard input, read a part at a time: whole records each time but for a
 // partial record at the very end, so that a pack of any size is gone through in little
 // memory.
 class PackParts {
   public:
     // Reports and holds no file when it cannot be opened.
-    explicit PackParts(const std::string& name);
+    explicit PackParts(const std::string& name, PackKind kind = PackKind::Classic);
     ~PackParts();
     PackParts(const PackParts&) = delete;
     PackParts& operator=(const PackParts&) = delete;
@@ -73,6 +82,7 @@ class PackParts {
 
   private:
     std::string name_;
+    std::size_t recordLength_;
     std::FILE* file_ = nullptr;
     std::string buffer_;
     std::size_t bytesRead_ = 0;
@@ -106,8 +116,10 @@ class Output {
 };
 
 // Writes new cards to a claimed output, after the cards already there with `append`.
-int writeCards(Output& out, bool append, const std::vector<Card>& cards);
-int writeRecords(Output& out, bool append, std::string_view records);
+int writeCards(Output& out, bool append, const std::vector<Card>& cards,
+               PackKind kind = PackKind::Classic);
+int writeRecords(Output& out, bool append, std::string_view records,
+                 PackKind kind = PackKind::Classic);
 
 // Bytes that grow by appending without ever being copied whole: the C library moves a
 // large block by remapping its pages, so a pack of any size never stands in memory twice
