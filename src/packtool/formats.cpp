@@ -1300,6 +1300,48 @@ void CardWriter::finish(std::string& out) {
     if (format_ == Format::Json) out += first_ ? "[]\n" : "\n]\n";
 }
 
+Card toUnicodeCard(const Card& classic) {
+    Card card{cp437::toUtf8(classic.reference), {}};
+    for (std::size_t k = 0; k < card.lines.size(); ++k)
+        card.lines[k] = cp437::toUtf8(classic.lines[k]);
+    return card;
+}
+
+ClassicCard toClassicCard(const Card& unicode, bool fold) {
+    // As an import of kept lines: the same code page conversion, folding and refusals.
+    ImportOptions options;
+    options.keepLines = true;
+    options.fold = fold;
+    CardBuilder builder(options);
+    auto sourcesOfField = [](std::string_view text, int field) {
+        Sources chars;
+        int column = 1;
+        for (std::size_t k = 0; k < text.size(); ++column) {
+            const utf8::Decoded d = utf8::decodeNext(text.substr(k));
+            if (d.status != utf8::Status::Complete) refuse({field, column}, "invalid UTF-8");
+            chars.push_back({d.codePoint, {field, column}});
+            k += d.length;
+        }
+        return chars;
+    };
+    try {
+        builder.start(
+            builder.convert().glyphsOf(sourcesOfField(unicode.reference, 0), Field::Reference),
+            Place{0, 1});
+        std::vector<std::pair<Glyphs, Place>> kept;
+        for (std::size_t k = 0; k < unicode.lines.size(); ++k) {
+            const int field = static_cast<int>(k) + 1;
+            kept.emplace_back(
+                builder.convert().glyphsOf(sourcesOfField(unicode.lines[k], field), Field::Line),
+                Place{field, 1});
+        }
+        builder.keptLines(kept);
+        return {builder.card(), {}};
+    } catch (Refusal& refusal) {
+        return {std::nullopt, std::move(refusal.error)};
+    }
+}
+
 std::string exportCards(const std::vector<Card>& cards, Format format, bool unicode) {
     std::string out;
     CardWriter writer(format, unicode);

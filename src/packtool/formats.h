@@ -64,6 +64,20 @@ class CardWriter {
 
 std::string exportCards(const std::vector<Card>& cards, Format format, bool unicode = false);
 
+// ---- between the two kinds of pack
+
+// A classic card as a Unicode pack holds it: its texts in UTF-8, which always fit.
+Card toUnicodeCard(const Card& classic);
+
+// A Unicode card as a classic pack holds it, with `fold` the letters code page 437 lacks as
+// their nearest there; without a card, the first character it cannot hold, its place as
+// field (`line`: 0 the reference, 1..6 the verse lines) and column (characters, from 1).
+struct ClassicCard {
+    std::optional<Card> card;
+    InputError error;
+};
+ClassicCard toClassicCard(const Card& unicode, bool fold);
+
 // The format a file name's extension stands for (.tsv, .csv, .json in any letter case);
 // any other name, "-" included, is text.
 Format formatForName(std::string_view fileName);
