@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/cp437.h"
 #include "platform/standard_output.h"
 
 namespace vk::packtool {
@@ -72,6 +73,87 @@ bool readPackPieces(const std::string& name, const PieceUse& use) {
         if (part->empty()) return true;
         use(*part);
     }
+}
+
+bool readPackPieces(const std::string& name,
+                    const std::function<void(std::string_view, PackKind)>& use) {
+    if (const auto kind = kindByName(name)) {
+        PackParts parts(name, *kind);
+        if (!parts.opened()) return false;
+        while (true) {
+            const auto part = parts.next();
+            if (!part) return false;
+            if (part->empty()) return true;
+            use(*part, *kind);
+        }
+    }
+    const auto bytes = readInput(name);
+    if (!bytes) return false;
+    use(*bytes, kindByBytes(*bytes));
+    return true;
+}
+
+std::optional<PackRecords> readPackRecords(const std::string& name) {
+    const auto bytes = readInput(name);
+    if (!bytes) return std::nullopt;
+    PackRecords pack;
+    pack.kind = kindByName(name).value_or(kindByBytes(*bytes));
+    pack.records = recordsOf(*bytes, pack.kind);
+    if (pack.kind == PackKind::Classic) {
+        // Rebuilt from their texts, as the drill reads them: every separator in its place.
+        for (std::string& record : pack.records) record = toRecord(fromRecord(record));
+    } else if (const std::size_t whole = bytes->size() / kUnicodeRecordLength;
+               pack.records.size() > whole) {
+        // A partial last record is completed as a blank record's tail, separators and all.
+        static const std::string kBlank = buildUnicodeRecord("", {}).bytes;
+        const std::size_t present = bytes->size() % kUnicodeRecordLength;
+        pack.records.back().replace(present, std::string::npos, kBlank, present);
+    }
+    return pack;
+}
+
+std::string referenceText(std::string_view record, PackKind kind) {
+    const Card card = fromRecord(record, kind);
+    const std::string text = trimmedRight(card.reference);
+    return kind == PackKind::Unicode ? text : cp437::toUtf8(text);
+}
+
+std::string recordsAs(const PackRecords& pack, const std::string& name, PackKind kind, bool fold,
+                      std::size_t& refused) {
+    std::string bytes;
+    int number = 0;
+    for (const std::string& record : pack.records) {
+        ++number;
+        if (pack.kind == kind) {
+            bytes += record;
+            continue;
+        }
+        const Card card = fromRecord(record, pack.kind);
+        std::optional<std::string> message;
+        if (kind == PackKind::Unicode) {
+            const UnicodeRecordResult made = toUnicodeRecord(toUnicodeCard(card));
+            if (made)
+                bytes += made.bytes;
+            else
+                message = made.refusal->message;
+        } else {
+            const ClassicCard classic = toClassicCard(card, fold);
+            if (classic.card) {
+                bytes += toRecord(*classic.card);
+            } else {
+                const int field = classic.error.line;
+                message = (field == 0 ? std::string("reference")
+                                      : "verse line " + std::to_string(field)) +
+                          ", column " + std::to_string(classic.error.column) + ": " +
+                          classic.error.message;
+            }
+        }
+        if (message) {
+            report(name, "card " + std::to_string(number) + ", " + *message);
+            ++refused;
+        }
+    }
+    return bytes;
 }
 
 std::optional<std::vector<Card>> readPack(const std::string& name) {

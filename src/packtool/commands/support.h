@@ -3,6 +3,7 @@
 // writing outputs safely.
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,27 @@ std::optional<std::vector<Card>> readPack(const std::string& name);
 // piece), so that a command that reads it once never holds all of it; reports and returns
 // false on failure.
 bool readPackPieces(const std::string& name, const PieceUse& use);
+// The same for a pack of either kind, its kind by its name or, when the name does not say,
+// by the shape of its bytes (then read whole).
+bool readPackPieces(const std::string& name,
+                    const std::function<void(std::string_view, PackKind)>& use);
+
+// The records of a pack of either kind, each whole (a partial last one that counts
+// completed with spaces), as they are stored.
+struct PackRecords {
+    PackKind kind = PackKind::Classic;
+    std::vector<std::string> records;
+};
+std::optional<PackRecords> readPackRecords(const std::string& name);
+
+// A card's reference as UTF-8 without its padding.
+std::string referenceText(std::string_view record, PackKind kind);
+
+// The records of a pack in the kind an output asks for: as they are when the kinds agree,
+// converted when not (into a classic pack with `fold` for letters it lacks, each card it
+// cannot hold reported and counted in `refused`).
+std::string recordsAs(const PackRecords& pack, const std::string& name, PackKind kind, bool fold,
+                      std::size_t& refused);
 // The file being read when memory runs out.
 extern std::string gFileInHand;
 
