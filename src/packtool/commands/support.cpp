@@ -119,9 +119,9 @@ std::string referenceText(std::string_view record, PackKind kind) {
 }
 
 std::string recordsAs(const PackRecords& pack, const std::string& name, PackKind kind, bool fold,
-                      std::size_t& refused) {
+                      std::size_t& refused, int firstNumber) {
     std::string bytes;
-    int number = 0;
+    int number = firstNumber - 1;
     for (const std::string& record : pack.records) {
         ++number;
         if (pack.kind == kind) {

@@ -71,7 +71,7 @@ std::string referenceText(std::string_view record, PackKind kind);
 // converted when not (into a classic pack with `fold` for letters it lacks, each card it
 // cannot hold reported and counted in `refused`).
 std::string recordsAs(const PackRecords& pack, const std::string& name, PackKind kind, bool fold,
-                      std::size_t& refused);
+                      std::size_t& refused, int firstNumber = 1);
 // The file being read when memory runs out.
 extern std::string gFileInHand;
 
