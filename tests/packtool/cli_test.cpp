@@ -475,6 +475,30 @@ TEST_F(PackToolTest, ConvertTurnsAClassicPackIntoAUnicodeOneAndBack) {
     EXPECT_EQ(run({"convert", "S.PAK", "-o", "T.PAK"}).status, 2);  // one kind to itself
 }
 
+TEST_F(PackToolTest, TheOtherCommandsWorkOnUnicodePacksAndWriteTheKindOfTheirOutput) {
+    const std::string korean = unicodeRecord("요한복음 3:16", {"하나님이"});
+    const std::string spanish = unicodeRecord("Salmo 23:1", {"JEHOVÁ"});
+    write("U.PKU", korean + spanish);
+    write("C.PAK", record("A 1:1", {"first"}));
+    EXPECT_EQ(run({"list", "U.PKU"}).out, "1\t요한복음 3:16\n2\tSalmo 23:1\n");
+    EXPECT_EQ(run({"check", "U.PKU"}).out, "U.PKU: 2 cards, no faults\n");
+    ASSERT_EQ(run({"merge", "-o", "ALL.PKU", "C.PAK", "U.PKU"}).status, 0);
+    EXPECT_EQ(read("ALL.PKU"), unicodeRecord("A 1:1", {"first"}) + korean + spanish);
+    // Into a classic pack, Korean is refused even with --fold.
+    EXPECT_EQ(run({"merge", "--fold", "-o", "ALL.PAK", "C.PAK", "U.PKU"}).status, 1);
+    EXPECT_FALSE(exists("ALL.PAK"));
+    ASSERT_EQ(run({"delete", "ALL.PKU", "2"}).status, 0);
+    ASSERT_EQ(run({"merge", "--fold", "-o", "ALL.PAK", "ALL.PKU"}).status, 0);
+    EXPECT_EQ(read("ALL.PAK"), record("A 1:1", {"first"}) + record("Salmo 23:1", {"JEHOVA"}));
+    // A byte that is not UTF-8 is a fault of its card.
+    std::string damaged = korean;
+    damaged[61] = '\xFF';
+    write("D.PKU", damaged);
+    Outcome checked = run({"check", "D.PKU"});
+    EXPECT_EQ(checked.status, 1);
+    EXPECT_EQ(checked.out, "D.PKU: card 1, line 1: 3 bytes of invalid UTF-8 (shown as U+FFFD)\n");
+}
+
 TEST_F(PackToolTest, CheckAndRepairADamagedPack) {
     std::string damaged = record("GOOD 1:1", {"fine"}) + record("BAD 2:2", {"a\x07"
                                                                             "b"});
