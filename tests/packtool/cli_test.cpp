@@ -835,6 +835,15 @@ TEST_F(PackToolTest, VersesFromAnInstalledBible) {
 
 const std::string kSpanish = "spaRV1909eb.conf";
 
+// Debian's Spanish Bible has letters code page 437 lacks: a Unicode pack keeps them.
+TEST_F(PackToolTest, VersesIntoAUnicodePackKeepEveryLetter) {
+    environment_ = {"SWORD_PATH=" + bibleFolder({kSpanish})};
+    ASSERT_EQ(run({"verses", "Salmos 23:1", "-o", "S.PKU"}).status, 0);
+    EXPECT_EQ(read("S.PKU"),
+              unicodeRecord("SAL 23:1", {"Salmo de David. JEHOVÁ es mi pastor; nada me faltará."}));
+    EXPECT_EQ(run({"verses", "Salmos 23:1", "-o", "S.PAK"}).status, 1);
+}
+
 // The references and texts of the three Bibles Debian has, one case a row: what versekit-pack
 // says (the start of its standard error, or of each card as tsv) and its exit status.
 TEST_F(PackToolTest, ReferencesInTheInstalledBibles) {
