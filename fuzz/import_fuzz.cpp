@@ -63,6 +63,47 @@ void checkReadBack(const std::vector<Card>& cards, Format format, bool keepLines
     check(vk::packtool::packBytes(back.cards) == vk::packtool::packBytes(cards));
 }
 
+// A classic card goes into a Unicode pack and back unchanged.
+void checkBetweenKinds(const std::vector<Card>& cards) {
+    for (const Card& card : cards) {
+        const Card unicode = vk::packtool::toUnicodeCard(card);
+        check(static_cast<bool>(vk::packtool::toUnicodeRecord(unicode)));
+        const vk::packtool::ClassicCard back = vk::packtool::toClassicCard(unicode, false);
+        check(back.card && vk::packtool::toRecord(*back.card) == vk::packtool::toRecord(card));
+    }
+}
+
+std::string unicodeBytes(const std::vector<Card>& cards) {
+    std::string bytes;
+    for (const Card& card : cards) {
+        const auto record = vk::packtool::toUnicodeRecord(card);
+        check(static_cast<bool>(record));
+        bytes += record.bytes;
+    }
+    return bytes;
+}
+
+// Into a Unicode pack: every card accepted builds its record, and comes back from json and
+// from a record of the other kind as it was.
+void checkUnicode(std::string_view input, Format format, bool keepLines) {
+    ImportOptions options{format, keepLines};
+    options.unicode = true;
+    const ImportResult result = importCards(input, options);
+    for (const auto& error : result.errors) check(!error.message.empty());
+    const std::string bytes = unicodeBytes(result.cards);
+    ImportOptions json{Format::Json, true};
+    json.unicode = true;
+    const ImportResult back = importCards(exportCards(result.cards, Format::Json, true), json);
+    check(back.errors.empty() && unicodeBytes(back.cards) == bytes);
+    for (const Card& card : result.cards) {
+        const vk::packtool::ClassicCard classic = vk::packtool::toClassicCard(card, true);
+        if (classic.card)
+            check(classic.card->reference.size() <= vk::kReferenceWidth);
+        else
+            check(!classic.error.message.empty());
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -84,6 +125,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     continue;
                 }
                 for (const Card& card : result.cards) checkCard(card, upper);
+                if (setting == 0) {
+                    checkBetweenKinds(result.cards);
+                    checkUnicode(input, format, keepLines);
+                }
                 for (Format out :
                      {Format::Text, Format::Tsv, Format::Csv, Format::Json, Format::Crib})
                     exportCards(result.cards, out);

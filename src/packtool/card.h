@@ -1,6 +1,7 @@
 #pragma once
-// A card as versekit-pack handles it: code page 437 texts without the record's padding
-// and separators. The record layout itself is the program's own (packs/pack_record.h).
+// A card as versekit-pack handles it: texts without the record's separators, code page 437
+// for a classic pack, UTF-8 for a Unicode one. The record layouts are the program's own
+// (packs/pack_record.h, packs/unicode_record.h).
 #include <array>
 #include <cstdint>
 #include <string>
@@ -8,12 +9,13 @@
 #include <vector>
 
 #include "packs/pack_record.h"
+#include "packs/unicode_record.h"
 
 namespace vk::packtool {
 
 struct Card {
-    std::string reference;             // code page 437, at most 15 characters
-    std::array<std::string, 6> lines;  // code page 437, at most 70 characters each
+    std::string reference;             // at most 15 characters (columns)
+    std::array<std::string, 6> lines;  // at most 70 characters (columns) each
 };
 
 // The 441-byte record of a card, filled with spaces.
@@ -32,16 +34,32 @@ inline Card fromRecord(std::string_view record) {
 // The records of a pack as the program counts them: a partial last record of 221 bytes
 // or more is a card (its missing part read as spaces), a shorter one is not. Each is a
 // whole 441-byte record, as the program reads it.
-inline std::vector<std::string> recordsOf(std::string_view pack) {
+inline std::vector<std::string> recordsOf(std::string_view pack,
+                                          PackKind kind = PackKind::Classic) {
     std::vector<std::string> records;
-    const std::int64_t count = recordCount(static_cast<std::int64_t>(pack.size()));
+    const std::int64_t count = recordCount(kind, static_cast<std::int64_t>(pack.size()));
+    const auto length = static_cast<std::size_t>(recordLength(kind));
     for (std::int64_t n = 0; n < count; ++n) {
-        const std::size_t offset = static_cast<std::size_t>(n) * kPackRecordLength;
-        std::string record(pack.substr(offset, kPackRecordLength));
-        record.resize(kPackRecordLength, ' ');
+        const std::size_t offset = static_cast<std::size_t>(n) * length;
+        std::string record(pack.substr(offset, length));
+        record.resize(length, ' ');
         records.push_back(std::move(record));
     }
     return records;
+}
+
+// The record of a Unicode card, or what its first field refuses (a Card from an import
+// into a Unicode pack has been checked already).
+inline UnicodeRecordResult toUnicodeRecord(const Card& card) {
+    return buildUnicodeRecord(card.reference, card.lines);
+}
+
+// The card of a record of either kind; bytes of a Unicode record that are not UTF-8 read
+// as U+FFFD.
+inline Card fromRecord(std::string_view record, PackKind kind) {
+    if (kind == PackKind::Classic) return fromRecord(record);
+    UnicodeRecord fields = UnicodeRecord::fromBytes(record);
+    return Card{std::move(fields.reference), std::move(fields.lines)};
 }
 
 inline std::vector<Card> cardsOf(std::string_view pack) {

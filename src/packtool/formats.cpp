@@ -10,14 +10,14 @@
 #include <span>
 #include <utility>
 
+#include "packs/unicode_record.h"
 #include "platform/cp437.h"
+#include "platform/unicode_text.h"
 #include "platform/utf8.h"
 
 namespace vk::packtool {
 namespace {
 
-constexpr std::size_t kReferenceLimit = static_cast<std::size_t>(kReferenceWidth);
-constexpr std::size_t kLineLimit = static_cast<std::size_t>(kVerseWidth);
 constexpr std::size_t kLineCount = 6;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr char32_t kNoBreakSpace = 0xA0;
@@ -35,9 +35,10 @@ struct Source {
     Place place;
 };
 
-// A code page 437 byte on its way into a record, with the place it came from.
+// A character on its way into a record, with the place it came from: a code page 437 byte
+// for a classic pack, a code point for a Unicode one.
 struct Glyph {
-    char code;
+    char32_t code;
     Place place;
 };
 
@@ -59,6 +60,24 @@ std::string codePointName(char32_t code) {
     char name[16];
     std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code));
     return name;
+}
+
+void appendUtf8(std::string& out, char32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
 }
 
 char lowerAscii(char c) {
@@ -243,18 +262,22 @@ class Converter {
     void append(const Source& c, Field field, Glyphs& out) const {
         char32_t code = c.code;
         if (code >= 0x20 && code < 0x7F && code != static_cast<char32_t>(kLineSeparator)) {
-            out.push_back({static_cast<char>(code), c.place});
+            out.push_back({code, c.place});
             return;
         }
         if (code == '\t' && field != Field::Reference) code = ' ';
         if ((code == '\n' || code == '\r') && field == Field::Verse) code = ' ';
+        if (options_.unicode) {
+            appendUnicode(code, c.place, out);
+            return;
+        }
         // Kept lines take the code page's no-break space back as the byte it came from.
         if (code == kNoBreakSpace && options_.keepLines) {
-            out.push_back({kNoBreakSpaceByte, c.place});
+            out.push_back({static_cast<unsigned char>(kNoBreakSpaceByte), c.place});
             return;
         }
         if (const std::string_view plain = plainForm(code); !plain.empty()) {
-            for (char p : plain) out.push_back({p, c.place});
+            for (char p : plain) out.push_back({static_cast<unsigned char>(p), c.place});
             return;
         }
         std::optional<std::uint8_t> byte = cp437::fromUnicode(code);
@@ -272,7 +295,21 @@ class Converter {
         }
         if (*byte == static_cast<std::uint8_t>(kLineSeparator))
             refuse(c.place, "\"\\\" cannot be stored in a pack");
-        out.push_back({static_cast<char>(*byte), c.place});
+        out.push_back({*byte, c.place});
+    }
+
+    // A Unicode pack keeps every character its fields allow as it is; what a field refuses
+    // is refused where it stands. A combining mark is looked at with its field, where it
+    // has the character before it.
+    static void appendUnicode(char32_t code, Place place, Glyphs& out) {
+        if (!unicode::isCombiningMark(code)) {
+            std::string text;
+            appendUtf8(text, code);
+            constexpr unicode::FieldLimits kOneCharacter{"character", 2, 4};
+            if (const auto refusal = unicode::checkField(text, kOneCharacter))
+                refuse(place, refusal->message);
+        }
+        out.push_back({code, place});
     }
 
     const ImportOptions& options_;
@@ -282,13 +319,42 @@ void trimRight(Glyphs& glyphs) {
     while (!glyphs.empty() && glyphs.back().code == ' ') glyphs.pop_back();
 }
 
-void appendBytes(std::string& out, const Glyphs& glyphs, std::size_t from, std::size_t to) {
-    for (std::size_t k = from; k < std::min(to, glyphs.size()); ++k) out += glyphs[k].code;
+// Columns a glyph takes: a code page 437 byte one, a code point as a terminal shows it.
+int columnsOf(const Glyph& glyph, bool unicode) {
+    return unicode ? unicode::codePointWidth(glyph.code) : 1;
 }
 
-std::string bytesOf(const Glyphs& glyphs, std::size_t from = 0, std::size_t to = SIZE_MAX) {
+// The first glyph past `limit` columns, or the end.
+std::size_t firstPast(const Glyphs& glyphs, std::size_t from, std::size_t to, int limit,
+                      bool unicode) {
+    int used = 0;
+    for (std::size_t k = from; k < to; ++k) {
+        used += columnsOf(glyphs[k], unicode);
+        if (used > limit) return k;
+    }
+    return to;
+}
+
+int columnsOf(const Glyphs& glyphs, std::size_t from, std::size_t to, bool unicode) {
+    int used = 0;
+    for (std::size_t k = from; k < std::min(to, glyphs.size()); ++k)
+        used += columnsOf(glyphs[k], unicode);
+    return used;
+}
+
+void appendBytes(std::string& out, const Glyphs& glyphs, std::size_t from, std::size_t to,
+                 bool unicode) {
+    for (std::size_t k = from; k < std::min(to, glyphs.size()); ++k) {
+        if (unicode)
+            appendUtf8(out, glyphs[k].code);
+        else
+            out += static_cast<char>(glyphs[k].code);
+    }
+}
+
+std::string bytesOf(const Glyphs& glyphs, bool unicode) {
     std::string bytes;
-    appendBytes(bytes, glyphs, from, to);
+    appendBytes(bytes, glyphs, 0, glyphs.size(), unicode);
     return bytes;
 }
 
@@ -305,12 +371,17 @@ class CardBuilder {
     // `where` stands for the card when a refusal has no character to point at.
     void start(Glyphs reference, Place where) {
         trimRight(reference);
-        if (reference.size() > kReferenceLimit)
-            refuse(reference[kReferenceLimit].place, "reference longer than 15 characters");
+        const bool unicode = options_.unicode;
+        if (const std::size_t past =
+                firstPast(reference, 0, reference.size(), kReferenceWidth, unicode);
+            past < reference.size())
+            refuse(reference[past].place, unicode ? "reference wider than 15 columns"
+                                                  : "reference longer than 15 characters");
         if (reference.empty() && !options_.keepLines) refuse(where, "empty reference");
         card_ = Card{};
-        card_.reference = bytesOf(reference);
-        if (options_.upper)
+        where_ = where;
+        card_.reference = bytesOf(reference, unicode);
+        if (options_.upper && !unicode)
             for (char& c : card_.reference) c = upperCase437(c);
     }
 
@@ -320,18 +391,25 @@ class CardBuilder {
             if (k == kLineCount) refuse(lines[k].second, "verse longer than six lines");
             Glyphs& line = lines[k].first;
             trimRight(line);
-            if (line.size() > kLineLimit)
-                refuse(line[kLineLimit].place, "verse line longer than 70 characters");
-            card_.lines[k] = bytesOf(line);
+            const bool unicode = options_.unicode;
+            if (const std::size_t past = firstPast(line, 0, line.size(), kVerseWidth, unicode);
+                past < line.size())
+                refuse(line[past].place, unicode ? "verse line wider than 70 columns"
+                                                 : "verse line longer than 70 characters");
+            card_.lines[k] = bytesOf(line, unicode);
         }
     }
 
     // Wraps at word boundaries: as many words as fit on each line, a word too long for
     // any line cut into line-long pieces.
     void wrapped(const Glyphs& verse, Place where) {
-        std::size_t used = 0;  // lines
-        auto startLine = [&used](Place at) {
-            if (used == kLineCount) refuse(at, "verse longer than six lines of 70 characters");
+        const bool unicode = options_.unicode;
+        std::size_t used = 0;                   // lines
+        std::array<int, kLineCount> columns{};  // of each line
+        auto startLine = [&used, unicode](Place at) {
+            if (used == kLineCount)
+                refuse(at, unicode ? "verse longer than six lines of 70 columns"
+                                   : "verse longer than six lines of 70 characters");
             ++used;
         };
         std::size_t k = 0;
@@ -342,15 +420,20 @@ class CardBuilder {
             }
             std::size_t end = k;
             while (end < verse.size() && verse[end].code != ' ') ++end;
-            const std::size_t length = end - k;
-            if (used > 0 && card_.lines[used - 1].size() + 1 + length <= kLineLimit) {
+            const int length = columnsOf(verse, k, end, unicode);
+            if (used > 0 && columns[used - 1] + 1 + length <= kVerseWidth) {
                 card_.lines[used - 1] += ' ';
-                appendBytes(card_.lines[used - 1], verse, k, end);
+                appendBytes(card_.lines[used - 1], verse, k, end, unicode);
+                columns[used - 1] += 1 + length;
             } else {
-                for (std::size_t piece = k; piece < end; piece += kLineLimit) {
+                // A piece ends before the character that does not fit; a mark takes no
+                // column and stays with the character before it.
+                for (std::size_t piece = k; piece < end;) {
+                    const std::size_t next = firstPast(verse, piece, end, kVerseWidth, unicode);
                     startLine(verse[piece].place);
-                    appendBytes(card_.lines[used - 1], verse, piece,
-                                std::min(end, piece + kLineLimit));
+                    appendBytes(card_.lines[used - 1], verse, piece, next, unicode);
+                    columns[used - 1] = columnsOf(verse, piece, next, unicode);
+                    piece = next;
                 }
             }
             k = end;
@@ -358,12 +441,26 @@ class CardBuilder {
         if (used == 0 && !options_.keepLines) refuse(where, "empty verse");
     }
 
-    Card card() { return std::move(card_); }
+    // The card made; the texts of a Unicode card in NFC, and refused as a whole when NFC or
+    // its marks leave a field more than it holds.
+    Card card() {
+        if (options_.unicode) {
+            card_.reference = unicode::toNfc(card_.reference);
+            for (std::string& line : card_.lines) line = unicode::toNfc(line);
+            if (const auto refusal = checkUnicodeField(card_.reference, kUnicodeReferenceLimits))
+                refuse(where_, refusal->message);
+            for (const std::string& line : card_.lines)
+                if (const auto refusal = checkUnicodeField(line, kUnicodeLineLimits))
+                    refuse(where_, refusal->message);
+        }
+        return std::move(card_);
+    }
 
   private:
     const ImportOptions& options_;
     Converter convert_;
     Card card_;
+    Place where_;
 };
 
 // Reads a card with `read` and hands it on, or hands on why it was refused; false when
@@ -977,17 +1074,18 @@ void importJson(std::string_view utf8, const ImportOptions& options, CardSink& s
 
 // ---- writing
 
-std::string trimmedUtf8(std::string_view bytes) {
-    std::string text = cp437::toUtf8(bytes);
+// A field's text as UTF-8 without its padding: a Unicode card's is UTF-8 already.
+std::string trimmedUtf8(std::string_view bytes, bool unicode) {
+    std::string text = unicode ? std::string(bytes) : cp437::toUtf8(bytes);
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
 }
 
 // The verse on one line, as tsv and csv hold it.
-std::string oneLineVerse(const Card& card) {
+std::string oneLineVerse(const Card& card, bool unicode) {
     std::string verse;
     for (const std::string& line : card.lines) {
-        std::string text = trimmedUtf8(line);
+        std::string text = trimmedUtf8(line, unicode);
         text.erase(0, text.find_first_not_of(' '));
         if (!text.empty()) verse.append(verse.empty() ? "" : " ").append(text);
     }
@@ -1011,21 +1109,32 @@ bool isLetterOrDigit(std::uint8_t byte) {
 
 // "(Jesus)" -> "(J)", "world." -> "w.", "don't" -> "d": the word's first letter inside
 // the punctuation around it; a word without letters stays whole.
-void appendCribWord(std::string& crib, std::string_view word) {
-    auto letter = [](char c) { return isLetterOrDigit(static_cast<std::uint8_t>(c)); };
+// In UTF-8 every byte of a character outside ASCII is taken as part of a letter: the first
+// letter is then that whole character with its marks.
+void appendCribWord(std::string& crib, std::string_view word, bool unicode) {
+    auto letter = [unicode](char c) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        return (unicode && byte >= 0x80) || isLetterOrDigit(byte);
+    };
     const auto first = std::find_if(word.begin(), word.end(), letter);
     if (first == word.end()) {
         crib += word;
         return;
     }
     const auto last = std::find_if(word.rbegin(), word.rend(), letter).base();
-    crib.append(word.begin(), first + 1);
+    std::size_t length = 1;
+    if (unicode && static_cast<std::uint8_t>(*first) >= 0x80) {
+        const auto units =
+            unicode::displayUnits(word.substr(static_cast<std::size_t>(first - word.begin())));
+        if (!units.empty()) length = units.front().length;
+    }
+    crib.append(word.begin(), first + static_cast<std::ptrdiff_t>(length));
     crib.append(last, word.end());
 }
 
 // Words are cut at spaces, and at dashes of two hyphens or more, which stand between
 // words ("sin--and" -> "s--a"); one hyphen joins the parts of a word.
-std::string cribLine(std::string_view line) {
+std::string cribLine(std::string_view line, bool unicode) {
     std::string crib;
     std::size_t k = 0;
     while (k < line.size()) {
@@ -1040,12 +1149,12 @@ std::string cribLine(std::string_view line) {
         for (;;) {
             std::size_t dash = word.find("--");
             if (dash == std::string_view::npos) {
-                appendCribWord(crib, word);
+                appendCribWord(crib, word, unicode);
                 break;
             }
             std::size_t after = dash;
             while (after < word.size() && word[after] == '-') ++after;
-            appendCribWord(crib, word.substr(0, dash));
+            appendCribWord(crib, word.substr(0, dash), unicode);
             crib.append(word.substr(dash, after - dash));
             word.remove_prefix(after);
         }
@@ -1144,41 +1253,42 @@ void CardWriter::add(const Card& card, std::string& out) {
         case Format::Text:
         case Format::Crib: {
             if (!first) out += '\n';
-            out.append(trimmedUtf8(card.reference)).append("\n");
+            out.append(trimmedUtf8(card.reference, unicode_)).append("\n");
             if (format_ == Format::Crib) {
                 for (const std::string& line : card.lines)
-                    if (const std::string crib = trimmedUtf8(cribLine(line)); !crib.empty())
+                    if (const std::string crib = trimmedUtf8(cribLine(line, unicode_), unicode_);
+                        !crib.empty())
                         out.append(crib).append("\n");
                 return;
             }
             std::size_t used = card.lines.size();
-            while (used > 0 && trimmedUtf8(card.lines[used - 1]).empty()) --used;
+            while (used > 0 && trimmedUtf8(card.lines[used - 1], unicode_).empty()) --used;
             for (std::size_t k = 0; k < used; ++k)
-                out.append(trimmedUtf8(card.lines[k])).append("\n");
+                out.append(trimmedUtf8(card.lines[k], unicode_)).append("\n");
             return;
         }
         case Format::Tsv: {
-            const std::string reference = trimmedUtf8(card.reference);
-            const std::string verse = oneLineVerse(card);
+            const std::string reference = trimmedUtf8(card.reference, unicode_);
+            const std::string verse = oneLineVerse(card, unicode_);
             // A first card that reads as the header line would be skipped on import.
             if (first && readsAsHeader(reference, verse)) out += "reference\tverse\n";
             out.append(reference).append("\t").append(verse).append("\n");
             return;
         }
         case Format::Csv: {
-            const std::string reference = trimmedUtf8(card.reference);
-            const std::string verse = oneLineVerse(card);
+            const std::string reference = trimmedUtf8(card.reference, unicode_);
+            const std::string verse = oneLineVerse(card, unicode_);
             if (first && readsAsHeader(reference, verse)) out += "reference,verse\r\n";
             out.append(csvField(reference)).append(",").append(csvField(verse)).append("\r\n");
             return;
         }
         case Format::Json: {
             out += first ? "[\n  {\n    \"reference\": " : ",\n  {\n    \"reference\": ";
-            appendJsonString(out, trimmedUtf8(card.reference));
+            appendJsonString(out, trimmedUtf8(card.reference, unicode_));
             out += ",\n    \"lines\": [";
             for (std::size_t k = 0; k < card.lines.size(); ++k) {
                 out += k == 0 ? "\n      " : ",\n      ";
-                appendJsonString(out, trimmedUtf8(card.lines[k]));
+                appendJsonString(out, trimmedUtf8(card.lines[k], unicode_));
             }
             out += "\n    ]\n  }";
             return;
@@ -1190,9 +1300,51 @@ void CardWriter::finish(std::string& out) {
     if (format_ == Format::Json) out += first_ ? "[]\n" : "\n]\n";
 }
 
-std::string exportCards(const std::vector<Card>& cards, Format format) {
+Card toUnicodeCard(const Card& classic) {
+    Card card{cp437::toUtf8(classic.reference), {}};
+    for (std::size_t k = 0; k < card.lines.size(); ++k)
+        card.lines[k] = cp437::toUtf8(classic.lines[k]);
+    return card;
+}
+
+ClassicCard toClassicCard(const Card& unicode, bool fold) {
+    // As an import of kept lines: the same code page conversion, folding and refusals.
+    ImportOptions options;
+    options.keepLines = true;
+    options.fold = fold;
+    CardBuilder builder(options);
+    auto sourcesOfField = [](std::string_view text, int field) {
+        Sources chars;
+        int column = 1;
+        for (std::size_t k = 0; k < text.size(); ++column) {
+            const utf8::Decoded d = utf8::decodeNext(text.substr(k));
+            if (d.status != utf8::Status::Complete) refuse({field, column}, "invalid UTF-8");
+            chars.push_back({d.codePoint, {field, column}});
+            k += d.length;
+        }
+        return chars;
+    };
+    try {
+        builder.start(
+            builder.convert().glyphsOf(sourcesOfField(unicode.reference, 0), Field::Reference),
+            Place{0, 1});
+        std::vector<std::pair<Glyphs, Place>> kept;
+        for (std::size_t k = 0; k < unicode.lines.size(); ++k) {
+            const int field = static_cast<int>(k) + 1;
+            kept.emplace_back(
+                builder.convert().glyphsOf(sourcesOfField(unicode.lines[k], field), Field::Line),
+                Place{field, 1});
+        }
+        builder.keptLines(kept);
+        return {builder.card(), {}};
+    } catch (Refusal& refusal) {
+        return {std::nullopt, std::move(refusal.error)};
+    }
+}
+
+std::string exportCards(const std::vector<Card>& cards, Format format, bool unicode) {
     std::string out;
-    CardWriter writer(format);
+    CardWriter writer(format, unicode);
     for (const Card& card : cards) writer.add(card, out);
     writer.finish(out);
     return out;

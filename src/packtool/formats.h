@@ -17,6 +17,9 @@ struct ImportOptions {
     bool keepLines = false;  // take the verse lines as they stand instead of wrapping them
     bool upper = false;      // upper-case the references
     bool fold = false;       // a letter code page 437 lacks becomes its nearest letter there
+    // Cards for a Unicode pack: texts in UTF-8 (NFC), fields measured in columns, every
+    // character kept that the pack allows (`fold` has no use there).
+    bool unicode = false;
 };
 
 // Where an import hands what it reads, in the order of the input.
@@ -47,17 +50,33 @@ ImportResult importCards(std::string_view utf8, const ImportOptions& options);
 // exported without holding its text whole.
 class CardWriter {
   public:
-    explicit CardWriter(Format format) : format_(format) {}
+    // `unicode`: the cards' texts are UTF-8, as a Unicode pack holds them, not code page 437.
+    explicit CardWriter(Format format, bool unicode = false) : format_(format), unicode_(unicode) {}
     void add(const Card& card, std::string& out);
     // What ends the text (json's closing bracket); call once, after the last card.
     void finish(std::string& out);
 
   private:
     Format format_;
+    bool unicode_;
     bool first_ = true;
 };
 
-std::string exportCards(const std::vector<Card>& cards, Format format);
+std::string exportCards(const std::vector<Card>& cards, Format format, bool unicode = false);
+
+// ---- between the two kinds of pack
+
+// A classic card as a Unicode pack holds it: its texts in UTF-8, which always fit.
+Card toUnicodeCard(const Card& classic);
+
+// A Unicode card as a classic pack holds it, with `fold` the letters code page 437 lacks as
+// their nearest there; without a card, the first character it cannot hold, its place as
+// field (`line`: 0 the reference, 1..6 the verse lines) and column (characters, from 1).
+struct ClassicCard {
+    std::optional<Card> card;
+    InputError error;
+};
+ClassicCard toClassicCard(const Card& unicode, bool fold);
 
 // The format a file name's extension stands for (.tsv, .csv, .json in any letter case);
 // any other name, "-" included, is text.

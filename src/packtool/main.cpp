@@ -32,9 +32,9 @@ using SetUp = void (*)(CLI::App&, Context&);
 constexpr std::pair<std::string_view, SetUp> kCommands[] = {
     {"import", setUpImport}, {"export", setUpExport}, {"check", setUpCheck},
     {"repair", setUpRepair}, {"list", setUpList},     {"split", setUpSplit},
-    {"merge", setUpMerge},   {"delete", setUpDelete}, {"bibles", setUpBibles},
-    {"verses", setUpVerses}, {"due", setUpDue},       {"stats", setUpStats},
-    {"help", setUpHelp},
+    {"merge", setUpMerge},   {"delete", setUpDelete}, {"convert", setUpConvert},
+    {"bibles", setUpBibles}, {"verses", setUpVerses}, {"due", setUpDue},
+    {"stats", setUpStats},   {"help", setUpHelp},
 };
 
 // The command named on the command line: its first word that is no option (the program's

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "packs/unicode_record.h"
+
 namespace vk::packtool {
 
 struct Finding {
@@ -26,11 +28,15 @@ struct Finding {
 // with the column of every one.
 // A pack read in pieces is checked a piece at a time: `bytes` then starts at card
 // `firstCard`, and every piece but the last is a whole number of records.
-std::vector<Finding> checkPack(std::string_view bytes, int firstCard = 1);
+// A Unicode pack's fields are checked as its fields are built: invalid UTF-8 and whatever
+// else such a field refuses is a fault too.
+std::vector<Finding> checkPack(std::string_view bytes, int firstCard = 1,
+                               PackKind kind = PackKind::Classic);
 
 // The same for a part of a pack read in parts: whole records from card `firstCard` on, a
 // partial record only at the end of the last part.
-void checkRecords(std::string_view bytes, int firstCard, std::vector<Finding>& out);
+void checkRecords(std::string_view bytes, int firstCard, std::vector<Finding>& out,
+                  PackKind kind = PackKind::Classic);
 
 // "card N, reference: message", "card N, line L: message" or "card N: message", with
 // "warning: " before a warning's message.
@@ -45,6 +51,7 @@ struct RepairResult {
 // partial last record completed as a blank record's tail when the drill reads it as a card
 // and dropped when it does not. Blank references and "\" in texts are left as they are, so
 // a pack without any other fault comes back unchanged and without changes.
-RepairResult repairPack(std::string_view bytes);
+// A Unicode pack's bytes that are not UTF-8 are left as they are.
+RepairResult repairPack(std::string_view bytes, PackKind kind = PackKind::Classic);
 
 }  // namespace vk::packtool

@@ -118,6 +118,7 @@ PassageCard passageCard(std::span<const Verse> verses, const CardStyle& style) {
     ImportOptions options;
     options.format = Format::Json;
     options.fold = style.fold;
+    options.unicode = style.unicode;
     ImportResult result = importCards(json, options);
     if (!result.errors.empty()) return {std::nullopt, result.errors.front().message};
     if (result.cards.size() != 1) return {std::nullopt, "no text"};
@@ -136,7 +137,8 @@ PassageCards passageCards(std::span<const Verse> verses, const CardStyle& style,
     // characters ("JOHN 21:25-ACTS 1:1"); fewer verses may fit.
     auto overflows = [](const std::string& error) {
         return error.rfind("verse longer than six lines", 0) == 0 ||
-               error.rfind("reference longer than", 0) == 0;
+               error.rfind("reference longer than", 0) == 0 ||
+               error.rfind("reference wider than", 0) == 0;
     };
     if (!split) {
         PassageCard card = passageCard(verses, style);

@@ -31,6 +31,7 @@ std::string plainVerseText(const std::vector<std::string>& verses);
 struct CardStyle {
     bool keepCase = false;  // book names as the Bible gives them
     bool fold = false;      // letters code page 437 lacks as their nearest there
+    bool unicode = false;   // a card of a Unicode pack: every character it allows kept
 };
 
 // The card of some verses, through the same code page conversion and wrapping as import;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "packs/pack_record.h"
+#include "packs/unicode_record.h"
 #include "platform/grade_history.h"
 
 namespace vk::test {
@@ -376,6 +377,128 @@ TEST_F(PackToolTest, SamplePacksSurviveTheRoundTrips) {
     }
 }
 
+std::string unicodeRecord(const std::string& reference, std::vector<std::string> lines = {}) {
+    lines.resize(6);
+    std::array<std::string, 6> fixed;
+    for (int k = 0; k < 6; ++k) fixed[k] = lines[k];
+    return buildUnicodeRecord(reference, fixed).bytes;
+}
+
+// Wrapped by columns, not bytes: a Cyrillic letter is two bytes and one column, a Hangul
+// syllable three bytes and two columns.
+const std::string kRussianAndKorean =
+    "Иоанна 3:16\n"
+    "Ибо так возлюбил Бог мир, что отдал Сына Своего Единородного, дабы всякий верующий в Него, "
+    "не погиб, но имел жизнь вечную.\n"
+    "\n"
+    "요한복음 3:16\n"
+    "하나님이 세상을 이처럼 사랑하사 독생자를 주셨으니 이는 그를 믿는 자마다 멸망하지 않고 "
+    "영생을 얻게 하려 하심이라\n"
+    "\n"
+    "Cafe\u0301 1:1\n"
+    "JEHOVÁ\n";
+
+TEST_F(PackToolTest, AUnicodePackKeepsEveryScriptItAllowsAndGivesItBack) {
+    write("memory.txt", kRussianAndKorean);
+    Outcome r = run({"import", "-o", "MEMORY.PKU", "memory.txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string expected =
+        unicodeRecord("Иоанна 3:16",
+                      {"Ибо так возлюбил Бог мир, что отдал Сына Своего Единородного, дабы",
+                       "всякий верующий в Него, не погиб, но имел жизнь вечную."}) +
+        unicodeRecord("요한복음 3:16",
+                      {"하나님이 세상을 이처럼 사랑하사 독생자를 주셨으니 이는 그를 믿는",
+                       "자마다 멸망하지 않고 영생을 얻게 하려 하심이라"}) +
+        unicodeRecord("Caf\u00e9 1:1", {"JEHOVÁ"});  // in NFC
+    EXPECT_EQ(read("MEMORY.PKU"), expected);
+    // Export, from the file and from standard input (told by its shape), then import again:
+    // the same bytes.
+    Outcome text = run({"export", "MEMORY.PKU"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(run({"export", "-"}, expected).out, text.out);
+    EXPECT_EQ(text.out.substr(0, text.out.find('\n')), "Иоанна 3:16");
+    write("again.txt", text.out);
+    ASSERT_EQ(run({"import", "--keep-lines", "-o", "AGAIN.pku", "again.txt"}).status, 0);
+    EXPECT_EQ(read("AGAIN.pku"), expected);
+    Outcome json = run({"export", "-f", "json", "MEMORY.PKU"});
+    write("again.json", json.out);
+    ASSERT_EQ(run({"import", "--keep-lines", "-o", "JSON.PKU", "again.json"}).status, 0);
+    EXPECT_EQ(read("JSON.PKU"), expected);
+}
+
+TEST_F(PackToolTest, AUnicodePackRefusesWhatItsFieldsCannotHoldWithThePlace) {
+    struct Case {
+        std::string input;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"Иоанна 3:16\nשלום עליכם\n",
+         "versekit-pack: in.txt:2:1: right-to-left character U+05E9 cannot be stored in a pack: "
+         "terminals do not lay out right-to-left text\n"},
+        {"요한복음요한복음 3:16\nverse\n",  // 16 columns in 8 characters
+         "versekit-pack: in.txt:1:8: reference wider than 15 columns\n"},
+        {"A 1:1\nzero\u200bwidth\n",
+         "versekit-pack: in.txt:2:5: zero-width character U+200B cannot be stored in a pack\n"},
+        {"A 1:1\nback\\slash\n", "versekit-pack: in.txt:2:5: \"\\\" cannot be stored in a pack\n"},
+        {"A 1:1\n\xC3(\n", "versekit-pack: in.txt:2:1: invalid UTF-8\n"},
+    };
+    for (const auto& c : cases) {
+        write("in.txt", c.input);
+        Outcome r = run({"import", "-o", "OUT.PKU", "in.txt"});
+        EXPECT_EQ(r.status, 1) << c.input;
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.message) << c.input;
+        EXPECT_FALSE(exists("OUT.PKU")) << c.input;
+    }
+}
+
+TEST_F(PackToolTest, ConvertTurnsAClassicPackIntoAUnicodeOneAndBack) {
+    for (const std::string name : {"TUTORIAL.PAK", "PRACTICE.PAK"}) {
+        write(name, samplePack(name));
+        ASSERT_EQ(run({"convert", name, "-o", "U.PKU", "--force"}).status, 0) << name;
+        EXPECT_EQ(run({"export", "U.PKU"}).out, run({"export", name}).out) << name;
+        Outcome back = run({"convert", "U.PKU", "-o", "BACK.PAK", "--force"});
+        ASSERT_EQ(back.status, 0) << back.err;
+        EXPECT_EQ(read("BACK.PAK"), samplePack(name)) << name;
+    }
+    // Back to the code page only with what it holds: Á with --fold, Korean never.
+    write("S.PKU", unicodeRecord("Salmo 23:1", {"JEHOVÁ es mi pastor"}));
+    Outcome refused = run({"convert", "S.PKU", "-o", "S.PAK"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err.substr(0, refused.err.find('\n') + 1),
+              "versekit-pack: S.PKU: card 1, verse line 1, column 6: character U+00C1 cannot be "
+              "stored in a pack (--fold writes it as A)\n");
+    EXPECT_FALSE(exists("S.PAK"));
+    ASSERT_EQ(run({"convert", "--fold", "S.PKU", "-o", "S.PAK"}).status, 0);
+    EXPECT_EQ(read("S.PAK"), record("Salmo 23:1", {"JEHOVA es mi pastor"}));
+    write("K.PKU", unicodeRecord("요한복음 3:16", {"하나님이"}));
+    EXPECT_EQ(run({"convert", "--fold", "K.PKU", "-o", "K.PAK"}).status, 1);
+    EXPECT_EQ(run({"convert", "S.PAK", "-o", "T.PAK"}).status, 2);  // one kind to itself
+}
+
+TEST_F(PackToolTest, TheOtherCommandsWorkOnUnicodePacksAndWriteTheKindOfTheirOutput) {
+    const std::string korean = unicodeRecord("요한복음 3:16", {"하나님이"});
+    const std::string spanish = unicodeRecord("Salmo 23:1", {"JEHOVÁ"});
+    write("U.PKU", korean + spanish);
+    write("C.PAK", record("A 1:1", {"first"}));
+    EXPECT_EQ(run({"list", "U.PKU"}).out, "1\t요한복음 3:16\n2\tSalmo 23:1\n");
+    EXPECT_EQ(run({"check", "U.PKU"}).out, "U.PKU: 2 cards, no faults\n");
+    ASSERT_EQ(run({"merge", "-o", "ALL.PKU", "C.PAK", "U.PKU"}).status, 0);
+    EXPECT_EQ(read("ALL.PKU"), unicodeRecord("A 1:1", {"first"}) + korean + spanish);
+    // Into a classic pack, Korean is refused even with --fold.
+    EXPECT_EQ(run({"merge", "--fold", "-o", "ALL.PAK", "C.PAK", "U.PKU"}).status, 1);
+    EXPECT_FALSE(exists("ALL.PAK"));
+    ASSERT_EQ(run({"delete", "ALL.PKU", "2"}).status, 0);
+    ASSERT_EQ(run({"merge", "--fold", "-o", "ALL.PAK", "ALL.PKU"}).status, 0);
+    EXPECT_EQ(read("ALL.PAK"), record("A 1:1", {"first"}) + record("Salmo 23:1", {"JEHOVA"}));
+    // A byte that is not UTF-8 is a fault of its card.
+    std::string damaged = korean;
+    damaged[61] = '\xFF';
+    write("D.PKU", damaged);
+    Outcome checked = run({"check", "D.PKU"});
+    EXPECT_EQ(checked.status, 1);
+    EXPECT_EQ(checked.out, "D.PKU: card 1, line 1: 3 bytes of invalid UTF-8 (shown as U+FFFD)\n");
+}
+
 TEST_F(PackToolTest, CheckAndRepairADamagedPack) {
     std::string damaged = record("GOOD 1:1", {"fine"}) + record("BAD 2:2", {"a\x07"
                                                                             "b"});
@@ -711,6 +834,15 @@ TEST_F(PackToolTest, VersesFromAnInstalledBible) {
 }
 
 const std::string kSpanish = "spaRV1909eb.conf";
+
+// Debian's Spanish Bible has letters code page 437 lacks: a Unicode pack keeps them.
+TEST_F(PackToolTest, VersesIntoAUnicodePackKeepEveryLetter) {
+    environment_ = {"SWORD_PATH=" + bibleFolder({kSpanish})};
+    ASSERT_EQ(run({"verses", "Salmos 23:1", "-o", "S.PKU"}).status, 0);
+    EXPECT_EQ(read("S.PKU"),
+              unicodeRecord("SAL 23:1", {"Salmo de David. JEHOVÁ es mi pastor; nada me faltará."}));
+    EXPECT_EQ(run({"verses", "Salmos 23:1", "-o", "S.PAK"}).status, 1);
+}
 
 // The references and texts of the three Bibles Debian has, one case a row: what versekit-pack
 // says (the start of its standard error, or of each card as tsv) and its exit status.

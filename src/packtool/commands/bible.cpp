@@ -100,7 +100,8 @@ int runVerses(const VersesRequest& r) {
     const LibraryBooks books(*library);
     const std::string bibleName =
         choice.abbreviation.empty() ? choice.moduleName : choice.abbreviation;
-    const CardStyle style{r.keepCase, r.fold};
+    const PackKind kind = outputKind(r.output);
+    const CardStyle style{r.keepCase, r.fold, kind == PackKind::Unicode};
     ReferenceContext context;
     std::vector<Card> cards;
     std::size_t refused = 0;
@@ -141,7 +142,7 @@ int runVerses(const VersesRequest& r) {
         return kRefused;
     }
     if (cards.empty()) return kRefused;
-    const int written = writeCards(out, r.append, cards);
+    const int written = writeCards(out, r.append, cards, kind);
     return refused > 0 ? kRefused : written;
 }
 

@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "packtool/commands/commands.h"
 #include "packtool/pack_check.h"
@@ -14,20 +15,30 @@ namespace {
 int runCheck(const std::vector<std::string>& packs) {
     int status = kDone;
     for (const std::string& pack : packs) {
-        PackParts parts(pack);
+        // A pack whose name does not tell its kind is read whole and told by its shape.
+        const std::optional<PackKind> named = kindByName(pack);
+        std::optional<std::string> whole;
+        if (!named) whole = readInput(pack);
+        const PackKind kind = named ? *named : whole ? kindByBytes(*whole) : PackKind::Classic;
+        std::optional<PackParts> parts;
+        if (named) parts.emplace(pack, kind);
         bool fault = false;
-        bool failed = !parts.opened();
+        bool failed = named ? !parts->opened() : !whole;
         std::vector<Finding> findings;
-        while (!failed) {
-            const auto part = parts.next();
-            if (!part) failed = true;
-            if (!part || part->empty()) break;
+        auto tell = [&](std::string_view part, int firstCard) {
             findings.clear();
-            checkRecords(*part, parts.firstCard(), findings);
+            checkRecords(part, firstCard, findings, kind);
             for (const Finding& f : findings) {
                 std::printf("%s: %s\n", pack.c_str(), describe(f).c_str());
                 fault = fault || f.fault;
             }
+        };
+        if (whole) tell(*whole, 1);
+        while (!failed && parts) {
+            const auto part = parts->next();
+            if (!part) failed = true;
+            if (!part || part->empty()) break;
+            tell(*part, parts->firstCard());
         }
         if (!failed && pack != kStandardStream)
             for (const std::string& leftover : leftoverTemporaryFiles(pack))
@@ -39,7 +50,8 @@ int runCheck(const std::vector<std::string>& packs) {
             status = kRefused;
             continue;
         }
-        const auto cards = recordCount(static_cast<std::int64_t>(parts.bytesRead()));
+        const std::size_t length = whole ? whole->size() : parts->bytesRead();
+        const auto cards = recordCount(kind, static_cast<std::int64_t>(length));
         std::printf("%s: %lld %s, no faults\n", pack.c_str(), static_cast<long long>(cards),
                     cards == 1 ? "card" : "cards");
     }
@@ -58,7 +70,11 @@ int runRepair(const RepairRequest& r) {
     if (!out.claim()) return kRefused;
     const auto bytes = readInput(r.pack);
     if (!bytes) return kRefused;
-    const RepairResult repaired = repairPack(*bytes);
+    const PackKind kind = kindByName(r.pack).value_or(kindByBytes(*bytes));
+    if (kindByName(r.output).value_or(kind) != kind)
+        throw UsageError{"repair writes a pack of the kind of " + r.pack +
+                         "; convert turns one kind into the other"};
+    const RepairResult repaired = repairPack(*bytes, kind);
     if (!out.write(repaired.bytes)) return kRefused;
     // The report goes to standard output unless the mended pack itself does.
     std::FILE* stream = out.toStandardOutput() ? stderr : stdout;

@@ -23,6 +23,7 @@ void setUpList(CLI::App& app, Context& context);
 void setUpSplit(CLI::App& app, Context& context);
 void setUpMerge(CLI::App& app, Context& context);
 void setUpDelete(CLI::App& app, Context& context);
+void setUpConvert(CLI::App& app, Context& context);
 void setUpBibles(CLI::App& app, Context& context);
 void setUpVerses(CLI::App& app, Context& context);
 void setUpDue(CLI::App& app, Context& context);

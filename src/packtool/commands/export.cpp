@@ -1,6 +1,7 @@
 // export: the cards of a pack as text.
 #include <CLI/CLI.hpp>
 #include <memory>
+#include <optional>
 
 #include "packtool/commands/commands.h"
 
@@ -20,11 +21,25 @@ int runExport(const ExportRequest& r) {
                                              : formatForName(r.output);
     Output out(r.output, r.force, Content::Text);
     if (!out.claim()) return kRefused;
+    // A pack whose name does not tell its kind is read whole and told by its shape.
+    const std::optional<PackKind> named = kindByName(r.pack);
+    if (!named) {
+        const auto bytes = readInput(r.pack);
+        if (!bytes) return kRefused;
+        const PackKind kind = kindByBytes(*bytes);
+        CardWriter writer(chosen, kind == PackKind::Unicode);
+        std::string text;
+        for (const std::string& record : recordsOf(*bytes, kind))
+            writer.add(fromRecord(record, kind), text);
+        writer.finish(text);
+        return out.write(text) ? kDone : kRefused;
+    }
     // A part at a time, written as it is made: to standard output at once, to a file into
     // its temporary copy, which replaces the file when the last part is in.
-    PackParts parts(r.pack);
+    const PackKind kind = *named;
+    PackParts parts(r.pack, kind);
     if (!parts.opened()) return kRefused;
-    CardWriter writer(chosen);
+    CardWriter writer(chosen, kind == PackKind::Unicode);
     std::string text;
     for (bool end = false; !end;) {
         const auto part = parts.next();
@@ -34,7 +49,8 @@ int runExport(const ExportRequest& r) {
         if (end)
             writer.finish(text);
         else
-            for (const std::string& record : recordsOf(*part)) writer.add(fromRecord(record), text);
+            for (const std::string& record : recordsOf(*part, kind))
+                writer.add(fromRecord(record, kind), text);
         if ((!text.empty() || end) && !out.write(text, end)) return kRefused;
     }
     return kDone;

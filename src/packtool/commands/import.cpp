@@ -27,6 +27,7 @@ ImportOptions optionsFor(const ImportRequest& r, const std::string& file) {
     options.keepLines = r.keepLines;
     options.upper = r.upper;
     options.fold = r.fold;
+    options.unicode = outputKind(r.output) == PackKind::Unicode;
     if (r.keepLines && (options.format == Format::Tsv || options.format == Format::Csv))
         throw UsageError{"--keep-lines works with text and json only (" + file + ")"};
     return options;
@@ -36,11 +37,20 @@ ImportOptions optionsFor(const ImportRequest& r, const std::string& file) {
 // file already read leave memory, so that an import holds little more than its pack.
 class RecordSink : public CardSink {
   public:
-    RecordSink(GrowingBytes& records, std::string file, MappedFile* mapped)
-        : records_(records), file_(std::move(file)), mapped_(mapped) {}
+    RecordSink(GrowingBytes& records, std::string file, MappedFile* mapped, PackKind kind)
+        : records_(records), file_(std::move(file)), mapped_(mapped), kind_(kind) {}
 
     void card(Card&& card) override {
-        records_.append(toRecord(card));
+        if (kind_ == PackKind::Unicode) {
+            UnicodeRecordResult record = toUnicodeRecord(card);
+            if (!record) {
+                refused({0, 0, record.refusal->message});
+                return;
+            }
+            records_.append(record.bytes);
+        } else {
+            records_.append(toRecord(card));
+        }
         ++cards_;
     }
     void refused(InputError&& error) override {
@@ -62,6 +72,7 @@ class RecordSink : public CardSink {
     GrowingBytes& records_;
     std::string file_;
     MappedFile* mapped_;
+    PackKind kind_;
     std::size_t released_ = 0;
     std::size_t cards_ = 0;
     std::size_t refusals_ = 0;
@@ -71,6 +82,7 @@ class RecordSink : public CardSink {
 // file could not be read (reported).
 std::optional<std::size_t> importFile(const std::string& file, const ImportOptions& options,
                                       GrowingBytes& records) {
+    const PackKind kind = options.unicode ? PackKind::Unicode : PackKind::Classic;
     gFileInHand = file;
     if (file != kStandardStream && MappedFile::mappable(file)) {
         std::optional<MappedFile> mapped;
@@ -80,13 +92,13 @@ std::optional<std::size_t> importFile(const std::string& file, const ImportOptio
             report(file, e.what());
             return std::nullopt;
         }
-        RecordSink sink(records, file, &*mapped);
+        RecordSink sink(records, file, &*mapped, kind);
         importCards(mapped->bytes(), options, sink);
         return sink.refusals();
     }
     const auto text = readInput(file);
     if (!text) return std::nullopt;
-    RecordSink sink(records, file, nullptr);
+    RecordSink sink(records, file, nullptr, kind);
     importCards(*text, options, sink);
     return sink.refusals();
 }
@@ -115,7 +127,7 @@ int runImport(const ImportRequest& r) {
         report(files.size() == 1 ? files[0] : std::string(), "no cards to import");
         return kRefused;
     }
-    const int written = writeRecords(out, r.append, records.view());
+    const int written = writeRecords(out, r.append, records.view(), outputKind(r.output));
     return refused > 0 ? kRefused : written;
 }
 

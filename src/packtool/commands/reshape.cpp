@@ -6,16 +6,15 @@
 
 #include "packtool/cli_values.h"
 #include "packtool/commands/commands.h"
-#include "platform/cp437.h"
 
 namespace vk::packtool {
 namespace {
 
 int runList(const std::string& pack) {
     std::size_t number = 0;
-    const bool read = readPackPieces(pack, [&number](std::string_view piece) {
-        for (const Card& card : cardsOf(piece))
-            std::printf("%zu\t%s\n", ++number, cp437::toUtf8(trimmedRight(card.reference)).c_str());
+    const bool read = readPackPieces(pack, [&number](std::string_view piece, PackKind kind) {
+        for (const std::string& record : recordsOf(piece, kind))
+            std::printf("%zu\t%s\n", ++number, referenceText(record, kind).c_str());
     });
     std::fflush(stdout);
     return read ? kDone : kRefused;
@@ -42,8 +41,9 @@ int runSplit(const SplitRequest& r) {
     const auto count = parseCount(r.size);
     if (!count) throw UsageError{"--size must be a whole number from 1"};
     if (r.pack == kStandardStream) throw UsageError{"split needs a pack file, not standard input"};
-    const auto cards = readPack(r.pack);
-    if (!cards) return kRefused;
+    const auto pack = readPackRecords(r.pack);
+    if (!pack) return kRefused;
+    const std::vector<std::string>* cards = &pack->records;
     const std::size_t size = count->value;
     // Rounded up without adding to the size, which may be the largest there is.
     const std::size_t parts = cards->size() / size + (cards->size() % size != 0);
@@ -56,7 +56,9 @@ int runSplit(const SplitRequest& r) {
     for (std::size_t p = 0; p < parts; ++p) {
         const auto first = cards->begin() + static_cast<std::ptrdiff_t>(p * size);
         const auto last = p + 1 == parts ? cards->end() : first + static_cast<std::ptrdiff_t>(size);
-        if (!outputs[p].write(packBytes(std::vector<Card>(first, last)))) return kRefused;
+        std::string bytes;
+        for (auto card = first; card != last; ++card) bytes += *card;
+        if (!outputs[p].write(bytes)) return kRefused;
         std::printf("%s\n", outputs[p].name().c_str());
     }
     std::fflush(stdout);
@@ -65,6 +67,7 @@ int runSplit(const SplitRequest& r) {
 
 struct MergeRequest {
     std::string output;
+    bool fold = false;
     bool force = false;
     std::vector<std::string> packs;
 };
@@ -72,14 +75,23 @@ struct MergeRequest {
 int runMerge(const MergeRequest& r) {
     Output out(r.output, r.force);
     if (!out.claim()) return kRefused;
-    std::vector<Card> cards;
-    for (const std::string& pack : r.packs) {
-        const auto more = readPack(pack);
-        if (!more) return kRefused;
-        cards.insert(cards.end(), more->begin(), more->end());
+    // Each card in the kind of the output: a Unicode one holds any, a classic one refuses
+    // what its code page does not hold.
+    const PackKind kind = outputKind(r.output);
+    std::string bytes;
+    std::size_t refused = 0;
+    for (const std::string& name : r.packs) {
+        const auto pack = readPackRecords(name);
+        if (!pack) return kRefused;
+        bytes += recordsAs(*pack, name, kind, r.fold, refused);
     }
-    if (!out.write(packBytes(cards))) return kRefused;
-    warnAboutCapacity(out.name(), cards.size());
+    if (refused > 0) {
+        report("", std::to_string(refused) + (refused == 1 ? " card" : " cards") +
+                       " refused; nothing written");
+        return kRefused;
+    }
+    if (!out.write(bytes)) return kRefused;
+    warnAboutCapacity(out.name(), bytes.size() / static_cast<std::size_t>(recordLength(kind)));
     return kDone;
 }
 
@@ -100,21 +112,22 @@ int runDelete(const DeleteRequest& r) {
     if (r.pack == kStandardStream) throw UsageError{"delete needs a pack file, not standard input"};
     Output out(r.pack, true);
     if (!out.claim()) return kRefused;
-    const auto cards = readPack(r.pack);
-    if (!cards) return kRefused;
+    const auto pack = readPackRecords(r.pack);
+    if (!pack) return kRefused;
+    const std::vector<std::string>* cards = &pack->records;
     for (const auto& [n, digits] : doomed) {
         if (n > cards->size()) {
             report(r.pack, "no card " + digits + "; the pack has " + std::to_string(cards->size()));
             return kRefused;
         }
     }
-    std::vector<Card> kept;
+    std::string kept;
     for (std::size_t i = 0; i < cards->size(); ++i)
-        if (!doomed.count(i + 1)) kept.push_back((*cards)[i]);
-    if (!out.write(packBytes(kept))) return kRefused;
+        if (!doomed.count(i + 1)) kept += (*cards)[i];
+    if (!out.write(kept)) return kRefused;
     for (const auto& [n, digits] : doomed)
         std::printf("deleted card %zu: %s\n", n,
-                    cp437::toUtf8(trimmedRight((*cards)[n - 1].reference)).c_str());
+                    referenceText((*cards)[n - 1], pack->kind).c_str());
     std::fflush(stdout);
     return kDone;
 }
@@ -141,7 +154,9 @@ void setUpSplit(CLI::App& app, Context& context) {
 void setUpMerge(CLI::App& app, Context& context) {
     auto r = std::make_shared<MergeRequest>();
     auto* command = app.add_subcommand("merge", "put the cards of packs into one");
-    command->add_option("-o,--output", r->output, "the pack to write")->required();
+    command->add_option("-o,--output", r->output, "the pack to write, its kind by its name")
+        ->required();
+    command->add_flag("--fold", r->fold, "write letters like Á as the nearest one a pack has");
     command->add_flag("--force", r->force, "replace OUT if it exists");
     command->add_option("packs", r->packs, "the packs, in order")->required();
     command->callback([r, &context] { context.status = runMerge(*r); });

@@ -32,6 +32,7 @@ struct ReviewRequest {
     std::string newCards = std::to_string(review::kNewCardsPerDay);
     std::string history;
     bool force = false;
+    bool fold = false;
     bool cards = false;
 };
 
@@ -60,6 +61,7 @@ struct PackCard {
     std::string record;
     std::string path;  // absolute, as the history writes it
     std::int64_t number = 0;
+    PackKind kind = PackKind::Classic;
 };
 
 // The path the program writes into the history for a pack it drilled.
@@ -80,11 +82,11 @@ bool distinctCards(const std::vector<std::string>& packs, std::vector<PackCard>&
         PackCards holding{pack, {}};
         std::unordered_set<std::size_t> held;
         std::int64_t number = 0;
-        const bool read = readPackPieces(pack, [&](std::string_view piece) {
-            for (std::string& record : recordsOf(piece)) {
+        const bool read = readPackPieces(pack, [&](std::string_view piece, PackKind kind) {
+            for (std::string& record : recordsOf(piece, kind)) {
                 ++number;
                 const auto [at, added] = seen.try_emplace(record, cards.size());
-                if (added) cards.push_back({std::move(record), path, number});
+                if (added) cards.push_back({std::move(record), path, number, kind});
                 if (held.insert(at->second).second) holding.cards.push_back(at->second);
             }
         });
@@ -146,8 +148,7 @@ std::optional<Review> loadReview(const ReviewRequest& r, review::ReviewHistory::
     for (std::size_t line : review.grades->damagedLines())
         report(name, static_cast<int>(line), 0, "damaged history line skipped");
     for (const PackCard& card : review.cards) {
-        const std::string reference =
-            cp437::toUtf8(trimmedRight(card.record.substr(0, kReferenceWidth)));
+        const std::string reference = referenceText(card.record, card.kind);
         auto found =
             review.grades->of(cardFingerprint(card.record), card.path, card.number, reference);
         review.histories.push_back(found.history);
@@ -188,8 +189,20 @@ int runDue(const ReviewRequest& r) {
     if (chosen.size() < due) summary += ", " + std::to_string(chosen.size()) + " written";
     Output out(r.output, r.force);
     if (!out.claim()) return kRefused;
+    // Each card in the kind of the output, as merge writes them.
+    const PackKind kind = outputKind(r.output);
     std::string bytes;
-    for (std::size_t i : chosen) bytes += review->cards[i].record;
+    std::size_t refused = 0;
+    for (std::size_t i : chosen) {
+        const PackCard& card = review->cards[i];
+        bytes += recordsAs(PackRecords{card.kind, {card.record}}, card.path, kind, r.fold, refused,
+                           static_cast<int>(card.number));
+    }
+    if (refused > 0) {
+        report("", std::to_string(refused) + (refused == 1 ? " card" : " cards") +
+                       " refused; nothing written");
+        return kRefused;
+    }
     if (!out.write(bytes)) return kRefused;
     warnAboutCapacity(out.name(), chosen.size());
     // A pack written to standard output keeps it for itself.
@@ -212,9 +225,8 @@ int runStats(const ReviewRequest& r) {
     if (r.cards) {
         std::vector<StatsRow> rows;
         for (std::size_t i = 0; i < review->cards.size(); ++i)
-            rows.push_back(
-                {cp437::toUtf8(trimmedRight(review->cards[i].record.substr(0, kReferenceWidth))),
-                 review->histories[i]});
+            rows.push_back({referenceText(review->cards[i].record, review->cards[i].kind),
+                            review->histories[i]});
         out += statsTable(rows, review->today) + "\n";
     }
     out += dailyChart(review->grades->grades(), review->counted, review->today, utf8Locale());
@@ -246,6 +258,7 @@ void setUpDue(CLI::App& app, Context& context) {
         ->check(CLI::IsMember({"ref-to-verse", "verse-to-ref", "both"}));
     command->add_option("--max", r->max, "at most N cards, the most overdue (default 120)")
         ->type_name("UINT:POSITIVE");
+    command->add_flag("--fold", r->fold, "write letters like Á as the nearest one a pack has");
     command->add_flag("--force", r->force, "replace OUT if it exists");
     command->callback([r, &context] { context.status = runDue(*r); });
 }

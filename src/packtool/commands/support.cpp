@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/cp437.h"
 #include "platform/standard_output.h"
 
 namespace vk::packtool {
@@ -74,13 +75,108 @@ bool readPackPieces(const std::string& name, const PieceUse& use) {
     }
 }
 
+bool readPackPieces(const std::string& name,
+                    const std::function<void(std::string_view, PackKind)>& use) {
+    if (const auto kind = kindByName(name)) {
+        PackParts parts(name, *kind);
+        if (!parts.opened()) return false;
+        while (true) {
+            const auto part = parts.next();
+            if (!part) return false;
+            if (part->empty()) return true;
+            use(*part, *kind);
+        }
+    }
+    const auto bytes = readInput(name);
+    if (!bytes) return false;
+    use(*bytes, kindByBytes(*bytes));
+    return true;
+}
+
+std::optional<PackRecords> readPackRecords(const std::string& name) {
+    const auto bytes = readInput(name);
+    if (!bytes) return std::nullopt;
+    PackRecords pack;
+    pack.kind = kindByName(name).value_or(kindByBytes(*bytes));
+    pack.records = recordsOf(*bytes, pack.kind);
+    if (pack.kind == PackKind::Classic) {
+        // Rebuilt from their texts, as the drill reads them: every separator in its place.
+        for (std::string& record : pack.records) record = toRecord(fromRecord(record));
+    } else if (const std::size_t whole = bytes->size() / kUnicodeRecordLength;
+               pack.records.size() > whole) {
+        // A partial last record is completed as a blank record's tail, separators and all.
+        static const std::string kBlank = buildUnicodeRecord("", {}).bytes;
+        const std::size_t present = bytes->size() % kUnicodeRecordLength;
+        pack.records.back().replace(present, std::string::npos, kBlank, present);
+    }
+    return pack;
+}
+
+std::string referenceText(std::string_view record, PackKind kind) {
+    const Card card = fromRecord(record, kind);
+    const std::string text = trimmedRight(card.reference);
+    return kind == PackKind::Unicode ? text : cp437::toUtf8(text);
+}
+
+std::string recordsAs(const PackRecords& pack, const std::string& name, PackKind kind, bool fold,
+                      std::size_t& refused, int firstNumber) {
+    std::string bytes;
+    int number = firstNumber - 1;
+    for (const std::string& record : pack.records) {
+        ++number;
+        if (pack.kind == kind) {
+            bytes += record;
+            continue;
+        }
+        const Card card = fromRecord(record, pack.kind);
+        std::optional<std::string> message;
+        if (kind == PackKind::Unicode) {
+            const UnicodeRecordResult made = toUnicodeRecord(toUnicodeCard(card));
+            if (made)
+                bytes += made.bytes;
+            else
+                message = made.refusal->message;
+        } else {
+            const ClassicCard classic = toClassicCard(card, fold);
+            if (classic.card) {
+                bytes += toRecord(*classic.card);
+            } else {
+                const int field = classic.error.line;
+                message = (field == 0 ? std::string("reference")
+                                      : "verse line " + std::to_string(field)) +
+                          ", column " + std::to_string(classic.error.column) + ": " +
+                          classic.error.message;
+            }
+        }
+        if (message) {
+            report(name, "card " + std::to_string(number) + ", " + *message);
+            ++refused;
+        }
+    }
+    return bytes;
+}
+
 std::optional<std::vector<Card>> readPack(const std::string& name) {
     const auto bytes = readInput(name);
     if (!bytes) return std::nullopt;
     return cardsOf(*bytes);
 }
 
-PackParts::PackParts(const std::string& name) : name_(name) {
+PackKind outputKind(const std::string& name) {
+    return packKindOf(name).value_or(PackKind::Classic);
+}
+
+std::optional<PackKind> kindByName(const std::string& name) {
+    return name == kStandardStream ? std::nullopt : packKindOf(name);
+}
+
+PackKind kindByBytes(std::string_view bytes) {
+    return isUnicodePackShaped(bytes) && !isPackShaped(bytes) ? PackKind::Unicode
+                                                              : PackKind::Classic;
+}
+
+PackParts::PackParts(const std::string& name, PackKind kind)
+    : name_(name), recordLength_(static_cast<std::size_t>(recordLength(kind))) {
     gFileInHand = name;
     if (name == kStandardStream) {
         file_ = stdin;
@@ -97,11 +193,11 @@ PackParts::~PackParts() {
 std::optional<std::string_view> PackParts::next() {
     // Parts grow from a few records to a few thousand: a small pack is read without
     // touching more memory than it needs, a large one in few calls.
-    constexpr std::size_t kLargestPart = 4096 * kPackRecordLength;
+    const std::size_t largestPart = 4096 * recordLength_;
     if (!file_) return std::nullopt;
-    firstCard_ = static_cast<int>(bytesRead_ / kPackRecordLength) + 1;
+    firstCard_ = static_cast<int>(bytesRead_ / recordLength_) + 1;
     const std::size_t part =
-        buffer_.empty() ? 8 * kPackRecordLength : std::min(2 * buffer_.size(), kLargestPart);
+        buffer_.empty() ? 8 * recordLength_ : std::min(2 * buffer_.size(), largestPart);
     buffer_.resize(part);
     std::size_t got = 0;
     // A short read is not the end: a pipe gives what it has.
@@ -163,20 +259,32 @@ bool Output::write(std::string_view bytes, bool last) {
     return true;
 }
 
-int writeCards(Output& out, bool append, const std::vector<Card>& cards) {
-    return writeRecords(out, append, packBytes(cards));
+int writeCards(Output& out, bool append, const std::vector<Card>& cards, PackKind kind) {
+    if (kind == PackKind::Classic) return writeRecords(out, append, packBytes(cards));
+    std::string records;
+    records.reserve(cards.size() * kUnicodeRecordLength);
+    for (std::size_t n = 0; n < cards.size(); ++n) {
+        const UnicodeRecordResult record = toUnicodeRecord(cards[n]);
+        if (!record) {
+            report(out.name(), "card " + std::to_string(n + 1) + ": " + record.refusal->message);
+            return kRefused;
+        }
+        records += record.bytes;
+    }
+    return writeRecords(out, append, records, kind);
 }
 
-int writeRecords(Output& out, bool append, std::string_view records) {
-    std::size_t total = records.size() / kPackRecordLength;
+int writeRecords(Output& out, bool append, std::string_view records, PackKind kind) {
+    const auto length = static_cast<std::size_t>(recordLength(kind));
+    std::size_t total = records.size() / length;
     if (append && fileExists(out.name())) {
         const auto old = readInput(out.name());
         if (!old) return kRefused;
-        if (old->size() % kPackRecordLength != 0) {
+        if (old->size() % length != 0) {
             report(out.name(), "not a whole number of records; mend it with repair first");
             return kRefused;
         }
-        total += old->size() / kPackRecordLength;
+        total += old->size() / length;
         if (!out.write(*old + std::string(records))) return kRefused;
     } else if (!out.write(records)) {
         return kRefused;

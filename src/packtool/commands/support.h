@@ -3,6 +3,7 @@
 // writing outputs safely.
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,8 +51,38 @@ std::optional<std::vector<Card>> readPack(const std::string& name);
 // piece), so that a command that reads it once never holds all of it; reports and returns
 // false on failure.
 bool readPackPieces(const std::string& name, const PieceUse& use);
+// The same for a pack of either kind, its kind by its name or, when the name does not say,
+// by the shape of its bytes (then read whole).
+bool readPackPieces(const std::string& name,
+                    const std::function<void(std::string_view, PackKind)>& use);
+
+// The records of a pack of either kind, each whole (a partial last one that counts
+// completed with spaces), as they are stored.
+struct PackRecords {
+    PackKind kind = PackKind::Classic;
+    std::vector<std::string> records;
+};
+std::optional<PackRecords> readPackRecords(const std::string& name);
+
+// A card's reference as UTF-8 without its padding.
+std::string referenceText(std::string_view record, PackKind kind);
+
+// The records of a pack in the kind an output asks for: as they are when the kinds agree,
+// converted when not (into a classic pack with `fold` for letters it lacks, each card it
+// cannot hold reported and counted in `refused`).
+std::string recordsAs(const PackRecords& pack, const std::string& name, PackKind kind, bool fold,
+                      std::size_t& refused, int firstNumber = 1);
 // The file being read when memory runs out.
 extern std::string gFileInHand;
+
+// The kind of pack an output's name asks for: classic unless it is *.PKU (standard output
+// included).
+PackKind outputKind(const std::string& name);
+// The kind an input's name says, nothing for standard input and names of neither kind.
+std::optional<PackKind> kindByName(const std::string& name);
+// The kind of a pack whose name does not say: Unicode when its bytes have the shape of a
+// Unicode pack and not that of a classic one, classic otherwise.
+PackKind kindByBytes(std::string_view bytes);
 
 // A pack, or standard input, read a part at a time: whole records each time but for a
 // partial record at the very end, so that a pack of any size is gone through in little
@@ -59,7 +90,7 @@ extern std::string gFileInHand;
 class PackParts {
   public:
     // Reports and holds no file when it cannot be opened.
-    explicit PackParts(const std::string& name);
+    explicit PackParts(const std::string& name, PackKind kind = PackKind::Classic);
     ~PackParts();
     PackParts(const PackParts&) = delete;
     PackParts& operator=(const PackParts&) = delete;
@@ -73,6 +104,7 @@ class PackParts {
 
   private:
     std::string name_;
+    std::size_t recordLength_;
     std::FILE* file_ = nullptr;
     std::string buffer_;
     std::size_t bytesRead_ = 0;
@@ -106,8 +138,10 @@ class Output {
 };
 
 // Writes new cards to a claimed output, after the cards already there with `append`.
-int writeCards(Output& out, bool append, const std::vector<Card>& cards);
-int writeRecords(Output& out, bool append, std::string_view records);
+int writeCards(Output& out, bool append, const std::vector<Card>& cards,
+               PackKind kind = PackKind::Classic);
+int writeRecords(Output& out, bool append, std::string_view records,
+                 PackKind kind = PackKind::Classic);
 
 // Bytes that grow by appending without ever being copied whole: the C library moves a
 // large block by remapping its pages, so a pack of any size never stands in memory twice
