@@ -85,8 +85,9 @@ TEST_F(TypedTerminalTest, ATypedVerseShowsTheWrongWordMarked) {
     expectCardColours(8, second - 1);  // the space after the first word
     expectCardColours(8, second);
     term_.send("\r");
+    // The status bar may reach the terminal in more than one read.
     ASSERT_TRUE(term_.waitForText(2, 1, " # ASKED = 1 ")) << term_.dump();
-    EXPECT_EQ(term_.text(2, 18, 15), " # CORRECT = 0 ");
+    EXPECT_TRUE(term_.waitForText(2, 18, " # CORRECT = 0 ")) << term_.dump();
     term_.sendF1();
     EXPECT_EQ(term_.waitExit(), 0);
 }
