@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "platform/background_thread.h"
+#include "platform/real_path.h"
 
 namespace vk {
 namespace {
@@ -24,17 +25,6 @@ int makeParents(const std::string& path) {
         if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return errno;
     }
     return 0;
-}
-
-// The pack's absolute path with symlinks resolved; made absolute by hand when the file
-// has gone meanwhile.
-std::string absolutePack(const std::string& name) {
-    char resolved[PATH_MAX];
-    if (::realpath(name.c_str(), resolved)) return resolved;
-    if (!name.empty() && name[0] == '/') return name;
-    char folder[PATH_MAX];
-    if (!::getcwd(folder, sizeof folder)) return name;
-    return std::string(folder) + "/" + name;
 }
 
 }  // namespace
@@ -154,7 +144,7 @@ bool HistoryFile::append(const std::string& line) {
 void HistoryFile::record(GradeEvent event) {
     if (!open()) return;
     event.time = std::time(nullptr);
-    event.pack = absolutePack(event.pack);
+    event.pack = resolvedPath(event.pack);
     std::string line = historyLine(event);
     if (tornEnd_) line.insert(0, 1, '\n');
     if (!append(line)) return;
