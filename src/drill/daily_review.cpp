@@ -7,6 +7,7 @@
 #include "drill/card_loop.h"
 #include "drill/drill.h"
 #include "packs/pack_record.h"
+#include "packs/unicode_record.h"
 #include "platform/cp437.h"
 #include "platform/grade_history.h"
 #include "platform/real_path.h"
@@ -76,7 +77,11 @@ std::string cardsText(std::size_t count) {
 Entry reviewSetUp(App& app) {
     const review::DailyReviewRequest& request = *app.review;
     SessionState& s = app.s;
-    const PackDirectory folder = listPackFiles();
+    PackDirectory folder = listPackFiles();
+    // The review reads classic packs only: a Unicode pack's records are of another length.
+    std::erase_if(folder.names, [](const std::string& name) {
+        return packKindOf(cp437::toUtf8(name)) == PackKind::Unicode;
+    });
     if (folder.names.empty())
         return notice(app, {"NO MEMORY PAKs TO REVIEW IN THIS DIRECTORY",
                             fitted(cp437::toUtf8(folder.directory))});

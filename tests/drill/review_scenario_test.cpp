@@ -247,6 +247,19 @@ TEST_F(ReviewTest, NewCardsOnlyAreTakenInPackOrderOncePerDay) {
         << again.screenText();
 }
 
+// A Unicode pack beside a classic one: its records are of another length, and the review
+// leaves it out rather than read them as classic cards.
+TEST_F(ReviewTest, AUnicodePackIsLeftOut) {
+    s.writeFile("A.PAK", packOf(1));
+    s.writeFile("MEMORY.PKU", unicodeRecord("요한 3:16", {"하나님이 세상을 이처럼 사랑하사"}));
+    start(10);
+    EXPECT_EQ(answer("1"), "REF 1");
+    s.keys("x");
+    EXPECT_EQ(answer("1"), "REF 1");
+    s.keys("x");
+    EXPECT_TRUE(onMainMenu()) << s.screenText();
+}
+
 TEST_F(ReviewTest, NoPacksOrAHistoryThatCannotBeReadSayWhy) {
     start();
     EXPECT_TRUE(onMainMenu());
