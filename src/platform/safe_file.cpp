@@ -157,26 +157,6 @@ std::uint32_t nameHash(const std::string& name) {
     return hash;
 }
 
-void readPieces(int fd, std::size_t pieceSize, const PieceUse& use) {
-    if (pieceSize == 0) pieceSize = 1;
-    std::string piece(pieceSize, '\0');
-    std::size_t filled = 0;
-    while (true) {
-        const ssize_t got = ::read(fd, piece.data() + filled, pieceSize - filled);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            raise(errno);
-        }
-        if (got == 0) break;
-        filled += static_cast<std::size_t>(got);
-        if (filled == pieceSize) {
-            use(piece);
-            filled = 0;
-        }
-    }
-    if (filled > 0) use(std::string_view(piece).substr(0, filled));
-}
-
 int openForReading(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) raise(errno);
@@ -191,23 +171,23 @@ int openForReading(const std::string& path) {
 }  // namespace
 
 std::string readWholeFile(const std::string& path) {
+    const Descriptor file{openForReading(path)};
     std::string bytes;
     // A history of a million grades is read at once: growing it by doubling would copy
     // and fault in the pages three times over.
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && st.st_size > 0)
+    if (::fstat(file.fd, &st) == 0 && st.st_size > 0)
         bytes.reserve(static_cast<std::size_t>(st.st_size));
-    readInPieces(path, 65536, [&bytes](std::string_view piece) { bytes.append(piece); });
-    return bytes;
-}
-
-void readInPieces(const std::string& path, std::size_t pieceSize, const PieceUse& use) {
-    const Descriptor file{openForReading(path)};
-    readPieces(file.fd, pieceSize, use);
-}
-
-void readStandardInputInPieces(std::size_t pieceSize, const PieceUse& use) {
-    readPieces(STDIN_FILENO, pieceSize, use);
+    char buffer[65536];
+    while (true) {
+        const ssize_t got = ::read(file.fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            raise(errno);
+        }
+        if (got == 0) return bytes;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
 }
 
 int syncFolderOf(const std::string& path) {

@@ -2,7 +2,6 @@
 // Reading and crash-safe replacement of whole files, for the command-line companion.
 // Names are the system's own (UTF-8), not code page 437.
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -23,14 +22,6 @@ class SystemError : public std::runtime_error {
 };
 
 std::string readWholeFile(const std::string& path);
-
-// Reads a file, or standard input, a piece at a time, so that a file of any size passes
-// through one buffer: every piece but the last is exactly `pieceSize` bytes (a whole
-// number of records when it is a multiple of their length), the last holds the rest. An
-// empty file gives no piece.
-using PieceUse = std::function<void(std::string_view piece)>;
-void readInPieces(const std::string& path, std::size_t pieceSize, const PieceUse& use);
-void readStandardInputInPieces(std::size_t pieceSize, const PieceUse& use);
 
 // Syncs the folder holding `path`, so that a file created or renamed there survives a
 // crash as an entry of it. 0, or the errno of the failure; a folder that cannot be opened

@@ -64,17 +64,6 @@ std::optional<std::string> readInput(const std::string& name) {
     }
 }
 
-bool readPackPieces(const std::string& name, const PieceUse& use) {
-    PackParts parts(name);
-    if (!parts.opened()) return false;
-    while (true) {
-        const auto part = parts.next();
-        if (!part) return false;
-        if (part->empty()) return true;
-        use(*part);
-    }
-}
-
 bool readPackPieces(const std::string& name,
                     const std::function<void(std::string_view, PackKind)>& use) {
     if (const auto kind = kindByName(name)) {

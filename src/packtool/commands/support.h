@@ -49,10 +49,8 @@ std::optional<std::string> readInput(const std::string& name);
 std::optional<std::vector<Card>> readPack(const std::string& name);
 // A pack passes through in pieces of whole records (the partial last one in the last
 // piece), so that a command that reads it once never holds all of it; reports and returns
-// false on failure.
-bool readPackPieces(const std::string& name, const PieceUse& use);
-// The same for a pack of either kind, its kind by its name or, when the name does not say,
-// by the shape of its bytes (then read whole).
+// false on failure. Its kind is told by its name or, when the name does not say, by the
+// shape of its bytes (then read whole).
 bool readPackPieces(const std::string& name,
                     const std::function<void(std::string_view, PackKind)>& use);
 
