@@ -34,14 +34,7 @@ void drawHelpBox(App& app) {
 void drawLoadingScreen(App& app) {
     Ui& ui = app.ui;
     drawDesk(app.ui, FrameStyle::Single);
-    ui.drawBox({.top = 12,
-                .left = 8,
-                .height = 3,
-                .width = 65,
-                .attribute = attr(kBlack, kLightGrey),
-                .frame = FrameStyle::DoubleEdges,
-                .shadow = ShadowStyle::LowerRight});
-    ui.setColours(kBlue, kLightGrey);
+    drawStatusPanel(ui);
     ui.setCursor(13, 9);
     ui.writeLine("                       Loading " + app.s.packName);
     // The program does not wait here, so the loading screen is sent now: otherwise the

@@ -3,6 +3,7 @@
 #include "packs/pack_selection.h"
 #include "platform/cp437.h"
 #include "platform/file_error.h"
+#include "screen/panels.h"
 
 namespace vk {
 
@@ -38,14 +39,7 @@ void sendCard(App& app, int card) {
 
 void showPrintingBox(App& app) {
     Ui& ui = app.ui;
-    ui.drawBox({.top = 12,
-                .left = 8,
-                .height = 3,
-                .width = 65,
-                .attribute = attr(kBlack, kLightGrey),
-                .frame = FrameStyle::DoubleEdges,
-                .shadow = ShadowStyle::LowerRight});
-    ui.setColours(kBlue, kLightGrey);
+    drawStatusPanel(ui);
     ui.setCursor(13, 24);
     ui.writeLine("PRINTING " + app.s.packName + " - PLEASE STANDBY");
     ui.present();  // the printout waits on the printer, not on a key: show the box now

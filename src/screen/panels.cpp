@@ -21,4 +21,15 @@ void drawMenuLine(Ui& ui, int row, char digit, const char* label) {
     ui.write(label);
 }
 
+void drawStatusPanel(Ui& ui) {
+    ui.drawBox({.top = 12,
+                .left = 8,
+                .height = 3,
+                .width = 65,
+                .attribute = attr(kBlack, kLightGrey),
+                .frame = FrameStyle::DoubleEdges,
+                .shadow = ShadowStyle::LowerRight});
+    ui.setColours(kBlue, kLightGrey);
+}
+
 }  // namespace vk
