@@ -185,6 +185,29 @@ bool isWordOfItsOwn(char32_t code) {
     }
 }
 
+bool isWordCharacter(char32_t code) {
+    switch (categoryOf(code)) {
+        case UTF8PROC_CATEGORY_LU:
+        case UTF8PROC_CATEGORY_LL:
+        case UTF8PROC_CATEGORY_LT:
+        case UTF8PROC_CATEGORY_LM:
+        case UTF8PROC_CATEGORY_LO:
+        case UTF8PROC_CATEGORY_ND:
+        case UTF8PROC_CATEGORY_NL:
+        case UTF8PROC_CATEGORY_NO:
+        case UTF8PROC_CATEGORY_MN:
+        case UTF8PROC_CATEGORY_MC:
+        case UTF8PROC_CATEGORY_ME:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool isDash(char32_t code) {
+    return categoryOf(code) == UTF8PROC_CATEGORY_PD;
+}
+
 std::string validUtf8(std::string_view text) {
     if (isValidUtf8(text)) return std::string(text);
     std::string out;
@@ -287,6 +310,31 @@ std::string firstLetter(std::string_view word) {
         if (!folded.empty()) return folded;
     }
     return {};
+}
+
+std::string caseFold(std::string_view text) {
+    if (isAscii(text)) {
+        std::string folded(text);
+        for (char& c : folded)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return folded;
+    }
+    return mapped(text, UTF8PROC_COMPOSE | UTF8PROC_CASEFOLD);
+}
+
+std::string upperCase(std::string_view text) {
+    const std::string valid = validUtf8(text);
+    std::string out;
+    out.reserve(valid.size());
+    for (std::size_t i = 0; i < valid.size();) {
+        const utf8::Decoded next = utf8::decodeNext(std::string_view(valid).substr(i));
+        utf8proc_uint8_t bytes[4];
+        const utf8proc_ssize_t length = utf8proc_encode_char(
+            utf8proc_toupper(static_cast<utf8proc_int32_t>(next.codePoint)), bytes);
+        out.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
+        i += next.length;
+    }
+    return toNfc(out);
 }
 
 std::optional<FieldRefusal> checkField(std::string_view text, const FieldLimits& limits) {

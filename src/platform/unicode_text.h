@@ -41,6 +41,12 @@ bool isUnassigned(char32_t code);
 // such a letter is a word of its own. Hangul is written with spaces and is not one.
 bool isWordOfItsOwn(char32_t code);
 
+// Letters, digits and other numbers, and marks: what a word is made of.
+bool isWordCharacter(char32_t code);
+
+// A dash of any length (the Unicode dash punctuation, "-" among them): it may part words.
+bool isDash(char32_t code);
+
 // ---- texts
 
 // The text with every byte that is not valid UTF-8 replaced by U+FFFD.
@@ -88,6 +94,13 @@ std::string foldForComparison(std::string_view text);
 // The folded form of the word's first character (with its marks), "" for an empty word. A
 // character that folds to nothing (an ignorable one) is passed over.
 std::string firstLetter(std::string_view word);
+
+// Letter case only, in NFC: "Иоанна" and "ИОАННА" fold alike, "é" and "e" do not.
+std::string caseFold(std::string_view text);
+
+// Each character in its capital form (Unicode's simple mapping, so that a text keeps its
+// characters one for one), in NFC: "Juan" becomes "JUAN", "Иоанна" "ИОАННА".
+std::string upperCase(std::string_view text);
 
 // ---- the fields of a Unicode pack
 

@@ -121,6 +121,17 @@ TEST(UnicodeFolding, FirstLetterIsTheFoldedFirstCharacter) {
     for (const auto& [word, letter] : cases) EXPECT_EQ(firstLetter(word), letter) << word;
 }
 
+TEST(UnicodeFolding, CaseAloneKeepsTheAccents) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"JUAN 3:16", "juan 3:16"}, {"ИОАННА", "иоанна"},     {"JEHOVÁ", "jehová"},
+        {"Ε\u0301", "έ"},           {"요한복음", "요한복음"},
+    };
+    for (const auto& [text, folded] : cases) EXPECT_EQ(caseFold(text), folded) << text;
+    EXPECT_EQ(upperCase("Juan Иоанна jehová"), "JUAN ИОАННА JEHOVÁ");
+    EXPECT_EQ(upperCase("e\u0301\xFF"), "É\uFFFD");      // composed; a stray byte stays a fault
+    EXPECT_EQ(upperCase("Straße 요한"), "STRAẞE 요한");  // one character for one
+}
+
 TEST(UnicodeCharacters, ClassesOfTheCharactersAFieldRefuses) {
     struct Case {
         char32_t code;
