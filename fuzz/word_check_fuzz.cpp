@@ -2,7 +2,8 @@
 // parted by the first NUL. Whatever the bytes, the count of right words stays within the
 // verse's words, the verse typed as it stands (but its note lines) is all right, and line breaks in
 // the answer change nothing. The reference check, the field's wrapping and the first letters are
-// held to their own rules on the same bytes.
+// held to their own rules on the same bytes. The same holds for the texts of a Unicode pack: the
+// verse lines as its cards show them, the answer as any bytes.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,9 @@
 #include "drill/answer_field.h"
 #include "drill/first_letters.h"
 #include "drill/word_check.h"
+#include "packs/card_text.h"
+#include "platform/unicode_text.h"
+#include "platform/utf8.h"
 
 namespace {
 void check(bool ok) {
@@ -29,14 +33,8 @@ std::vector<std::string> linesOf(std::string_view text) {
         start = end + 1;
     }
 }
-}  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const std::size_t cut = bytes.find('\0');
-    const std::string_view verseText = bytes.substr(0, cut);
-    const std::string_view answer =
-        cut == std::string_view::npos ? std::string_view() : bytes.substr(cut + 1);
+void checkClassic(std::string_view verseText, std::string_view answer) {
     const std::vector<std::string> lines = linesOf(verseText);
     const std::vector<vk::Word> verse = vk::wordsOfLines(lines);
 
@@ -92,5 +90,82 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check(letters.finished() && letters.misses() == 0);
     for (const std::string& line : lines) check(vk::hiddenLine(line).size() == line.size());
+}
+
+// A shown line of a Unicode card, as every screen gets it from its record.
+std::string shownLine(std::string_view line) {
+    return vk::shownField(line, vk::kUnicodeLineLimits);
+}
+
+void checkUnicode(std::string_view verseText, std::string_view answer) {
+    constexpr vk::PackKind kUnicode = vk::PackKind::Unicode;
+    std::vector<std::string> lines;
+    for (const std::string& line : linesOf(verseText)) lines.push_back(shownLine(line));
+    const std::vector<vk::Word> verse = vk::wordsOfLines(lines, kUnicode);
+
+    const vk::WordCheck result = vk::checkWords(verse, answer, kUnicode);
+    check(result.right.size() == verse.size());
+    check(result.rightCount >= 0 && result.rightCount <= static_cast<int>(verse.size()));
+    check(result.extraCount >= 0 &&
+          result.rightCount + result.extraCount ==
+              static_cast<int>(vk::splitWords(answer, 0, kUnicode).size()));
+
+    std::string typedVerse;
+    for (const std::string& line : lines)
+        if (!vk::isNoteLine(line)) typedVerse += line + " ";
+    const vk::WordCheck same = vk::checkWords(verse, typedVerse, kUnicode);
+    check(same.correct());
+
+    // Every word stands where it says: its bytes in its line, its column where they start.
+    for (const vk::Word& w : verse) {
+        const std::string& line = lines[w.line];
+        check(w.length > 0 && w.start >= 0 && w.start + w.length <= static_cast<int>(line.size()));
+        check(vk::unicode::isWordCharacter(
+            vk::utf8::decodeNext(std::string_view(line).substr(w.start)).codePoint));
+        check(w.column == vk::unicode::columnWidth(std::string_view(line).substr(0, w.start)));
+    }
+
+    check(vk::sameReference(answer, answer, kUnicode));
+    check(vk::sameReference(verseText, answer, kUnicode) ==
+          vk::sameReference(answer, verseText, kUnicode));
+
+    // The answer typed a character a key: the field's rows never grow wider than the field.
+    vk::AnswerField field(6, 70, kUnicode);
+    const std::string valid = vk::unicode::validUtf8(answer);
+    for (std::size_t i = 0; i < valid.size();) {
+        const std::size_t length = vk::utf8::decodeNext(std::string_view(valid).substr(i)).length;
+        field.press(valid.substr(i, length));
+        i += length;
+    }
+    check(!field.rows().empty() && field.rows().size() <= 6);
+    for (const std::string& row : field.rows()) check(vk::unicode::columnWidth(row) <= 70);
+
+    // The hidden lines keep every column where it was.
+    for (const std::string& line : lines)
+        check(vk::unicode::columnWidth(vk::hiddenLine(line, kUnicode)) ==
+              vk::unicode::columnWidth(line));
+
+    // Typing each word's first character (a key is one character, without the marks that
+    // follow it) shows the whole verse without a miss.
+    vk::FirstLetters letters(lines, kUnicode);
+    for (const vk::Word& w : letters.words()) {
+        const std::string_view word = std::string_view(lines[w.line]).substr(w.start, w.length);
+        const std::string key(word.substr(0, vk::utf8::decodeNext(word).length));
+        if (vk::unicode::foldForComparison(key).empty()) return;  // a filler first
+        check(letters.press(key) == vk::FirstLetters::Step::Right);
+    }
+    check(letters.finished() && letters.misses() == 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const std::size_t cut = bytes.find('\0');
+    const std::string_view verseText = bytes.substr(0, cut);
+    const std::string_view answer =
+        cut == std::string_view::npos ? std::string_view() : bytes.substr(cut + 1);
+    checkClassic(verseText, answer);
+    checkUnicode(verseText, answer);
     return 0;
 }

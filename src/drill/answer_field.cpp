@@ -1,41 +1,83 @@
 #include "drill/answer_field.h"
 
+#include <limits>
+
 #include "packs/pack_record.h"
 #include "platform/key_text.h"
+#include "platform/unicode_text.h"
 
 namespace vk {
 
-std::optional<std::vector<std::string>> wrapAnswer(std::string_view text, int rows, int width) {
+namespace {
+
+// A piece of the text as the rows hold it: a character of the code page, or a Unicode
+// character with its marks.
+struct Piece {
+    std::string_view text;
+    int width;
+};
+
+std::vector<Piece> piecesOf(std::string_view text, PackKind kind) {
+    std::vector<Piece> pieces;
+    if (kind == PackKind::Classic) {
+        for (std::size_t i = 0; i < text.size(); ++i) pieces.push_back({text.substr(i, 1), 1});
+        return pieces;
+    }
+    for (const unicode::DisplayUnit& unit : unicode::displayUnits(text))
+        pieces.push_back({text.substr(unit.offset, unit.length), unit.width});
+    return pieces;
+}
+
+int widthOf(std::string_view text, PackKind kind) {
+    return kind == PackKind::Classic ? static_cast<int>(text.size()) : unicode::columnWidth(text);
+}
+
+// What an answer to a Unicode card cannot hold: what its fields refuse, whatever the length.
+constexpr unicode::FieldLimits kAnyLength{"answer", std::numeric_limits<int>::max(),
+                                          std::numeric_limits<std::size_t>::max()};
+
+}  // namespace
+
+std::optional<std::vector<std::string>> wrapAnswer(std::string_view text, int rows, int width,
+                                                   PackKind kind) {
     std::vector<std::string> out(1);
-    const auto full = static_cast<std::size_t>(width);
-    for (const char c : text) {
+    int used = 0;  // columns of the last row
+    for (const Piece& piece : piecesOf(text, kind)) {
         std::string& row = out.back();
-        if (row.size() < full) {
-            row += c;
+        if (used + piece.width <= width) {
+            row += piece.text;
+            used += piece.width;
             continue;
         }
         if (static_cast<int>(out.size()) == rows) return std::nullopt;
-        if (c == ' ') {
+        if (piece.text == " ") {
             out.emplace_back();
+            used = 0;
             continue;
         }
-        // The word at the end of the full row goes down with the new character, unless it
-        // fills the whole row.
+        // The word at the end of the full row goes down with the new character, unless the
+        // two would not fit a row together (a word filling the row, or nearly, before a wide
+        // character): then the word is cut there.
         std::string moved;
         const std::size_t space = row.find_last_of(' ');
-        if (space != std::string::npos) {
+        if (space != std::string::npos &&
+            widthOf(std::string_view(row).substr(space + 1), kind) + piece.width <= width) {
             moved = row.substr(space + 1);
             row.erase(space + 1);
         }
-        out.push_back(moved + c);
+        moved += piece.text;
+        used = widthOf(moved, kind);
+        out.push_back(std::move(moved));
     }
     return out;
 }
 
-AnswerField::AnswerField(int rows, int width) : rows_(rows), width_(width), laidOut_(1) {}
+AnswerField::AnswerField(int rows, int width, PackKind kind)
+    : rows_(rows), width_(width), kind_(kind), laidOut_(1) {}
 
 AnswerKey AnswerField::press(const std::string& key) {
     if (key == key::kEnter || key == key::kEsc) return AnswerKey::Check;
+    if (kind_ == PackKind::Unicode) return pressUnicode(key);
     if (key == key::kBackspace || key == key::kLeft) {
         if (text_.empty()) return AnswerKey::Ignored;
         text_.pop_back();
@@ -47,6 +89,24 @@ AnswerKey AnswerField::press(const std::string& key) {
     auto wrapped = wrapAnswer(text_ + key, rows_, width_);
     if (!wrapped) return AnswerKey::Refused;
     text_ += key;
+    laidOut_ = std::move(*wrapped);
+    return AnswerKey::Typed;
+}
+
+AnswerKey AnswerField::pressUnicode(const std::string& key) {
+    if (key == key::kBackspace || key == key::kLeft) {
+        if (text_.empty()) return AnswerKey::Ignored;
+        text_.erase(unicode::lastUnitOffset(text_));
+        laidOut_ = *wrapAnswer(text_, rows_, width_, kind_);
+        return AnswerKey::Erased;
+    }
+    const std::string character = key::typedCharacter(key);
+    if (character.empty()) return AnswerKey::Ignored;
+    std::string longer = unicode::toNfc(text_ + character);
+    if (unicode::checkField(longer, kAnyLength)) return AnswerKey::Refused;
+    auto wrapped = wrapAnswer(longer, rows_, width_, kind_);
+    if (!wrapped) return AnswerKey::Refused;
+    text_ = std::move(longer);
     laidOut_ = std::move(*wrapped);
     return AnswerKey::Typed;
 }

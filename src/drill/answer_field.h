@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/pack_kind.h"
+
 namespace vk {
 
 enum class AnswerKey {
@@ -16,17 +18,21 @@ enum class AnswerKey {
     Check,    // Enter or Esc: the answer as it stands is checked
 };
 
-// The rows of `text` in a field `width` characters wide: a word that does not fit on its
-// row moves to the next, a word longer than a row is cut at the row's end, and a space
-// typed at the end of a row only ends the row. Nothing when it needs more than `rows`.
-std::optional<std::vector<std::string>> wrapAnswer(std::string_view text, int rows, int width);
+// The rows of `text` in a field `width` columns wide: a word that does not fit on its row
+// moves to the next, a word longer than a row is cut at the row's end, and a space typed
+// at the end of a row only ends the row. Nothing when it needs more than `rows`. A classic
+// text is code page 437, a character a column; a Unicode one is UTF-8, measured in terminal
+// columns, so that a wide character that does not fit a row's last column starts the next.
+std::optional<std::vector<std::string>> wrapAnswer(std::string_view text, int rows, int width,
+                                                   PackKind kind = PackKind::Classic);
 
 class AnswerField {
   public:
-    AnswerField(int rows, int width);
+    AnswerField(int rows, int width, PackKind kind = PackKind::Classic);
 
-    // Characters are taken as in the editor's fields (code page 437, 32 and above), and
-    // the line separator of the pack record is refused there too.
+    // Characters are taken as in the editor's fields of the pack's kind (code page 437, 32
+    // and above; in a Unicode pack any character its fields take, in NFC), and the line
+    // separator of the pack record is refused there too.
     AnswerKey press(const std::string& key);
 
     const std::string& text() const { return text_; }
@@ -34,10 +40,14 @@ class AnswerField {
     const std::vector<std::string>& rows() const { return laidOut_; }
     int rowCount() const { return rows_; }
     int width() const { return width_; }
+    PackKind kind() const { return kind_; }
 
   private:
+    AnswerKey pressUnicode(const std::string& key);
+
     int rows_;
     int width_;
+    PackKind kind_;
     std::string text_;
     std::vector<std::string> laidOut_;
 };

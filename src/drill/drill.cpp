@@ -222,7 +222,8 @@ TypedAnswer askTypedCard(App& app) {
     showQuestion(app, card);
     writePrompt(app, typedQuestionPrompt(app.answerMode, app.s.drillMode));
     drawTitleBar(app);
-    return readTypedAnswer(app.ui, app.answerMode, app.s.drillMode, card.reference, card.lines);
+    return readTypedAnswer(app.ui, app.answerMode, app.s.drillMode, card.reference, card.lines,
+                           app.s.packKind);
 }
 
 void revealTypedCard(App& app, const TypedAnswer& answer) {

@@ -1,23 +1,61 @@
 #include "drill/first_letters.h"
 
+#include "platform/key_text.h"
+#include "platform/unicode_text.h"
+#include "platform/utf8.h"
+
 namespace vk {
 
-std::string hiddenLine(std::string_view line) {
+namespace {
+
+bool isWordUnit(std::string_view text, const unicode::DisplayUnit& unit) {
+    return unicode::isWordCharacter(
+        utf8::decodeNext(text.substr(unit.offset, unit.length)).codePoint);
+}
+
+}  // namespace
+
+std::string hiddenLine(std::string_view line, PackKind kind) {
+    if (kind == PackKind::Unicode) {
+        std::string out;
+        for (const unicode::DisplayUnit& unit : unicode::displayUnits(line))
+            out += isWordUnit(line, unit) ? std::string(static_cast<std::size_t>(unit.width), '_')
+                                          : unit.shown;
+        return out;
+    }
     std::string out(line);
     for (char& c : out)
         if (isWordCharacter(static_cast<unsigned char>(c))) c = '_';
     return out;
 }
 
-FirstLetters::FirstLetters(std::span<const std::string> lines) : words_(wordsOfLines(lines)) {
-    for (const Word& w : words_)
-        firsts_.push_back(foldCharacter(static_cast<unsigned char>(lines[w.line][w.start])));
+FirstLetters::FirstLetters(std::span<const std::string> lines, PackKind kind)
+    : kind_(kind), words_(wordsOfLines(lines, kind)) {
+    for (const Word& w : words_) {
+        const std::string_view line = lines[w.line];
+        firsts_.push_back(kind == PackKind::Unicode
+                              ? unicode::firstLetter(line.substr(w.start, w.length))
+                              : foldCharacter(static_cast<unsigned char>(line[w.start])));
+    }
+}
+
+std::string FirstLetters::letterOf(const std::string& key) const {
+    if (kind_ == PackKind::Classic) {
+        if (key.size() != 1 || !isWordCharacter(static_cast<unsigned char>(key[0]))) return {};
+        return foldCharacter(static_cast<unsigned char>(key[0]));
+    }
+    const std::string character = key::typedCharacter(key);
+    if (character.empty() || !unicode::isWordCharacter(utf8::decodeNext(character).codePoint))
+        return {};
+    // A mark alone folds to nothing: it is no letter.
+    return unicode::firstLetter(character);
 }
 
 FirstLetters::Step FirstLetters::press(const std::string& key) {
-    if (finished() || key.size() != 1 || !isWordCharacter(static_cast<unsigned char>(key[0])))
-        return Step::Ignored;
-    const bool right = foldCharacter(static_cast<unsigned char>(key[0])) == firsts_[shown_];
+    if (finished()) return Step::Ignored;
+    const std::string letter = letterOf(key);
+    if (letter.empty()) return Step::Ignored;
+    const bool right = letter == firsts_[shown_];
     right_.push_back(right);
     ++shown_;
     if (!right) ++misses_;

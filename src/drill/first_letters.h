@@ -10,12 +10,13 @@
 
 namespace vk {
 
-// A verse line as first asked: every letter and digit a "_", the rest as it is.
-std::string hiddenLine(std::string_view line);
+// A verse line as first asked: every letter and digit a "_" (a wide one two), the rest as
+// it is.
+std::string hiddenLine(std::string_view line, PackKind kind = PackKind::Classic);
 
 class FirstLetters {
   public:
-    explicit FirstLetters(std::span<const std::string> lines);
+    explicit FirstLetters(std::span<const std::string> lines, PackKind kind = PackKind::Classic);
 
     enum class Step { Right, Wrong, Ignored };
     // A letter or digit shows the next word, right when it is the word's first letter
@@ -32,6 +33,10 @@ class FirstLetters {
     const std::vector<bool>& right() const { return right_; }
 
   private:
+    // The key's letter as compared, or "" when the key is no letter or digit.
+    std::string letterOf(const std::string& key) const;
+
+    PackKind kind_;
     std::vector<Word> words_;
     std::vector<std::string> firsts_;  // each word's first letter as compared
     std::vector<bool> right_;

@@ -6,6 +6,7 @@
 #include "drill/card_layout.h"
 #include "drill/first_letters.h"
 #include "platform/key_text.h"
+#include "platform/unicode_text.h"
 
 namespace vk {
 
@@ -14,12 +15,19 @@ namespace {
 constexpr int kPromptWidth = 52;
 constexpr int kVerdictWidth = 53;  // as wide as the grading choices it stands for
 
-// Verse lines are shown from their second character: the first is the separator.
-VerseLines shownLines(const VerseLines& lines) {
+// Verse lines are shown from their second character: the first is the separator. A
+// Unicode card's lines are already of the width the screen has for them.
+VerseLines shownLines(const VerseLines& lines, PackKind kind) {
     VerseLines shown;
-    for (int k = 0; k < kVerseLines; ++k)
-        shown[k] = lines[k].empty() ? std::string() : lines[k].substr(1, kVerseWidth);
+    for (int k = 0; k < kVerseLines; ++k) {
+        if (lines[k].empty()) continue;
+        shown[k] = kind == PackKind::Unicode ? lines[k].substr(1) : lines[k].substr(1, kVerseWidth);
+    }
     return shown;
+}
+
+TextForm formOf(PackKind kind) {
+    return kind == PackKind::Unicode ? TextForm::Utf8 : TextForm::CodePage437;
 }
 
 std::string centred(const std::string& text) {
@@ -38,18 +46,21 @@ void drawField(Ui& ui, const AnswerField& field, int row, int column,
                std::vector<std::string>& drawn) {
     ui.setColours(kBlack, kLightGrey);
     const std::vector<std::string>& rows = field.rows();
+    const bool unicode = field.kind() == PackKind::Unicode;
     for (int r = 0; r < field.rowCount(); ++r) {
         std::string text = r < static_cast<int>(rows.size()) ? rows[r] : std::string();
-        text.resize(static_cast<std::size_t>(field.width()), '.');
+        const int used = unicode ? unicode::columnWidth(text) : static_cast<int>(text.size());
+        text.append(static_cast<std::size_t>(std::max(0, field.width() - used)), '.');
         if (drawn[r] == text) continue;
-        ui.writeAt(row + r, column, text);
+        ui.writeAt(row + r, column, text, formOf(field.kind()));
         drawn[r] = std::move(text);
     }
 }
 
 // Reads keys into a dotted field until Enter or Esc; returns what was typed.
-std::string readField(Ui& ui, int rows, int width, int row, int column) {
-    AnswerField field(rows, width);
+std::string readField(Ui& ui, int rows, int width, int row, int column, PackKind kind) {
+    const UnicodeKeyScope unicodeKeys(ui, kind == PackKind::Unicode);
+    AnswerField field(rows, width, kind);
     std::vector<std::string> drawn(rows);
     drawField(ui, field, row, column, drawn);
     ui.flushKeyboard();
@@ -70,21 +81,23 @@ std::string readField(Ui& ui, int rows, int width, int row, int column) {
     }
 }
 
-void writeWord(Ui& ui, const VerseLines& shown, const Word& word, bool marked) {
+void writeWord(Ui& ui, const VerseLines& shown, const Word& word, bool marked, PackKind kind) {
     if (marked)
         ui.setColours(kMarkForeground, kMarkBackground);
     else
         ui.setColours(kBlack, kLightGrey);
-    ui.writeAt(kFirstVerseRow + word.line, kVerseColumn + word.start,
-               std::string_view(shown[word.line]).substr(word.start, word.length));
+    ui.writeAt(kFirstVerseRow + word.line, kVerseColumn + word.column,
+               std::string_view(shown[word.line]).substr(word.start, word.length), formOf(kind));
 }
 
 void readFirstLetters(Ui& ui, const VerseLines& shown, TypedAnswer& answer) {
-    FirstLetters letters(shown);
+    const PackKind kind = answer.kind;
+    const UnicodeKeyScope unicodeKeys(ui, kind == PackKind::Unicode);
+    FirstLetters letters(shown, kind);
     ui.setColours(kBlack, kLightGrey);
     for (int k = 0; k < kVerseLines; ++k)
         ui.writeAt(kFirstVerseRow + k, kVerseColumn,
-                   isNoteLine(shown[k]) ? shown[k] : hiddenLine(shown[k]));
+                   isNoteLine(shown[k]) ? shown[k] : hiddenLine(shown[k], kind), formOf(kind));
     ui.flushKeyboard();
     while (!letters.finished()) {
         const std::string k = ui.waitKey();
@@ -92,13 +105,13 @@ void readFirstLetters(Ui& ui, const VerseLines& shown, TypedAnswer& answer) {
             const std::size_t from = letters.shown();
             letters.giveUp();
             for (std::size_t i = from; i < letters.words().size(); ++i)
-                writeWord(ui, shown, letters.words()[i], true);
+                writeWord(ui, shown, letters.words()[i], true, kind);
             break;
         }
         const FirstLetters::Step step = letters.press(k);
         if (step == FirstLetters::Step::Ignored) continue;
         writeWord(ui, shown, letters.words()[letters.shown() - 1],
-                  step == FirstLetters::Step::Wrong);
+                  step == FirstLetters::Step::Wrong, kind);
         if (step == FirstLetters::Step::Wrong) refuse(ui);
     }
     answer.words = letters.words();
@@ -127,25 +140,27 @@ PromptLines typedQuestionPrompt(AnswerMode mode, Direction direction) {
 }
 
 TypedAnswer readTypedAnswer(Ui& ui, AnswerMode mode, Direction direction,
-                            const std::string& reference, const VerseLines& lines) {
+                            const std::string& reference, const VerseLines& lines, PackKind kind) {
     TypedAnswer answer;
     answer.mode = mode;
     answer.direction = direction;
+    answer.kind = kind;
     if (direction == Direction::VerseToReference) {
         const std::string typed =
-            readField(ui, 1, kReferenceWidth, kReferenceRow, kReferenceColumn);
-        answer.referenceRight = sameReference(reference, typed);
+            readField(ui, 1, kReferenceWidth, kReferenceRow, kReferenceColumn, kind);
+        answer.referenceRight = sameReference(reference, typed, kind);
         answer.correct = answer.referenceRight;
         return answer;
     }
-    const VerseLines shown = shownLines(lines);
+    const VerseLines shown = shownLines(lines, kind);
     if (mode == AnswerMode::FirstLetters) {
         readFirstLetters(ui, shown, answer);
         return answer;
     }
-    const std::string typed = readField(ui, kVerseLines, kVerseWidth, kFirstVerseRow, kVerseColumn);
-    answer.words = wordsOfLines(shown);
-    const WordCheck check = checkWords(answer.words, typed);
+    const std::string typed =
+        readField(ui, kVerseLines, kVerseWidth, kFirstVerseRow, kVerseColumn, kind);
+    answer.words = wordsOfLines(shown, kind);
+    const WordCheck check = checkWords(answer.words, typed, kind);
     answer.right = check.right;
     answer.rightCount = check.rightCount;
     answer.extraCount = check.extraCount;
@@ -188,13 +203,14 @@ void markMissed(Ui& ui, const TypedAnswer& answer, const std::string& reference,
         const std::size_t first = reference.find_first_not_of(' ');
         if (first == std::string::npos) return;
         const std::size_t last = reference.find_last_not_of(' ');
+        // Leading spaces take a column each in either kind of text.
         ui.writeAt(kReferenceRow, kReferenceColumn + static_cast<int>(first),
-                   reference.substr(first, last - first + 1));
+                   reference.substr(first, last - first + 1), formOf(answer.kind));
         return;
     }
-    const VerseLines shown = shownLines(lines);
+    const VerseLines shown = shownLines(lines, answer.kind);
     for (std::size_t i = 0; i < answer.words.size(); ++i)
-        if (!answer.right[i]) writeWord(ui, shown, answer.words[i], true);
+        if (!answer.right[i]) writeWord(ui, shown, answer.words[i], true, answer.kind);
 }
 
 }  // namespace vk

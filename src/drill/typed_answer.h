@@ -27,8 +27,9 @@ using VerseLines = std::array<std::string, kVerseLines>;
 struct TypedAnswer {
     AnswerMode mode = AnswerMode::Typed;
     Direction direction = Direction::ReferenceToVerse;
-    std::vector<Word> words;  // the verse's words, in Reference to Verse
-    std::vector<bool> right;  // per word
+    PackKind kind = PackKind::Classic;  // of the card's texts
+    std::vector<Word> words;            // the verse's words, in Reference to Verse
+    std::vector<bool> right;            // per word
     int rightCount = 0;
     int extraCount = 0;
     int misses = 0;  // the wrong first letters
@@ -42,9 +43,11 @@ struct TypedAnswer {
 PromptLines typedQuestionPrompt(AnswerMode mode, Direction direction);
 
 // Reads the answer while the question side, the prompt and the title bar stand. `lines`
-// are the verse lines as stored, separator first.
+// are the verse lines as stored, separator first; the texts are of the pack's kind, and
+// so is what the answer may hold.
 TypedAnswer readTypedAnswer(Ui& ui, AnswerMode mode, Direction direction,
-                            const std::string& reference, const VerseLines& lines);
+                            const std::string& reference, const VerseLines& lines,
+                            PackKind kind = PackKind::Classic);
 
 // The prompt of the reveal: what was right, the verdict and the keys.
 PromptLines verdictPrompt(const TypedAnswer& answer);

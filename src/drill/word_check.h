@@ -1,11 +1,13 @@
 #pragma once
 // The checks of a typed answer, apart from any screen: the words of a verse and of an
-// answer, compared word by word, and the reference compared as a whole. All texts are
-// code page 437.
+// answer, compared word by word, and the reference compared as a whole. Texts are those of
+// the pack's kind: code page 437 for a classic pack, UTF-8 for a Unicode one.
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/pack_kind.h"
 
 namespace vk {
 
@@ -15,18 +17,23 @@ struct Word {
     int line = 0;    // which of the texts given it comes from
     int start = 0;   // offset of its first letter or digit in that text
     int length = 0;  // up to and including its last letter or digit
+    int column = 0;  // where it starts on the screen, from the text's start
     std::string key;
 };
 
 // Words are parted by spaces (line breaks included), by "--" and by "-" between two
-// letters. A part without a letter or digit is no word.
-std::vector<Word> splitWords(std::string_view text, int line = 0);
+// letters. A part without a letter or digit is no word. In a Unicode text every dash
+// counts as "-", and a character of a script written without spaces (Chinese, Japanese) is
+// a word of its own; letter case and accents fold as unicode::foldForComparison has it.
+std::vector<Word> splitWords(std::string_view text, int line = 0,
+                             PackKind kind = PackKind::Classic);
 // A line that stands wholly in parentheses or brackets, such as "(in our own words)", is
 // a note on the card, not a part of the verse: nobody types it.
 bool isNoteLine(std::string_view line);
 // The words of the verse in several lines, in reading order, each line ending a word;
 // note lines have none.
-std::vector<Word> wordsOfLines(std::span<const std::string> lines);
+std::vector<Word> wordsOfLines(std::span<const std::string> lines,
+                               PackKind kind = PackKind::Classic);
 
 struct WordCheck {
     std::vector<bool> right;  // per word of the verse, in order
@@ -37,7 +44,8 @@ struct WordCheck {
 
 // The words of `answer` aligned with those of the verse by their longest common
 // subsequence, so that a missing or an extra word leaves the words after it right.
-WordCheck checkWords(const std::vector<Word>& verse, std::string_view answer);
+WordCheck checkWords(const std::vector<Word>& verse, std::string_view answer,
+                     PackKind kind = PackKind::Classic);
 
 // A letter or digit of code page 437, accented letters included.
 bool isWordCharacter(unsigned char c);
@@ -46,7 +54,9 @@ bool isWordCharacter(unsigned char c);
 std::string foldCharacter(unsigned char c);
 
 // Whether a typed reference names the stored one: letter case and runs of spaces do
-// not count, and "." and "," stand for ":"; nothing else is loosened.
-bool sameReference(std::string_view stored, std::string_view typed);
+// not count, and "." and "," stand for ":"; nothing else is loosened, but for the
+// full-width forms of a Unicode text, which stand for the plain ones.
+bool sameReference(std::string_view stored, std::string_view typed,
+                   PackKind kind = PackKind::Classic);
 
 }  // namespace vk

@@ -8,22 +8,6 @@
 
 namespace vk {
 
-namespace {
-
-// Keys of characters outside the code page count only while a Unicode field reads.
-class UnicodeKeys {
-  public:
-    explicit UnicodeKeys(Ui& ui) : ui_(ui) { ui_.takeUnicodeKeys(true); }
-    ~UnicodeKeys() { ui_.takeUnicodeKeys(false); }
-    UnicodeKeys(const UnicodeKeys&) = delete;
-    UnicodeKeys& operator=(const UnicodeKeys&) = delete;
-
-  private:
-    Ui& ui_;
-};
-
-}  // namespace
-
 FieldAction fieldAction(const std::string& key, int typed, bool separatorAllowed) {
     if (key == key::kEnter) return FieldAction::End;
     if (key == key::kBackspace || key == key::kLeft)
@@ -72,18 +56,12 @@ std::string editField(Ui& ui, int maxLength, bool separatorAllowed) {
     return text;
 }
 
-std::string typedCharacter(const std::string& key) {
-    if (key::isUnicodeText(key)) return key;
-    if (key.size() != 1 || static_cast<unsigned char>(key[0]) < 32) return {};
-    return cp437::toUtf8(key);
-}
-
 FieldAction unicodeFieldAction(const std::string& key, std::string_view text,
                                const unicode::FieldLimits& limits) {
     if (key == key::kEnter) return FieldAction::End;
     if (key == key::kBackspace || key == key::kLeft)
         return text.empty() ? FieldAction::Ignore : FieldAction::Erase;
-    const std::string character = typedCharacter(key);
+    const std::string character = key::typedCharacter(key);
     if (character.empty()) return FieldAction::Ignore;
     std::string longer(text);
     longer += character;
@@ -92,7 +70,7 @@ FieldAction unicodeFieldAction(const std::string& key, std::string_view text,
 }
 
 std::string editUnicodeField(Ui& ui, const unicode::FieldLimits& limits) {
-    const UnicodeKeys unicodeKeys(ui);
+    const UnicodeKeyScope unicodeKeys(ui);
     CellScreen& screen = ui.screen();
     const int row = screen.cursorRow();
     const int start = screen.cursorColumn();
@@ -112,7 +90,7 @@ std::string editUnicodeField(Ui& ui, const unicode::FieldLimits& limits) {
         if (warnsAt(columns + 1)) ui.beep();
         switch (unicodeFieldAction(k, text, limits)) {
             case FieldAction::Append:
-                text = unicode::toNfc(text + typedCharacter(k));
+                text = unicode::toNfc(text + key::typedCharacter(k));
                 break;
             case FieldAction::Erase:
                 text.erase(unicode::lastUnitOffset(text));

@@ -20,10 +20,6 @@ bool warnsAt(int position);
 // Reads a field of `maxLength` characters at the cursor; returns the text as typed.
 std::string editField(Ui& ui, int maxLength, bool separatorAllowed);
 
-// The character a key types, in UTF-8: a code page key's character, the text of a key from
-// outside the code page; empty for every other key (controls, extended keys).
-std::string typedCharacter(const std::string& key);
-
 // What a key does in a field of a Unicode pack that holds `text` (UTF-8 in NFC): a character
 // is appended when the field can hold the text with it (in NFC), and refused when it cannot:
 // one the format refuses ("\" among them), or one that does not fit, as a wide character in

@@ -2,6 +2,8 @@
 // Key texts as every screen compares them: extended keys are code 0 plus the scan code.
 #include <string>
 
+#include "platform/cp437.h"
+
 namespace vk::key {
 
 inline std::string extended(char scanCode) {
@@ -44,6 +46,14 @@ inline bool isExtended(const std::string& k) {
 // to every other screen it is no key at all.
 inline bool isUnicodeText(const std::string& k) {
     return k.size() >= 2 && static_cast<unsigned char>(k[0]) >= 0xC0;
+}
+
+// The character a key types, in UTF-8: a code page key's character, the text of a key from
+// outside the code page; empty for every other key (controls, extended keys).
+inline std::string typedCharacter(const std::string& k) {
+    if (isUnicodeText(k)) return k;
+    if (k.size() != 1 || static_cast<unsigned char>(k[0]) < 32) return {};
+    return cp437::toUtf8(k);
 }
 
 }  // namespace vk::key

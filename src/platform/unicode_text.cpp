@@ -204,6 +204,23 @@ bool isWordCharacter(char32_t code) {
     }
 }
 
+bool isLetter(char32_t code) {
+    switch (categoryOf(code)) {
+        case UTF8PROC_CATEGORY_LU:
+        case UTF8PROC_CATEGORY_LL:
+        case UTF8PROC_CATEGORY_LT:
+        case UTF8PROC_CATEGORY_LM:
+        case UTF8PROC_CATEGORY_LO:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool isSpace(char32_t code) {
+    return categoryOf(code) == UTF8PROC_CATEGORY_ZS;
+}
+
 bool isDash(char32_t code) {
     return categoryOf(code) == UTF8PROC_CATEGORY_PD;
 }
@@ -319,7 +336,7 @@ std::string caseFold(std::string_view text) {
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         return folded;
     }
-    return mapped(text, UTF8PROC_COMPOSE | UTF8PROC_CASEFOLD);
+    return mapped(text, UTF8PROC_COMPOSE | UTF8PROC_COMPAT | UTF8PROC_CASEFOLD);
 }
 
 std::string upperCase(std::string_view text) {

@@ -44,6 +44,12 @@ bool isWordOfItsOwn(char32_t code);
 // Letters, digits and other numbers, and marks: what a word is made of.
 bool isWordCharacter(char32_t code);
 
+// Letters alone (L*): a dash between two of them parts words, one between digits does not.
+bool isLetter(char32_t code);
+
+// Space separators (Zs): the space, the no-break space, the ideographic space.
+bool isSpace(char32_t code);
+
 // A dash of any length (the Unicode dash punctuation, "-" among them): it may part words.
 bool isDash(char32_t code);
 
@@ -95,7 +101,8 @@ std::string foldForComparison(std::string_view text);
 // character that folds to nothing (an ignorable one) is passed over.
 std::string firstLetter(std::string_view word);
 
-// Letter case only, in NFC: "Иоанна" and "ИОАННА" fold alike, "é" and "e" do not.
+// Letter case and compatibility forms only (NFKC, case folded): "Иоанна" and "ИОАННА" fold
+// alike, so do the full-width "３：１６" and "3:16"; "é" and "e" do not.
 std::string caseFold(std::string_view text);
 
 // Each character in its capital form (Unicode's simple mapping, so that a text keeps its

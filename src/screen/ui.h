@@ -111,4 +111,17 @@ class Ui {
     Micros lastLook_{0};
 };
 
+// Keys of characters outside the code page count while this stands: a field of a Unicode pack,
+// or an answer typed to one of its cards, reads them.
+class UnicodeKeyScope {
+  public:
+    explicit UnicodeKeyScope(Ui& ui, bool take = true) : ui_(ui) { ui_.takeUnicodeKeys(take); }
+    ~UnicodeKeyScope() { ui_.takeUnicodeKeys(false); }
+    UnicodeKeyScope(const UnicodeKeyScope&) = delete;
+    UnicodeKeyScope& operator=(const UnicodeKeyScope&) = delete;
+
+  private:
+    Ui& ui_;
+};
+
 }  // namespace vk

@@ -283,6 +283,56 @@ TEST_F(TypedDrillTest, RetestsInEachWay) {
     }
 }
 
+// A Unicode card answered by typing: the field takes the script's characters and counts
+// their columns, words are compared folded, and the marks fall on the words' columns.
+TEST_F(TypedDrillTest, AUnicodeCardIsTypedInItsOwnScript) {
+    s.writeFile("MEMORY.PKU", unicodeRecord("ИН 3:16", {"Ибо так возлюбил Бог мир,",
+                                                        "하나님이 세상을 이처럼 사랑하사"}));
+    startIn(AnswerMode::Typed);
+    drill("MEMORY.PKU", "1");
+    EXPECT_EQ(s.text(7, 36, 15), "ИН 3:16        ");
+    s.keysUtf8("ибо так возлюбил бог мир 하나님이 새상을");
+    EXPECT_EQ(s.text(8, 6, 70), "ибо так возлюбил бог мир 하나님이 새상을" + std::string(30, '.'))
+        << s.screenText();
+    s.keysUtf8("\b\b");  // Backspace takes a wide syllable at a time
+    EXPECT_EQ(s.text(8, 6, 40), "ибо так возлюбил бог мир 하나님이 새" + std::string(4, '.'));
+    s.keysUtf8("상을 이처럼 사랑하사\r");
+    EXPECT_EQ(s.text(19, 15, 53), " 8 of 9 words right, 1 extra......VERDICT: INCORRECT ");
+    EXPECT_EQ(s.text(9, 6, 31), "하나님이 세상을 이처럼 사랑하사");
+    EXPECT_EQ(s.attribute(9, 14), kCardColours);  // the space before 세상을
+    EXPECT_EQ(s.attribute(9, 15), kMarked);
+    EXPECT_EQ(s.attribute(9, 20), kMarked);
+    EXPECT_EQ(s.attribute(9, 21), kCardColours);
+    s.keys("3");
+    s.keysUtf8("ИБО ТАК ВОЗЛЮБИЛ БОГ МИР 하나님이 세상을 이처럼 사랑하사\r");
+    EXPECT_EQ(s.text(19, 15, 53), " 9 of 9 words right.................VERDICT: CORRECT ");
+    s.keys("\r");
+    EXPECT_EQ(s.app.s.refToVerseMark[1], CardStatus::Known);
+    ASSERT_EQ(history().size(), 1u);
+    EXPECT_EQ(history()[0].reference, "ИН 3:16");
+}
+
+TEST_F(TypedDrillTest, AUnicodeReferenceAndFirstLetters) {
+    s.writeFile("MEMORY.PKU", unicodeRecord("요한 3:16", {"太初有道，Ἐν ἀρχῇ"}));
+    startIn(AnswerMode::FirstLetters);
+    drill("MEMORY.PKU", "1");
+    EXPECT_EQ(s.text(8, 6, 20), "________，__ ____   ");
+    s.keysUtf8("太初无");
+    EXPECT_EQ(s.text(8, 6, 20), "太初有__，__ ____   ");
+    EXPECT_EQ(s.attribute(8, 10), kMarked);
+    EXPECT_EQ(refusals(), 1u);
+    s.keysUtf8("道εα");
+    EXPECT_EQ(s.text(19, 15, 53), " 1 miss in 6 words................VERDICT: INCORRECT ");
+    s.keys("2");
+    s.keys("x");
+    s.keys("1");
+    s.keys("MEMORY.PKU\r");
+    s.keys("2");
+    EXPECT_EQ(s.text(7, 36, 15), std::string(15, '.'));
+    s.keysUtf8("요한 3.16\r");
+    EXPECT_EQ(s.text(19, 15, 53), " The reference is right.............VERDICT: CORRECT ");
+}
+
 TEST_F(TypedDrillTest, F1EndsTheProgramFromTheAnswerField) {
     s.writeFile("W.PAK", packCard("JOHN 11:35", "Jesus wept."));
     startIn(AnswerMode::Typed);

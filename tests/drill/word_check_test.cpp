@@ -212,5 +212,141 @@ TEST(FirstLetters, RevealsWordByWord) {
     EXPECT_EQ(letters.press("3"), FirstLetters::Step::Ignored);
 }
 
+// The same rules on the texts of a Unicode pack.
+TEST(UnicodeWordCheck, ComparesFoldedWords) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> verse;
+        const char* answer;
+        const char* marks;
+        int extra;
+    };
+    const Case cases[] = {
+        {"Cyrillic, case and Ё",
+         {"Ибо так возлюбил Бог мир, ещё"},
+         "ибо ТАК возлюбил бог мир еще",
+         "++++++",
+         0},
+        {"Greek accents and the final sigma",
+         {"Ἐν ἀρχῇ ἦν ὁ λόγος"},
+         "εν αρχη ην ο λογοσ",
+         "+++++",
+         0},
+        {"Spanish accents", {"JEHOVÁ es mi pastor;"}, "Jehova es mi pastor", "++++", 0},
+        {"Vietnamese tones", {"Ban đầu có Ngôi Lời"}, "ban đau co ngoi loi", "+++++", 0},
+        {"decomposed input is the same word", {"é"}, "e\u0301", "+", 0},
+        {"Korean words are parted by spaces",
+         {"하나님이 세상을 이처럼 사랑하사"},
+         "하나님이 세상을 사랑하사",
+         "++-+",
+         0},
+        {"Chinese: each character a word",
+         {"太初有道，道與神同在"},
+         "太初有道道與神在",
+         "+++++++-+",
+         0},
+        {"Japanese kana too", {"はじめに"}, "はじめに", "++++", 0},
+        {"an em dash parts words", {"Бог—любовь"}, "Бог любовь", "++", 0},
+        {"a typed apostrophe matches a curly one", {"don\u2019t fear"}, "don't fear", "++", 0},
+        {"full-width letters", {"ＡＢ cd"}, "ab ＣＤ", "++", 0},
+        {"a wrong word", {"Слово было у Бога"}, "Слово было с Бога", "++-+", 1},
+    };
+    for (const Case& c : cases) {
+        const WordCheck check =
+            checkWords(wordsOfLines(c.verse, PackKind::Unicode), c.answer, PackKind::Unicode);
+        EXPECT_EQ(marks(check), c.marks) << c.name;
+        EXPECT_EQ(check.extraCount, c.extra) << c.name;
+    }
+}
+
+TEST(UnicodeWordCheck, WordsKnowTheirBytesAndColumns) {
+    const std::vector<Word> words = splitWords("«Слово» 太初 e\u0301x", 2, PackKind::Unicode);
+    ASSERT_EQ(words.size(), 4u);
+    EXPECT_EQ(words[0].line, 2);
+    EXPECT_EQ(words[0].start, 2);  // past the two bytes of «
+    EXPECT_EQ(words[0].length, 10);
+    EXPECT_EQ(words[0].column, 1);
+    EXPECT_EQ(words[0].key, "слово");
+    EXPECT_EQ(words[1].column, 8);
+    EXPECT_EQ(words[2].column, 10);  // after a wide character
+    EXPECT_EQ(words[3].column, 13);
+    EXPECT_EQ(words[3].key, "ex");
+}
+
+TEST(UnicodeReferenceCheck, CaseAndFullWidthFormsAreLoosened) {
+    struct Case {
+        const char* stored;
+        const char* typed;
+        bool same;
+    };
+    const Case cases[] = {
+        {"ИОАННА 3:16", "иоанна 3.16", true},     {"ИОАННА 3:16", "Иоанна  3:16", true},
+        {"요한복음 3:16", "요한복음 3:16", true}, {"約翰福音 3:16", "約翰福音 ３：１６", true},
+        {"JEHOVÁ 1:1", "JEHOVA 1:1", false},      {"ИОАННА 3:16", "ИОАННА 3:17", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sameReference(c.stored, c.typed, PackKind::Unicode), c.same) << c.typed;
+}
+
+TEST(UnicodeAnswerField, CountsColumnsAndTakesAnyCharacterAFieldTakes) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> keys;
+        std::vector<std::string> rows;
+        AnswerKey last;
+    };
+    const Case cases[] = {
+        {"Cyrillic wraps at a word by columns",
+         {"С", "л", "о", "в", "о", " ", "б", "ы", "л", "о", "й"},
+         {"Слово ", "былой"},
+         AnswerKey::Typed},
+        {"a wide character that does not fit starts the next row",
+         {"a", "b", "c", "d", "e", "f", "g", "h", "i", "神"},
+         {"abcdefghi", "神"},
+         AnswerKey::Typed},
+        {"a word too long to go down with a wide character is cut",
+         {" ", "b", "c", "d", "e", "f", "g", "h", "i", "j", "神"},
+         {" bcdefghij", "神"},
+         AnswerKey::Typed},
+        {"a mark joins its letter and Backspace takes both",
+         {"x", "e", "\u0301", key::kBackspace},
+         {"x"},
+         AnswerKey::Erased},
+        {"a code page key types its character", {"\x82"}, {"é"}, AnswerKey::Typed},
+        {"the separator is refused", {"a", "\\"}, {"a"}, AnswerKey::Refused},
+        {"right-to-left text is refused", {"a", "א"}, {"a"}, AnswerKey::Refused},
+        {"a zero-width space is refused", {"a", "\u200B"}, {"a"}, AnswerKey::Refused},
+        {"the full field refuses a wide character",
+         {"神", "神", "神", "神", "神", "神", "神", "神", "神", "神", "神"},
+         {"神神神神神", "神神神神神"},
+         AnswerKey::Refused},
+    };
+    for (const Case& c : cases) {
+        AnswerField field(2, 10, PackKind::Unicode);
+        AnswerKey last = AnswerKey::Ignored;
+        for (const std::string& k : c.keys) last = field.press(k);
+        EXPECT_EQ(field.rows(), c.rows) << c.name;
+        EXPECT_EQ(last, c.last) << c.name;
+    }
+}
+
+TEST(UnicodeFirstLetters, FoldedFirstCharacters) {
+    const std::vector<std::string> lines = {"Ἐν ἀρχῇ 神道", "하나님이 Ёж"};
+    EXPECT_EQ(hiddenLine(lines[0], PackKind::Unicode), "__ ____ ____");
+    EXPECT_EQ(hiddenLine(lines[1], PackKind::Unicode), "________ __");  // Hangul is wide
+    FirstLetters letters(lines, PackKind::Unicode);
+    ASSERT_EQ(letters.words().size(), 6u);
+    EXPECT_EQ(letters.press("\u0301"), FirstLetters::Step::Ignored);  // a mark alone
+    EXPECT_EQ(letters.press("."), FirstLetters::Step::Ignored);
+    EXPECT_EQ(letters.press("ε"), FirstLetters::Step::Right);
+    EXPECT_EQ(letters.press("Α"), FirstLetters::Step::Right);
+    EXPECT_EQ(letters.press("神"), FirstLetters::Step::Right);
+    EXPECT_EQ(letters.press("神"), FirstLetters::Step::Wrong);
+    EXPECT_EQ(letters.press("하"), FirstLetters::Step::Right);
+    EXPECT_EQ(letters.press("е"), FirstLetters::Step::Right);
+    EXPECT_EQ(letters.misses(), 1);
+    EXPECT_TRUE(letters.finished());
+}
+
 }  // namespace
 }  // namespace vk
