@@ -132,6 +132,41 @@ TEST_F(UnicodeTerminalTest, AKoreanCardTakesTwoColumnsASyllable) {
     leave();
 }
 
+// Recall by typing on a Unicode card: the answer typed in the card's own script, checked
+// folded, and the missed word marked on its own columns.
+TEST_F(UnicodeTerminalTest, ARussianAndKoreanCardIsRecalledByTyping) {
+    writeFile("MEMORY.PKU",
+              unicodeRecord("Ин 3:16", {"Ибо так возлюбил Бог мир,", "하나님이 세상을 이처럼"}));
+    term_.start(VERSEKIT_BINARY, dir_.string(), {}, {"--typed"});
+    ASSERT_TRUE(term_.waitForText(25, 30, "Press Any Key to Continue")) << term_.dump();
+    term_.send("x");
+    ASSERT_TRUE(term_.waitForText(25, 32, "Press Your Selection")) << term_.dump();
+    term_.send("1");
+    ASSERT_TRUE(term_.waitForText(22, 25, "Memory Pack Name? ")) << term_.dump();
+    term_.send("MEMORY.PKU\r");
+    ASSERT_TRUE(term_.waitForText(10, 29, " 1 - REFERENCE to VERSE")) << term_.dump();
+    term_.send("1");
+    ASSERT_TRUE(term_.waitForText(19, 15, "          TYPE THE VERSE FROM MEMORY")) << term_.dump();
+    EXPECT_EQ(term_.text(7, 36, 7), "Ин 3:16");
+    term_.send("ибо так возлюбил бог мир 하나님이 ");
+    ASSERT_TRUE(term_.waitForText(8, 6, "ибо так возлюбил бог мир 하나님이 ....")) << term_.dump();
+    EXPECT_EQ(term_.width(8, 31), 2);  // 하, two columns
+    term_.send("이처럼\r");
+    ASSERT_TRUE(term_.waitUntil([&] {
+        return term_.row(19).find("VERDICT: INCORRECT") != std::string::npos;
+    })) << term_.dump();
+    EXPECT_EQ(term_.text(19, 15, 23), " 7 of 8 words right....");
+    EXPECT_EQ(term_.text(9, 6, 22), "하나님이 세상을 이처럼");
+    EXPECT_EQ(term_.background(9, 14), 7);  // the space before the missed word
+    EXPECT_EQ(term_.background(9, 15), 1);  // 세상을, bright white on red
+    EXPECT_EQ(term_.foreground(9, 15), 15);
+    EXPECT_EQ(term_.background(9, 21), 7);
+    term_.send("\r");
+    ASSERT_TRUE(term_.waitForText(2, 1, " # ASKED = 1 ")) << term_.dump();
+    term_.sendF1();
+    EXPECT_EQ(term_.waitExit(), 0);
+}
+
 // Without a UTF-8 locale a character outside ASCII shows as "?", a wide one's right half as a
 // space, as the box characters get their plain look-alikes there.
 TEST_F(UnicodeTerminalTest, WithoutUtf8CharactersOutsideAsciiShowAsQuestionMarks) {
