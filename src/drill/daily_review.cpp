@@ -1,11 +1,13 @@
 // Today's review: the cards due of every pack in the folder, drilled as one pack.
 #include "review/daily_review.h"
 
+#include <algorithm>
 #include <ctime>
 #include <unordered_map>
 
 #include "drill/card_loop.h"
 #include "drill/drill.h"
+#include "packs/card_text.h"
 #include "packs/pack_record.h"
 #include "packs/unicode_record.h"
 #include "platform/cp437.h"
@@ -22,21 +24,24 @@ namespace {
 constexpr int kNoticeWidth = 74;
 constexpr const char* kReviewName = "DUE TODAY";
 
-// A card of the packs in the folder: its record as the drill reads it and the first place
-// it was found.
+// A card of the packs in the folder: its record as the drill reads it (441 or 1,746 bytes,
+// by its pack's kind) and the first place it was found.
 struct FolderCard {
     std::string record;
+    PackKind kind = PackKind::Classic;
     std::string pack;  // absolute, as the history writes it
     std::int64_t number = 0;
 };
 
 // Every distinct record of the packs, in the listing's order; a pack that cannot be read
-// gives no cards, as it would give no drill.
+// gives no cards, as it would give no drill. Records of the two kinds differ in length, so
+// a classic card and a Unicode one are never taken for the same card.
 std::vector<FolderCard> folderCards(const std::vector<std::string>& names) {
     std::vector<FolderCard> cards;
     std::unordered_map<std::string, std::size_t> seen;
     for (const std::string& name : names) {
         const std::string path = cp437::toUtf8(name);
+        const PackKind kind = packKindOf(path).value_or(PackKind::Classic);
         std::string bytes;
         try {
             bytes = readWholeFile(path);
@@ -44,16 +49,35 @@ std::vector<FolderCard> folderCards(const std::vector<std::string>& names) {
             continue;
         }
         const std::string pack = resolvedPath(path);
-        const std::int64_t records = recordCount(static_cast<std::int64_t>(bytes.size()));
-        for (std::int64_t n = 1; n <= records; ++n) {
-            const std::size_t offset = static_cast<std::size_t>(n - 1) * kPackRecordLength;
-            std::string record = bytes.substr(std::min(offset, bytes.size()), kPackRecordLength);
-            record.resize(kPackRecordLength, ' ');
+        std::int64_t number = 0;
+        for (std::string& record : recordsOf(bytes, kind)) {
+            ++number;
             if (seen.try_emplace(record, cards.size()).second)
-                cards.push_back({std::move(record), pack, n});
+                cards.push_back({std::move(record), kind, pack, number});
         }
     }
     return cards;
+}
+
+// The reference the drill's grades name a card by: UTF-8 without its fill, as shown.
+std::string historyReference(const FolderCard& card) {
+    if (card.kind == PackKind::Classic)
+        return cardTextUtf8(PackKind::Classic,
+                            std::string_view(card.record).substr(0, kReferenceWidth));
+    return cardTextUtf8(PackKind::Unicode, cardTextsOf(PackKind::Unicode, card.record).reference);
+}
+
+// A card's texts in a review that holds a Unicode card: all of them UTF-8, each filled to
+// its columns, a classic card's as a Unicode pack would show it.
+CardTexts utf8TextsOf(const FolderCard& card) {
+    if (card.kind == PackKind::Unicode) return cardTextsOf(PackKind::Unicode, card.record);
+    const CardTexts classic = cardTextsOf(PackKind::Classic, card.record);
+    CardTexts texts;
+    texts.reference = fillToColumns(cp437::toUtf8(classic.reference), kReferenceWidth);
+    for (int k = 0; k < kVerseLines; ++k)
+        texts.lines[k] =
+            kLineSeparator + fillToColumns(cp437::toUtf8(classic.lines[k].substr(1)), kVerseWidth);
+    return texts;
 }
 
 // A text of code page 437 for the notice; a long one keeps its end, where a file name is.
@@ -77,11 +101,7 @@ std::string cardsText(std::size_t count) {
 Entry reviewSetUp(App& app) {
     const review::DailyReviewRequest& request = *app.review;
     SessionState& s = app.s;
-    PackDirectory folder = listPackFiles();
-    // The review reads classic packs only: a Unicode pack's records are of another length.
-    std::erase_if(folder.names, [](const std::string& name) {
-        return packKindOf(cp437::toUtf8(name)) == PackKind::Unicode;
-    });
+    const PackDirectory folder = listPackFiles();
     if (folder.names.empty())
         return notice(app, {"NO MEMORY PAKs TO REVIEW IN THIS DIRECTORY",
                             fitted(cp437::toUtf8(folder.directory))});
@@ -99,13 +119,11 @@ Entry reviewSetUp(App& app) {
     const std::vector<FolderCard> cards = folderCards(folder.names);
     std::vector<review::CardHistory> histories;
     histories.reserve(cards.size());
-    for (const FolderCard& card : cards) {
-        const std::string_view reference(card.record.data(), kReferenceWidth);
+    for (const FolderCard& card : cards)
         histories.push_back(
             read.history
-                ->of(cardFingerprint(card.record), card.pack, card.number, cp437::toUtf8(reference))
+                ->of(cardFingerprint(card.record), card.pack, card.number, historyReference(card))
                 .history);
-    }
     const review::DailyReview plan =
         review::planDailyReview(histories, today, request.newCards, kCardCapacity);
     if (plan.cards.empty()) {
@@ -117,15 +135,24 @@ Entry reviewSetUp(App& app) {
     }
 
     s.packName = kReviewName;
+    // One Unicode card makes the whole review a Unicode pack, its classic cards converted:
+    // the screens show one kind of text, and the grades take each card's own record.
+    const bool unicode = std::any_of(
+        plan.cards.begin(), plan.cards.end(),
+        [&cards](const auto& planned) { return cards[planned.card].kind == PackKind::Unicode; });
+    s.packKind = unicode ? PackKind::Unicode : PackKind::Classic;
+    s.cardRecord.clear();
+    if (unicode) s.cardRecord.assign(kCardCapacity + 1, std::string());
     s.cardCount = static_cast<int>(plan.cards.size());
     s.cardOrigin.assign(kCardCapacity + 1, {});
     for (std::size_t i = 0; i < plan.cards.size(); ++i) {
         const int slot = static_cast<int>(i) + 1;
         const review::PlannedCard& planned = plan.cards[i];
         const FolderCard& card = cards[planned.card];
-        PackRecord record = PackRecord::fromBytes(card.record);
-        s.cardRef[slot] = std::move(record.reference);
-        s.cardLine[slot] = std::move(record.lines);
+        CardTexts texts = unicode ? utf8TextsOf(card) : cardTextsOf(PackKind::Classic, card.record);
+        s.cardRef[slot] = std::move(texts.reference);
+        s.cardLine[slot] = std::move(texts.lines);
+        if (unicode) s.cardRecord[slot] = card.record;
         s.cardOrigin[slot] = {card.pack, card.number};
         // A card not due in a direction counts as known there: the drill of that direction
         // never draws it, and its remaining count is the cards due.

@@ -107,4 +107,17 @@ bool isPackShaped(PackKind kind, std::string_view bytes) {
     return kind == PackKind::Unicode ? isUnicodePackShaped(bytes) : isPackShaped(bytes);
 }
 
+std::vector<std::string> recordsOf(std::string_view pack, PackKind kind) {
+    std::vector<std::string> records;
+    const std::int64_t count = recordCount(kind, static_cast<std::int64_t>(pack.size()));
+    const auto length = static_cast<std::size_t>(recordLength(kind));
+    records.reserve(static_cast<std::size_t>(count));
+    for (std::int64_t n = 0; n < count; ++n) {
+        std::string record(pack.substr(static_cast<std::size_t>(n) * length, length));
+        record.resize(length, kPadding);
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
 }  // namespace vk

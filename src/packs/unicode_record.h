@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "packs/pack_record.h"
 #include "platform/pack_kind.h"
@@ -88,5 +89,10 @@ constexpr int recordLength(PackKind kind) {
 // recordCount or unicodeRecordCount, isPackShaped or isUnicodePackShaped.
 std::int64_t recordCount(PackKind kind, std::int64_t length);
 bool isPackShaped(PackKind kind, std::string_view bytes);
+
+// The records of a pack's bytes as the program counts them (recordCount), each a whole
+// record of recordLength(kind) bytes: a partial last one is filled with spaces, as the
+// program reads its missing part.
+std::vector<std::string> recordsOf(std::string_view pack, PackKind kind);
 
 }  // namespace vk

@@ -1,7 +1,8 @@
 #pragma once
 // A card as versekit-pack handles it: texts without the record's separators, code page 437
 // for a classic pack, UTF-8 for a Unicode one. The record layouts are the program's own
-// (packs/pack_record.h, packs/unicode_record.h).
+// (packs/pack_record.h, packs/unicode_record.h), and so is the splitting of a pack into
+// records (recordsOf).
 #include <array>
 #include <cstdint>
 #include <string>
@@ -31,23 +32,6 @@ inline Card fromRecord(std::string_view record) {
     return card;
 }
 
-// The records of a pack as the program counts them: a partial last record of 221 bytes
-// or more is a card (its missing part read as spaces), a shorter one is not. Each is a
-// whole 441-byte record, as the program reads it.
-inline std::vector<std::string> recordsOf(std::string_view pack,
-                                          PackKind kind = PackKind::Classic) {
-    std::vector<std::string> records;
-    const std::int64_t count = recordCount(kind, static_cast<std::int64_t>(pack.size()));
-    const auto length = static_cast<std::size_t>(recordLength(kind));
-    for (std::int64_t n = 0; n < count; ++n) {
-        const std::size_t offset = static_cast<std::size_t>(n) * length;
-        std::string record(pack.substr(offset, length));
-        record.resize(length, ' ');
-        records.push_back(std::move(record));
-    }
-    return records;
-}
-
 // The record of a Unicode card, or what its first field refuses (a Card from an import
 // into a Unicode pack has been checked already).
 inline UnicodeRecordResult toUnicodeRecord(const Card& card) {
@@ -64,7 +48,8 @@ inline Card fromRecord(std::string_view record, PackKind kind) {
 
 inline std::vector<Card> cardsOf(std::string_view pack) {
     std::vector<Card> cards;
-    for (const std::string& record : recordsOf(pack)) cards.push_back(fromRecord(record));
+    for (const std::string& record : recordsOf(pack, PackKind::Classic))
+        cards.push_back(fromRecord(record));
     return cards;
 }
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 
+#include "packs/unicode_record.h"
 #include "platform/grade_history.h"
 #include "review/history_reader.h"
 #include "scenario.h"
@@ -51,7 +52,8 @@ void writeHistory(const Scenario& s, const std::vector<Graded>& grades,
         e.pack = "/elsewhere/DUE.PAK";
         e.card = 1;
         e.fingerprint = cardFingerprint(g.record);
-        const std::string reference = g.record.substr(0, 15);
+        const std::string reference =
+            g.record.substr(0, g.record.size() == kPackRecordLength ? 15 : kUnicodeReferenceBytes);
         e.reference = reference.substr(0, reference.find_last_not_of(' ') + 1);
         e.direction = g.direction;
         e.grade = g.grade;
@@ -90,6 +92,7 @@ class ReviewTest : public ::testing::Test {
     std::string answer(const std::string& grade, const std::string& toMiss = "") {
         EXPECT_EQ(s.text(19, 15, 40), "        SAY VERSE AND REFERENCE OUTLOUD,") << s.screenText();
         s.keys(" ");
+        verse = s.text(8, 6, 70);
         std::string reference = s.text(7, 36, 15);
         reference = reference.substr(0, reference.find_last_not_of(' ') + 1);
         s.keys(reference == toMiss ? "2" : grade);
@@ -101,6 +104,7 @@ class ReviewTest : public ::testing::Test {
     }
 
     Scenario s;
+    std::string verse;  // the first verse line of the card last answered, as shown
 };
 
 TEST_F(ReviewTest, DueInOneDirectionOnlyThenTheMainMenu) {
@@ -114,6 +118,9 @@ TEST_F(ReviewTest, DueInOneDirectionOnlyThenTheMainMenu) {
     EXPECT_EQ(s.text(1, 38, 9), "DUE TODAY");
     EXPECT_FALSE(s.shown(10, 29, " 1 - REFERENCE to VERSE"));  // no direction screen
     EXPECT_EQ(s.text(7, 36, 5), "REF 1");
+    // Classic cards alone: the review is a classic pack, written to the screen as one.
+    EXPECT_EQ(s.app.s.packKind, PackKind::Classic);
+    EXPECT_TRUE(s.app.s.cardRecord.empty());
     s.keys(" ");
     EXPECT_EQ(s.text(2, 61, 17), " VERSES LEFT = 1 ");
     s.keys("1");
@@ -247,17 +254,84 @@ TEST_F(ReviewTest, NewCardsOnlyAreTakenInPackOrderOncePerDay) {
         << again.screenText();
 }
 
-// A Unicode pack beside a classic one: its records are of another length, and the review
-// leaves it out rather than read them as classic cards.
-TEST_F(ReviewTest, AUnicodePackIsLeftOut) {
-    s.writeFile("A.PAK", packOf(1));
+// A Unicode pack's cards are shown as their characters, a wide one in two cells, as a
+// drill of the pack shows them.
+TEST_F(ReviewTest, AUnicodePacksCardsAreReviewedAsTheirCharacters) {
     s.writeFile("MEMORY.PKU", unicodeRecord("요한 3:16", {"하나님이 세상을 이처럼 사랑하사"}));
-    start(10);
-    EXPECT_EQ(answer("1"), "REF 1");
+    start();
+    EXPECT_EQ(s.text(1, 38, 9), "DUE TODAY");
+    EXPECT_EQ(answer("1"), "요한 3:16");
+    EXPECT_EQ(s.text(7, 36, 15), "요한 3:16" + std::string(6, ' '));
+    EXPECT_EQ(verse, "하나님이 세상을 이처럼 사랑하사" + std::string(39, ' '));
     s.keys("x");
-    EXPECT_EQ(answer("1"), "REF 1");
+    EXPECT_EQ(s.text(8, 6, 70), "하나님이 세상을 이처럼 사랑하사" + std::string(39, ' '))
+        << s.screenText();
+    EXPECT_EQ(answer("1"), "요한 3:16");
     s.keys("x");
     EXPECT_TRUE(onMainMenu()) << s.screenText();
+}
+
+// Classic and Unicode cards in one review: the classic card's code page 437 shown as its
+// characters, and every grade, of the drill and of the retest, under the fingerprint and
+// reference a drill of the card's own pack gives, so that the drills' grades count for the
+// review and the review's for the next.
+TEST_F(ReviewTest, ClassicAndUnicodeCardsTogetherAreGradedEachAsItsOwnPack) {
+    const std::string classic = packCard("CAF\x90 1:1", "caf\x82 au lait");  // CAFÉ, café
+    const std::string russian = unicodeRecord("Ин 3:16", {"Ибо так возлюбил Бог мир"});
+    const std::string korean = unicodeRecord("요한 3:16", {"하나님이 세상을 이처럼 사랑하사"});
+    s.writeFile("A.PAK", classic);
+    s.writeFile("RU.PKU", russian + korean);
+    // Drills elsewhere: the Russian card due today, the Korean one not; the classic one new.
+    std::vector<Graded> grades = bothWays(russian, 3, Grade::Correct);
+    for (const Graded& g : bothWays(korean, 1, Grade::Correct)) grades.push_back(g);
+    writeHistory(s, grades);
+    start();
+    EXPECT_EQ(s.app.s.packKind, PackKind::Unicode);
+    std::set<std::string> forward;
+    for (int i = 0; i < 2; ++i) {
+        const std::string reference = answer("1", "CAFÉ 1:1");
+        forward.insert(reference);
+        EXPECT_EQ(verse, reference == "CAFÉ 1:1"
+                             ? "café au lait" + std::string(58, ' ')
+                             : "Ибо так возлюбил Бог мир" + std::string(46, ' '));
+    }
+    EXPECT_EQ(forward, (std::set<std::string>{"CAFÉ 1:1", "Ин 3:16"}));
+    s.keys("x");
+    std::set<std::string> backward;
+    for (int i = 0; i < 2; ++i) backward.insert(answer("1"));
+    EXPECT_EQ(backward, forward);
+    s.keys("x");
+    ASSERT_TRUE(onMainMenu()) << s.screenText();
+    s.keys("2");
+    s.keys("1");
+    EXPECT_EQ(answer("1"), "CAFÉ 1:1");
+    EXPECT_EQ(verse, "café au lait" + std::string(58, ' '));
+
+    const std::vector<GradeEvent> written = writtenSince(s, grades.size());
+    ASSERT_EQ(written.size(), 5u);
+    const std::string a = fs::canonical(s.path("A.PAK")).string();
+    const std::string ru = fs::canonical(s.path("RU.PKU")).string();
+    for (const GradeEvent& e : written) {
+        const bool isClassic = e.reference == "CAFÉ 1:1";
+        EXPECT_TRUE(isClassic || e.reference == "Ин 3:16") << e.reference;
+        EXPECT_EQ(e.fingerprint, cardFingerprint(isClassic ? classic : russian)) << e.reference;
+        EXPECT_EQ(e.pack, isClassic ? a : ru);
+        EXPECT_EQ(e.card, 1);
+    }
+    EXPECT_EQ(written.back().kind, GradeKind::Retest);
+
+    // The same packs under another folder, the same day: every card counts as graded by its
+    // fingerprint alone, none is new.
+    Scenario again;
+    for (const char* name : {"A.PAK", "RU.PKU"}) again.writeFile(name, s.readFile(name));
+    fs::create_directories(again.historyPath.parent_path());
+    fs::copy_file(s.historyPath, again.historyPath);
+    again.app.review = review::DailyReviewRequest{10, again.historyPath.string(), {}};
+    again.start();
+    again.settle();
+    again.keys("x");
+    EXPECT_NE(again.screenText().find("NOTHING IS DUE FOR REVIEW TODAY"), std::string::npos)
+        << again.screenText();
 }
 
 TEST_F(ReviewTest, NoPacksOrAHistoryThatCannotBeReadSayWhy) {

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "packs/pack_record.h"
+#include "packs/unicode_record.h"
 #include "platform/grade_history.h"
 #include "pty_terminal.h"
 
@@ -132,6 +133,32 @@ TEST_F(ReviewE2eTest, AWeekOfHistoryGivesEachDirectionItsDueCards) {
     })) << again.dump();
     again.sendF1();
     EXPECT_EQ(again.waitExit(), 0);
+}
+
+// A classic pack and a Unicode one: the terminal shows both kinds of card, each as its
+// characters, and their lines fill the frame as a classic line does.
+TEST_F(ReviewE2eTest, ClassicAndUnicodeCardsInOneReview) {
+    std::ofstream(dir_ / "GOSPEL.PAK", std::ios::binary) << card("JOHN 3:16", "caf\x82");
+    std::ofstream(dir_ / "RUSSIAN.PKU", std::ios::binary)
+        << buildUnicodeRecord("Ин 3:16", {"Ибо так возлюбил Бог мир,", "", "", "", "", ""}).bytes;
+    start({"--review"});
+    ASSERT_TRUE(term_.waitForText(25, 30, "Press Any Key to Continue")) << term_.dump();
+    term_.send("x");
+    ASSERT_TRUE(term_.waitForText(1, 38, "DUE TODAY")) << term_.dump();
+    std::set<std::string> verses;
+    for (int i = 0; i < 2; ++i) {
+        answer();
+        verses.insert(term_.text(8, 6, 25));
+        EXPECT_EQ(term_.text(8, 76, 2), " │") << term_.dump();
+    }
+    EXPECT_EQ(verses,
+              (std::set<std::string>{"café" + std::string(21, ' '), "Ибо так возлюбил Бог мир,"}));
+    endOfDrill();
+    for (int i = 0; i < 2; ++i) answer();
+    endOfDrill();
+    ASSERT_TRUE(term_.waitForText(25, 32, "Press Your Selection")) << term_.dump();
+    term_.sendF1();
+    EXPECT_EQ(term_.waitExit(), 0);
 }
 
 TEST_F(ReviewE2eTest, WrongUseIsAUsageError) {

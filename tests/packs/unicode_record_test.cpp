@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace vk {
 namespace {
@@ -38,6 +39,28 @@ TEST(UnicodeRecordCount, APartialRecordCountsPastTheHalf) {
         EXPECT_EQ(recordCount(PackKind::Unicode, length), count) << length;
     }
     EXPECT_EQ(recordCount(PackKind::Classic, 221), 1);
+}
+
+// Whole records of the kind's length, the partial last one filled with spaces as the
+// program reads it, or left out when it is not past the half.
+TEST(RecordsOf, SplitsEitherKindAsTheProgramCountsIt) {
+    const struct {
+        PackKind kind;
+        std::string bytes;
+        std::vector<std::string> records;
+    } cases[] = {
+        {PackKind::Classic, "", {}},
+        {PackKind::Classic, std::string(441, 'a') + "bc", {std::string(441, 'a')}},
+        {PackKind::Classic,
+         std::string(441, 'a') + std::string(221, 'b'),
+         {std::string(441, 'a'), std::string(221, 'b') + spaces(220)}},
+        {PackKind::Unicode, std::string(1746, 'u'), {std::string(1746, 'u')}},
+        {PackKind::Unicode, std::string(873, 'u'), {}},
+        {PackKind::Unicode, std::string(874, 'u'), {std::string(874, 'u') + spaces(872)}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(recordsOf(c.bytes, c.kind), c.records)
+            << static_cast<int>(c.kind) << " " << c.bytes.size();
 }
 
 TEST(BuildUnicodeRecord, LayoutOfAWrittenRecord) {
