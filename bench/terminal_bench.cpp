@@ -158,6 +158,34 @@ std::array<std::string, 6> fullCard() {
     return lines;
 }
 
+// A Unicode pack to drill: Cyrillic, Korean, polytonic Greek, and six full lines of wide
+// characters, the most a card's screen draws.
+constexpr const char* kDrillPack = "DRILL.PKU";
+constexpr const char* kFullReference = "ヨハネ 3:16-21";
+std::vector<std::pair<std::string, std::array<std::string, 6>>> drillCards() {
+    const std::string japanese =
+        "神は、その独り子をお与えになったほどに、世を愛された。独り子を信じる者が一人も滅びな"
+        "いで、永遠の命を得るためである。神が御子を世に遣わされたのは、世を裁くためではなく、"
+        "御子によって世が救われるためである。御子を信じる者は裁かれない。信じない者は既に裁か"
+        "れている。神の独り子の名を信じていないからである。光が世に来たのに、人々はその行いが"
+        "悪いので、光よりも闇の方を好んだ。それが、もう裁きになっている。悪を行う者は皆、光を"
+        "憎み、その行いが明るみに出されるのを恐れて、光の方に来ないからである。";
+    std::array<std::string, 6> full;
+    constexpr std::size_t kWideLine = 35 * 3;  // 35 characters of 3 bytes, 2 columns each
+    for (std::size_t k = 0; k < full.size(); ++k)
+        full[k] = japanese.substr(k * kWideLine, kWideLine);
+    return {
+        {"Ин 3:16",
+         {"Ибо так возлюбил Бог мир, что отдал Сына Своего Единородного, дабы",
+          "всякий верующий в Него, не погиб, но имел жизнь вечную."}},
+        {"요한복음 3:16",
+         {"하나님이 세상을 이처럼 사랑하사 독생자를 주셨으니 이는 그를 믿는",
+          "자마다 멸망하지 않고 영생을 얻게 하려 하심이라"}},
+        {"Ἰωάννης 1:1", {"Ἐν ἀρχῇ ἦν ὁ λόγος, καὶ ὁ λόγος ἦν πρὸς τὸν θεόν, καὶ θεὸς ἦν ὁ λόγος."}},
+        {kFullReference, full},
+    };
+}
+
 // A working folder with the sample packs and an ALSA set-up whose default device writes
 // the tones into a file, so that they are really produced on a machine without sound.
 fs::path makeFolder(const std::string& name) {
@@ -177,6 +205,12 @@ fs::path makeFolder(const std::string& name) {
                                   {"하나님이 세상을 이처럼 사랑하사", "독생자를 주셨으니"})
                .bytes
         << vk::buildUnicodeRecord("Ин 3:16", {"Ибо так возлюбил Бог мир,", "что отдал Сына"}).bytes;
+    std::ofstream drill(dir / kDrillPack, std::ios::binary);
+    for (const auto& [reference, lines] : drillCards()) {
+        const vk::UnicodeRecordResult record = vk::buildUnicodeRecord(reference, lines);
+        if (!record) throw std::runtime_error("a drill card does not fit: " + reference);
+        drill << record.bytes;
+    }
     return dir;
 }
 
@@ -302,6 +336,32 @@ void runVersekit(Sample& sample, const fs::path& dir) {
     fs::remove(dir / "BENCH.PKU");
 }
 
+// A spoken drill of the Unicode pack, reference to verse: the key that reveals each card.
+void runUnicodeDrill(Sample& sample, const fs::path& dir) {
+    PtyTerminal term;
+    term.start(VERSEKIT_BINARY, dir.string(), environmentFor(dir));
+    expectText(term, 25, 30, "Press Any Key to Continue");
+    term.send("x");
+    expectText(term, 25, 32, "Press Your Selection");
+    term.send("1");
+    expectText(term, 22, 25, "Memory Pack Name? ");
+    term.send(std::string(kDrillPack) + "\r");
+    expectText(term, 10, 29, " 1 - REFERENCE to VERSE");
+    term.send("1");
+    for (std::size_t card = 0; card < drillCards().size(); ++card) {
+        expectText(term, 19, 15, "        SAY VERSE AND REFERENCE OUTLOUD");
+        awaitQuiet(term, Steady::now(), term.bytesRead() - 1);
+        // The six full lines apart: the most a reveal draws, not lost in the median.
+        const bool full = term.row(7).find(kFullReference) != std::string::npos;
+        timeKey(sample, term, full ? "reveal unicode full card" : "reveal unicode card", " ");
+        expectText(term, 19, 15, " 1 - CORRECT");
+        term.send("1");
+    }
+    expectText(term, 19, 18, "  You have been quizzed with all verses/refs  ");
+    term.signal(SIGTERM);
+    term.waitExit();
+}
+
 // versekit with `option` on the full card: the keys of the answer, and the check and
 // reveal of the whole card answered with one word wrong on every line.
 void runTyped(Sample& sample, const fs::path& dir, const std::string& option) {
@@ -359,6 +419,7 @@ int main() {
         runVersekit(ours, oursDir);
         runTyped(ours, oursDir, "--typed");
         runTyped(ours, oursDir, "--first-letters");
+        runUnicodeDrill(ours, oursDir);
         if (ours.titleSnapshot != baseline.titleSnapshot) {
             std::fprintf(stderr, "the baseline's title frame differs from the program's\n");
             return 2;
@@ -391,6 +452,9 @@ int main() {
          keyBudget("key unicode field"), true},
         // A whole card drawn anew, as a drill screen draws one: a screen's budget.
         {"review page of a Unicode card (ms)", "page unicode card", "key full", 1.0, true},
+        {"reveal of a Unicode card in a drill (ms)", "reveal unicode card", "key full", 1.0, true},
+        {"reveal of six full Unicode lines in a drill (ms)", "reveal unicode full card", "key full",
+         1.0, true},
         {"CPU while waiting for a key (%)", "cpu", "cpu", 0.0, true},
     };
     std::printf("%d runs each, alternating; medians\n\n", kRuns);
@@ -409,12 +473,13 @@ int main() {
     }
     std::printf(
         "\ncells changed: title key %d, card field key %d, grade %d, answer field key %d, first "
-        "letter %d, check and reveal %d, Unicode field key %d, Unicode review page %d; tones "
-        "written: %s\n",
+        "letter %d, check and reveal %d, Unicode field key %d, Unicode review page %d, Unicode "
+        "drill reveal %d (six full lines %d); tones written: %s\n",
         ours.cellsChanged["key title"], ours.cellsChanged["key field"],
         ours.cellsChanged["key grade"], ours.cellsChanged["key answer"],
         ours.cellsChanged["key letter"], ours.cellsChanged["check reveal"],
         ours.cellsChanged["key unicode field"], ours.cellsChanged["page unicode card"],
+        ours.cellsChanged["reveal unicode card"], ours.cellsChanged["reveal unicode full card"],
         toned ? "yes" : "no");
     fs::remove_all(baselineDir);
     fs::remove_all(oursDir);

@@ -84,9 +84,9 @@ std::string unicodeBytes(const std::vector<Card>& cards) {
 }
 
 // Into a Unicode pack: every card accepted builds its record, and comes back from json and
-// from a record of the other kind as it was.
-void checkUnicode(std::string_view input, Format format, bool keepLines) {
-    ImportOptions options{format, keepLines};
+// from a record of the other kind as it was; with --upper too, whose capitals may no longer fit.
+void checkUnicode(std::string_view input, Format format, bool keepLines, bool upper) {
+    ImportOptions options{format, keepLines, upper};
     options.unicode = true;
     const ImportResult result = importCards(input, options);
     for (const auto& error : result.errors) check(!error.message.empty());
@@ -127,7 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 for (const Card& card : result.cards) checkCard(card, upper);
                 if (setting == 0) {
                     checkBetweenKinds(result.cards);
-                    checkUnicode(input, format, keepLines);
+                    for (bool unicodeUpper : {false, true})
+                        checkUnicode(input, format, keepLines, unicodeUpper);
                 }
                 for (Format out :
                      {Format::Text, Format::Tsv, Format::Csv, Format::Json, Format::Crib})

@@ -139,7 +139,7 @@ void checkPassage(const std::vector<Verse>& verses, const CardStyle& style, bool
         for (char c : card.reference) check(static_cast<unsigned char>(c) >= 0x20);
     }
     if (split || made.cards.size() != 1) return;
-    const std::string reference = cardReference(verses, style.keepCase);
+    const std::string reference = cardReference(verses, style);
     if (plainAscii(reference) && reference.back() != ' ')
         check(made.cards[0].reference == reference);
     bool shortWords = true;

@@ -352,6 +352,13 @@ void appendBytes(std::string& out, const Glyphs& glyphs, std::size_t from, std::
     }
 }
 
+std::size_t codePointCount(std::string_view utf8) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < utf8.size(); at += utf8::decodeNext(utf8.substr(at)).length)
+        ++count;
+    return count;
+}
+
 std::string bytesOf(const Glyphs& glyphs, bool unicode) {
     std::string bytes;
     appendBytes(bytes, glyphs, 0, glyphs.size(), unicode);
@@ -381,7 +388,9 @@ class CardBuilder {
         card_ = Card{};
         where_ = where;
         card_.reference = bytesOf(reference, unicode);
-        if (options_.upper && !unicode)
+        if (options_.upper && unicode)
+            upperUnicode(reference);
+        else if (options_.upper)
             for (char& c : card_.reference) c = upperCase437(c);
     }
 
@@ -457,6 +466,19 @@ class CardBuilder {
     }
 
   private:
+    // Capitals may not fit where the letters did: "ɐ" takes two bytes and "Ɐ" three, and a
+    // Greek iota written under a letter that has no form with it becomes a letter beside
+    // it. They are refused as a reference too wide or too long is. NFC comes first, so that
+    // the capitals are those of the characters the card holds ("ᾳ" becomes "ᾼ").
+    void upperUnicode(const Glyphs& reference) {
+        card_.reference = unicode::upperCase(unicode::toNfc(card_.reference));
+        const auto refusal = checkUnicodeField(card_.reference, kUnicodeReferenceLimits);
+        if (!refusal) return;
+        // Capitals are one for one with the characters read, unless NFC joined some.
+        const bool sameCharacters = codePointCount(card_.reference) == reference.size();
+        refuse(sameCharacters ? reference[refusal->character].place : where_, refusal->message);
+    }
+
     const ImportOptions& options_;
     Converter convert_;
     Card card_;

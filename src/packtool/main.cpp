@@ -54,7 +54,10 @@ int run(int argc, char** argv) {
         std::puts("versekit-pack " VK_VERSION);
         return std::fflush(stdout) == 0 ? kDone : kRefused;
     }
-    CLI::App app{"Make, mend and reshape Verse Keeper packs (files of 441-byte cards).", kProgram};
+    CLI::App app{
+        "Make, mend and reshape Verse Keeper packs: files of 441-byte cards (*.PAK)\n"
+        "or of 1,746-byte Unicode cards (*.PKU).",
+        kProgram};
     app.set_version_flag("--version", std::string(kProgram) + " " VK_VERSION);
     app.require_subcommand(1);
     app.get_formatter()->column_width(26);

@@ -4,6 +4,7 @@
 
 #include "packtool/formats.h"
 #include "platform/cp437.h"
+#include "platform/unicode_text.h"
 #include "platform/utf8.h"
 
 namespace vk::packtool {
@@ -25,6 +26,12 @@ std::string upper(std::string_view utf8) {
         i += d.length;
     }
     return out;
+}
+
+// Unicode's capitals, the characters as the card will hold them (NFC); bytes that are not
+// UTF-8 are left for the importer to refuse rather than shown as U+FFFD.
+std::string unicodeUpper(const std::string& utf8) {
+    return unicode::isValidUtf8(utf8) ? unicode::upperCase(unicode::toNfc(utf8)) : utf8;
 }
 
 std::string lower(std::string text) {
@@ -73,7 +80,7 @@ std::string jsonString(std::string_view text) {
 
 }  // namespace
 
-std::string cardReference(std::span<const Verse> verses, bool keepCase) {
+std::string cardReference(std::span<const Verse> verses, const CardStyle& style) {
     if (verses.empty()) return {};
     const Verse& first = verses.front();
     const Verse& last = verses.back();
@@ -88,7 +95,8 @@ std::string cardReference(std::span<const Verse> verses, bool keepCase) {
     } else if (last.position.verse != first.position.verse) {
         reference.append("-").append(std::to_string(last.position.verse));
     }
-    return keepCase ? reference : upper(reference);
+    if (style.keepCase) return reference;
+    return style.unicode ? unicodeUpper(reference) : upper(reference);
 }
 
 std::string plainVerseText(const std::vector<std::string>& verses) {
@@ -112,9 +120,8 @@ PassageCard passageCard(std::span<const Verse> verses, const CardStyle& style) {
     for (const Verse& verse : verses) texts.push_back(verse.text);
     // As json, the reference and the verse stay one field each whatever they hold: as
     // text, a line break or a leading "#" in a book's name would cut the card elsewhere.
-    const std::string json =
-        "[{\"reference\": " + jsonString(cardReference(verses, style.keepCase)) +
-        ", \"verse\": " + jsonString(plainVerseText(texts)) + "}]";
+    const std::string json = "[{\"reference\": " + jsonString(cardReference(verses, style)) +
+                             ", \"verse\": " + jsonString(plainVerseText(texts)) + "}]";
     ImportOptions options;
     options.format = Format::Json;
     options.fold = style.fold;
@@ -130,7 +137,7 @@ PassageCards passageCards(std::span<const Verse> verses, const CardStyle& style,
     auto refuse = [&](std::span<const Verse> these, std::string error) {
         made.cards.clear();
         made.error = std::move(error);
-        made.reference = cardReference(these, false);
+        made.reference = cardReference(these, {.unicode = style.unicode});
         return made;
     };
     // Too much for one card: more verses than six lines hold, or a reference past 15

@@ -20,19 +20,19 @@ struct Verse {
     std::string text;
 };
 
-// "JOHN 3:16", "1COR 13:4-7", "JOHN 3:16-4:2", "JUDE 1:24-25", "JUAN 3:16" for the verses
-// from the first to the last, the book names upper-cased (in the code page's capitals)
-// unless `keepCase`.
-std::string cardReference(std::span<const Verse> verses, bool keepCase);
-
-// The verses joined by single spaces, paragraph marks dropped, white space collapsed.
-std::string plainVerseText(const std::vector<std::string>& verses);
-
 struct CardStyle {
     bool keepCase = false;  // book names as the Bible gives them
     bool fold = false;      // letters code page 437 lacks as their nearest there
     bool unicode = false;   // a card of a Unicode pack: every character it allows kept
 };
+
+// "JOHN 3:16", "1COR 13:4-7", "JOHN 3:16-4:2", "JUDE 1:24-25", "JUAN 3:16" for the verses
+// from the first to the last, the book names upper-cased unless `keepCase`: in the code
+// page's capitals, or for a Unicode card in Unicode's ("ИОАННА 3:16").
+std::string cardReference(std::span<const Verse> verses, const CardStyle& style);
+
+// The verses joined by single spaces, paragraph marks dropped, white space collapsed.
+std::string plainVerseText(const std::vector<std::string>& verses);
 
 // The card of some verses, through the same code page conversion and wrapping as import;
 // without a card, the reason they make none.

@@ -76,7 +76,7 @@ std::string resolved(const std::vector<std::string>& list) {
             }
             std::vector<Verse> verses;
             for (const ResolvedVerse& v : r.verses) verses.push_back({v.position, v.bookName, ""});
-            out += cardReference(verses, false) + " (" + std::to_string(verses.size()) + ")";
+            out += cardReference(verses, {}) + " (" + std::to_string(verses.size()) + ")";
         }
     }
     return out;
@@ -140,23 +140,36 @@ Verse verse(std::string book, int chapter, int number, std::string text = "") {
     return {{1, chapter, number}, std::move(book), std::move(text)};
 }
 
-TEST(CardReference, ShortNamesInTheCodePagesCapitals) {
+TEST(CardReference, ShortNamesInTheCapitalsOfTheirPack) {
+    const CardStyle keepCase{.keepCase = true};
+    const CardStyle unicode{.unicode = true};
     const struct {
         std::vector<Verse> verses;
-        bool keepCase;
+        CardStyle style;
         std::string reference;
     } cases[] = {
-        {{verse("John", 3, 16)}, false, "JOHN 3:16"},
-        {{verse("1Cor", 13, 4), verse("1Cor", 13, 7)}, false, "1COR 13:4-7"},
-        {{verse("Ps", 119, 105)}, true, "Ps 119:105"},
-        {{verse("John", 3, 16), verse("John", 4, 2)}, false, "JOHN 3:16-4:2"},
-        {{verse("Gén", 1, 1), verse("Gén", 1, 2)}, false, "GÉN 1:1-2"},
-        {{verse("1 Cró", 1, 1)}, false, "1 CRó 1:1"},
+        {{verse("John", 3, 16)}, {}, "JOHN 3:16"},
+        {{verse("1Cor", 13, 4), verse("1Cor", 13, 7)}, {}, "1COR 13:4-7"},
+        {{verse("Ps", 119, 105)}, keepCase, "Ps 119:105"},
+        {{verse("John", 3, 16), verse("John", 4, 2)}, {}, "JOHN 3:16-4:2"},
+        {{verse("Gén", 1, 1), verse("Gén", 1, 2)}, {}, "GÉN 1:1-2"},
+        {{verse("1 Cró", 1, 1)}, {}, "1 CRó 1:1"},
+        // A Unicode card has every capital there is; the code page has few.
+        {{verse("Иоанна", 3, 16)}, unicode, "ИОАННА 3:16"},
+        {{verse("Иоанна", 3, 16)}, {}, "Иоанна 3:16"},
+        {{verse("1 Cró", 1, 1)}, unicode, "1 CRÓ 1:1"},
+        {{verse("Ἰω", 1, 1), verse("Ἰω", 1, 9)}, unicode, "ἸΩ 1:1-9"},
+        {{verse("요한", 3, 16)}, unicode, "요한 3:16"},
+        {{verse("Cro\u0301", 1, 1)}, unicode, "CR\u00d3 1:1"},  // in NFC
+        {{verse("Иоанна", 3, 16)}, {.keepCase = true, .unicode = true}, "Иоанна 3:16"},
+        // Left for the importer to refuse, not hidden behind U+FFFD.
+        {{verse("Jn\xFF", 1, 1)}, unicode, "Jn\xFF 1:1"},
     };
-    for (const auto& c : cases) EXPECT_EQ(cardReference(c.verses, c.keepCase), c.reference);
+    for (const auto& c : cases)
+        EXPECT_EQ(cardReference(c.verses, c.style), c.reference) << c.verses[0].bookName;
     std::vector<Verse> books = {verse("John", 21, 25), verse("Acts", 1, 1)};
     books[1].position.book = 2;
-    EXPECT_EQ(cardReference(books, false), "JOHN 21:25-ACTS 1:1");
+    EXPECT_EQ(cardReference(books, {}), "JOHN 21:25-ACTS 1:1");
 }
 
 TEST(PlainVerseText, ParagraphMarksAndWhiteSpace) {
@@ -258,6 +271,14 @@ TEST(PassageCards, OneCardOrAsManyFullCardsAsItTakes) {
               "character U+00C1 cannot be stored in a pack (--fold writes it as A)");
     EXPECT_EQ(described(passageCards(spanish, {false, true}, false).cards),
               (std::vector<std::string>{"SAL 23:1|JEHOVA es mi pastor"}));
+
+    // A Unicode card's reference in Unicode's capitals, as is the one a refusal names.
+    std::vector<Verse> russian = {verse("Иоанна", 3, 16, "Ибо так возлюбил Бог мир"),
+                                  verse("Иоанна", 3, 17, std::string(500, 'y'))};
+    const CardStyle unicode{.unicode = true};
+    EXPECT_EQ(passageCards(std::span(russian).first(1), unicode, false).cards.at(0).reference,
+              "ИОАННА 3:16");
+    EXPECT_EQ(passageCards(russian, unicode, false).reference, "ИОАННА 3:16-17");
 
     // A book's name from a locale file is one field whatever it holds: a line break in it
     // once cut the card into a reference "5:3" and a verse of the rest.

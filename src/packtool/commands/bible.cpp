@@ -125,7 +125,9 @@ int runVerses(const VersesRequest& r) {
             }
             PassageCards made = passageCards(verses, style, r.split);
             if (!made.error.empty()) {
-                refuse(made.reference == cardReference(verses, false) ? piece.text : made.reference,
+                refuse(made.reference == cardReference(verses, {.unicode = style.unicode})
+                           ? piece.text
+                           : made.reference,
                        made.error);
                 continue;
             }
