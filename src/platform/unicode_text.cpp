@@ -340,7 +340,8 @@ std::string caseFold(std::string_view text) {
 }
 
 std::string upperCase(std::string_view text) {
-    const std::string valid = validUtf8(text);
+    // Composed first: a letter and a separate mark may have a capital of their own.
+    const std::string valid = toNfc(text);
     std::string out;
     out.reserve(valid.size());
     for (std::size_t i = 0; i < valid.size();) {

@@ -124,8 +124,7 @@ TEST(UnicodeFolding, FirstLetterIsTheFoldedFirstCharacter) {
 TEST(UnicodeFolding, CaseAloneKeepsTheAccents) {
     const std::pair<std::string, std::string> cases[] = {
         {"JUAN 3:16", "juan 3:16"}, {"ИОАННА", "иоанна"},     {"JEHOVÁ", "jehová"},
-        {"Ε\u0301", "έ"},           {"요한복음", "요한복음"},
-        {"３：１６", "3:16"},
+        {"Ε\u0301", "έ"},           {"요한복음", "요한복음"}, {"３：１６", "3:16"},
     };
     for (const auto& [text, folded] : cases) EXPECT_EQ(caseFold(text), folded) << text;
     EXPECT_EQ(upperCase("Juan Иоанна jehová"), "JUAN ИОАННА JEHOVÁ");
