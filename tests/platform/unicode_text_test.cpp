@@ -130,6 +130,7 @@ TEST(UnicodeFolding, CaseAloneKeepsTheAccents) {
     EXPECT_EQ(upperCase("Juan Иоанна jehová"), "JUAN ИОАННА JEHOVÁ");
     EXPECT_EQ(upperCase("e\u0301\xFF"), "É\uFFFD");      // composed; a stray byte stays a fault
     EXPECT_EQ(upperCase("Straße 요한"), "STRAẞE 요한");  // one character for one
+    EXPECT_EQ(upperCase("α\u0345"), "\u1FBC");           // composed before its capital is taken
 }
 
 TEST(UnicodeCharacters, ClassesOfTheCharactersAFieldRefuses) {
