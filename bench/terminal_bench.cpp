@@ -362,6 +362,28 @@ void runUnicodeDrill(Sample& sample, const fs::path& dir) {
     term.waitExit();
 }
 
+// A typed drill of the Unicode pack: characters of the script in the answer field, then
+// the check and reveal of whichever card was drawn, its words compared folded.
+void runUnicodeTyped(Sample& sample, const fs::path& dir) {
+    PtyTerminal term;
+    term.start(VERSEKIT_BINARY, dir.string(), environmentFor(dir), {"--typed"});
+    expectText(term, 25, 30, "Press Any Key to Continue");
+    term.send("x");
+    expectText(term, 25, 32, "Press Your Selection");
+    term.send("1");
+    expectText(term, 22, 25, "Memory Pack Name? ");
+    term.send(std::string(kDrillPack) + "\r");
+    expectText(term, 10, 29, " 1 - REFERENCE to VERSE");
+    term.send("1");
+    expectText(term, 19, 15, "          TYPE THE VERSE FROM MEMORY");
+    awaitQuiet(term, Steady::now(), term.bytesRead() - 1);
+    for (const char* key : {"Ж", "л", "한", "글"}) timeKey(sample, term, "key unicode answer", key);
+    timeKey(sample, term, "check reveal unicode", "\r");
+    expectText(term, 20, 15, " ENTER takes the verdict");
+    term.signal(SIGTERM);
+    term.waitExit();
+}
+
 // versekit with `option` on the full card: the keys of the answer, and the check and
 // reveal of the whole card answered with one word wrong on every line.
 void runTyped(Sample& sample, const fs::path& dir, const std::string& option) {
@@ -420,6 +442,7 @@ int main() {
         runTyped(ours, oursDir, "--typed");
         runTyped(ours, oursDir, "--first-letters");
         runUnicodeDrill(ours, oursDir);
+        runUnicodeTyped(ours, oursDir);
         if (ours.titleSnapshot != baseline.titleSnapshot) {
             std::fprintf(stderr, "the baseline's title frame differs from the program's\n");
             return 2;
@@ -455,6 +478,10 @@ int main() {
         {"reveal of a Unicode card in a drill (ms)", "reveal unicode card", "key full", 1.0, true},
         {"reveal of six full Unicode lines in a drill (ms)", "reveal unicode full card", "key full",
          1.0, true},
+        {"typed character in a Unicode answer field (ms)", "key unicode answer", "key small",
+         keyBudget("key unicode answer"), true},
+        {"check and reveal of a typed Unicode card (ms)", "check reveal unicode", "key full", 1.0,
+         true},
         {"CPU while waiting for a key (%)", "cpu", "cpu", 0.0, true},
     };
     std::printf("%d runs each, alternating; medians\n\n", kRuns);
@@ -474,12 +501,14 @@ int main() {
     std::printf(
         "\ncells changed: title key %d, card field key %d, grade %d, answer field key %d, first "
         "letter %d, check and reveal %d, Unicode field key %d, Unicode review page %d, Unicode "
-        "drill reveal %d (six full lines %d); tones written: %s\n",
+        "drill reveal %d (six full lines %d), Unicode answer key %d, typed Unicode check %d; tones "
+        "written: %s\n",
         ours.cellsChanged["key title"], ours.cellsChanged["key field"],
         ours.cellsChanged["key grade"], ours.cellsChanged["key answer"],
         ours.cellsChanged["key letter"], ours.cellsChanged["check reveal"],
         ours.cellsChanged["key unicode field"], ours.cellsChanged["page unicode card"],
         ours.cellsChanged["reveal unicode card"], ours.cellsChanged["reveal unicode full card"],
+        ours.cellsChanged["key unicode answer"], ours.cellsChanged["check reveal unicode"],
         toned ? "yes" : "no");
     fs::remove_all(baselineDir);
     fs::remove_all(oursDir);
