@@ -7,6 +7,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "platform/alsa_tones.h"
@@ -17,6 +18,7 @@
 #include "platform/terminal_guard.h"
 #include "program/answer_mode.h"
 #include "review/daily_review.h"
+#include "shell/command_line.h"
 #include "shell/shell.h"
 
 namespace {
@@ -30,8 +32,9 @@ constexpr const char* kHelp =
     "       versekit --help | --version\n"
     "\n"
     "Learn scripture verses by heart with packs of cards. Start it in the folder that\n"
-    "holds your packs (*.PAK files): it takes the whole 80x25 terminal, and the main\n"
-    "menu leads to the drill, the retest of missed cards, printing and the editor.\n"
+    "holds your packs (*.PAK files, and *.PKU for other scripts): it takes the whole\n"
+    "80x25 terminal, and the main menu leads to the drill, the retest of missed\n"
+    "cards, printing and the editor.\n"
     "F1 leaves the program from most screens.\n"
     "\n"
     "  --review         after the title, today's spaced review of every pack in\n"
@@ -47,7 +50,7 @@ constexpr const char* kHelp =
     "  --first-letters  type only the first letter of each word of the verse; each\n"
     "                   word shows as you go, marked when its letter was wrong\n"
     "                   (references are typed as with --typed)\n"
-    "  --help           show this help and exit\n"
+    "  -h, --help       show this help and exit\n"
     "  --version        show the version and exit\n"
     "\n"
     "Sample packs: /usr/share/versekit/samples/ (copy them into your folder).\n"
@@ -57,79 +60,27 @@ constexpr const char* kHelp =
     "~/.local/state/versekit/history.tsv; VERSEKIT_HISTORY=off keeps none); the\n"
     "review is scheduled from it, and 'versekit-pack stats' shows it.\n";
 
-// The way the answers of the run are given: --typed or --first-letters, one of them at
-// most. Takes the options it knows out of `args`; false on a usage error.
-bool takeAnswerMode(std::vector<std::string>& args, vk::AnswerMode& mode) {
-    bool chosen = false;
-    for (auto it = args.begin(); it != args.end();) {
-        if (*it != "--typed" && *it != "--first-letters") {
-            ++it;
-            continue;
-        }
-        if (chosen) return false;
-        chosen = true;
-        mode = *it == "--typed" ? vk::AnswerMode::Typed : vk::AnswerMode::FirstLetters;
-        it = args.erase(it);
-    }
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     // Arguments are answered before anything touches the screen.
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::fputs(kHelp, stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::fputs("versekit " VK_VERSION "\n", stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
-    }
-    std::vector<std::string> args(argv + 1, argv + argc);
-
-    // --review [--new N]: today's review after the title.
-    std::optional<vk::review::DailyReviewRequest> review;
-    {
-        std::optional<std::size_t> newCards;
-        bool wrong = false;
-        for (auto arg = args.begin(); arg != args.end();) {
-            if (*arg == "--review") {
-                wrong = wrong || review.has_value();
-                review.emplace();
-                arg = args.erase(arg);
-                continue;
-            }
-            std::string value;
-            if (*arg == "--new") {
-                arg = args.erase(arg);
-                if (arg == args.end()) {
-                    wrong = true;
-                    break;
-                }
-                value = *arg;
-            } else if (arg->rfind("--new=", 0) == 0) {
-                value = arg->substr(6);
-            } else {
-                ++arg;
-                continue;
-            }
-            const auto count = vk::review::parseNewCardCount(value);
-            wrong = wrong || !count || newCards.has_value();
-            newCards = count;
-            arg = args.erase(arg);
-        }
-        if (wrong || (newCards && !review)) {
-            std::fputs(kUsage, stderr);
-            return 2;
-        }
-        if (review && newCards) review->newCards = *newCards;
-    }
-
-    vk::AnswerMode answerMode = vk::AnswerMode::Spoken;
-    if (!takeAnswerMode(args, answerMode) || !args.empty()) {
-        std::fputs(kUsage, stderr);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const auto parsed = vk::parseCommandLine(args);
+    if (const auto* problem = std::get_if<vk::UsageProblem>(&parsed)) {
+        std::fprintf(stderr, "versekit: %s\n%s", problem->message.c_str(), kUsage);
         return 2;
+    }
+    const vk::CommandLine& line = std::get<vk::CommandLine>(parsed);
+    if (line.action != vk::CommandLine::Action::Run) {
+        std::fputs(
+            line.action == vk::CommandLine::Action::Help ? kHelp : "versekit " VK_VERSION "\n",
+            stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    std::optional<vk::review::DailyReviewRequest> review;
+    if (line.review) {
+        review.emplace();
+        if (line.newCards) review->newCards = *line.newCards;
     }
     // Only the character set matters: the other categories would cost a dozen file reads.
     std::setlocale(LC_CTYPE, "");
@@ -148,7 +99,7 @@ int main(int argc, char** argv) {
             history.emplace(
                 vk::historyPath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")).value_or(""));
         vk::App app(ui, printer, history ? &*history : nullptr);
-        app.answerMode = answerMode;
+        app.answerMode = line.answerMode;
         if (review) {
             // Read even when none is kept: the review goes by the grades given so far.
             review->historyPath =
