@@ -497,6 +497,21 @@ TEST_F(PackToolTest, TheOtherCommandsWorkOnUnicodePacksAndWriteTheKindOfTheirOut
     Outcome checked = run({"check", "D.PKU"});
     EXPECT_EQ(checked.status, 1);
     EXPECT_EQ(checked.out, "D.PKU: card 1, line 1: 3 bytes of invalid UTF-8 (shown as U+FFFD)\n");
+    // Repair mends what check finds, and a second repair finds nothing left.
+    Outcome repaired = run({"repair", "-o", "R.PKU", "D.PKU"});
+    EXPECT_EQ(repaired.status, 0) << repaired.err;
+    EXPECT_EQ(repaired.out, "D.PKU: card 1, line 1: 3 bytes of invalid UTF-8 replaced by U+FFFD\n");
+    EXPECT_EQ(read("R.PKU"), unicodeRecord("요한복음 3:16", {"\uFFFD\uFFFD\uFFFD나님이"}));
+    EXPECT_EQ(run({"check", "R.PKU"}).out, "R.PKU: 1 card, no faults\n");
+    EXPECT_EQ(run({"repair", "-o", "-", "R.PKU"}).err, "R.PKU: nothing to mend; copied as it is\n");
+    // A blank reference cannot be mended: repair says so and does not claim success.
+    write("B.PKU", korean + unicodeRecord("", {"text"}));
+    Outcome blank = run({"repair", "-o", "M.PKU", "B.PKU"});
+    EXPECT_EQ(blank.status, 1);
+    EXPECT_EQ(blank.out,
+              "B.PKU: card 2, reference: blank reference (not mended: give the card a reference "
+              "in the editor)\n");
+    EXPECT_EQ(read("M.PKU"), korean + unicodeRecord("", {"text"}));
 }
 
 TEST_F(PackToolTest, CheckAndRepairADamagedPack) {
