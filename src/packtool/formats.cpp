@@ -244,6 +244,27 @@ std::optional<std::uint8_t> foldedLetter(char32_t code) {
     return found->nearest;
 }
 
+// A character alone, as a field of a Unicode pack takes it.
+constexpr unicode::FieldLimits kOneCharacter{"character", 2, 4};
+
+// Why a classic pack refuses a character, in the same words whichever command writes it:
+// what --fold would write instead, and that a Unicode pack keeps it as it is when it does.
+std::string classicRefusal(char32_t code, std::optional<std::uint8_t> folded) {
+    std::string text;
+    appendUtf8(text, code);
+    const bool unicodeHolds =
+        unicode::isCombiningMark(code) || !unicode::checkField(text, kOneCharacter);
+    std::vector<std::string> hints;
+    if (folded)
+        hints.push_back("--fold writes it as " +
+                        cp437::toUtf8(std::string(1, static_cast<char>(*folded))));
+    if (unicodeHolds) hints.push_back("a .PKU pack holds it");
+    std::string message = "character " + codePointName(code) + " cannot be stored in a " +
+                          (unicodeHolds ? "classic pack" : "pack");
+    for (std::size_t k = 0; k < hints.size(); ++k) message += (k == 0 ? " (" : "; ") + hints[k];
+    return hints.empty() ? message : message + ")";
+}
+
 class Converter {
   public:
     explicit Converter(const ImportOptions& options) : options_(options) {}
@@ -285,14 +306,7 @@ class Converter {
         if (folded && options_.fold) byte = folded;
         // Code page 437 holds some symbols only at control codes, which terminals and
         // printers would obey rather than show.
-        if (!byte || *byte < 0x20 || *byte == 0x7F) {
-            std::string message =
-                "character " + codePointName(c.code) + " cannot be stored in a pack";
-            if (folded)
-                message += " (--fold writes it as " +
-                           cp437::toUtf8(std::string(1, static_cast<char>(*folded))) + ")";
-            refuse(c.place, std::move(message));
-        }
+        if (!byte || *byte < 0x20 || *byte == 0x7F) refuse(c.place, classicRefusal(c.code, folded));
         if (*byte == static_cast<std::uint8_t>(kLineSeparator))
             refuse(c.place, "\"\\\" cannot be stored in a pack");
         out.push_back({*byte, c.place});
@@ -305,7 +319,6 @@ class Converter {
         if (!unicode::isCombiningMark(code)) {
             std::string text;
             appendUtf8(text, code);
-            constexpr unicode::FieldLimits kOneCharacter{"character", 2, 4};
             if (const auto refusal = unicode::checkField(text, kOneCharacter))
                 refuse(place, refusal->message);
         }
