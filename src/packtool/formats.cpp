@@ -244,6 +244,27 @@ std::optional<std::uint8_t> foldedLetter(char32_t code) {
     return found->nearest;
 }
 
+// A character alone, as a field of a Unicode pack takes it.
+constexpr unicode::FieldLimits kOneCharacter{"character", 2, 4};
+
+// Why a classic pack refuses a character, in the same words whichever command writes it:
+// what --fold would write instead, and that a Unicode pack keeps it as it is when it does.
+std::string classicRefusal(char32_t code, std::optional<std::uint8_t> folded) {
+    std::string text;
+    appendUtf8(text, code);
+    const bool unicodeHolds =
+        unicode::isCombiningMark(code) || !unicode::checkField(text, kOneCharacter);
+    std::vector<std::string> hints;
+    if (folded)
+        hints.push_back("--fold writes it as " +
+                        cp437::toUtf8(std::string(1, static_cast<char>(*folded))));
+    if (unicodeHolds) hints.push_back("a .PKU pack holds it");
+    std::string message = "character " + codePointName(code) + " cannot be stored in a " +
+                          (unicodeHolds ? "classic pack" : "pack");
+    for (std::size_t k = 0; k < hints.size(); ++k) message += (k == 0 ? " (" : "; ") + hints[k];
+    return hints.empty() ? message : message + ")";
+}
+
 class Converter {
   public:
     explicit Converter(const ImportOptions& options) : options_(options) {}
@@ -285,14 +306,7 @@ class Converter {
         if (folded && options_.fold) byte = folded;
         // Code page 437 holds some symbols only at control codes, which terminals and
         // printers would obey rather than show.
-        if (!byte || *byte < 0x20 || *byte == 0x7F) {
-            std::string message =
-                "character " + codePointName(c.code) + " cannot be stored in a pack";
-            if (folded)
-                message += " (--fold writes it as " +
-                           cp437::toUtf8(std::string(1, static_cast<char>(*folded))) + ")";
-            refuse(c.place, std::move(message));
-        }
+        if (!byte || *byte < 0x20 || *byte == 0x7F) refuse(c.place, classicRefusal(c.code, folded));
         if (*byte == static_cast<std::uint8_t>(kLineSeparator))
             refuse(c.place, "\"\\\" cannot be stored in a pack");
         out.push_back({*byte, c.place});
@@ -305,7 +319,6 @@ class Converter {
         if (!unicode::isCombiningMark(code)) {
             std::string text;
             appendUtf8(text, code);
-            constexpr unicode::FieldLimits kOneCharacter{"character", 2, 4};
             if (const auto refusal = unicode::checkField(text, kOneCharacter))
                 refuse(place, refusal->message);
         }
@@ -1131,32 +1144,20 @@ bool isLetterOrDigit(std::uint8_t byte) {
 
 // "(Jesus)" -> "(J)", "world." -> "w.", "don't" -> "d": the word's first letter inside
 // the punctuation around it; a word without letters stays whole.
-// In UTF-8 every byte of a character outside ASCII is taken as part of a letter: the first
-// letter is then that whole character with its marks.
-void appendCribWord(std::string& crib, std::string_view word, bool unicode) {
-    auto letter = [unicode](char c) {
-        const auto byte = static_cast<std::uint8_t>(c);
-        return (unicode && byte >= 0x80) || isLetterOrDigit(byte);
-    };
-    const auto first = std::find_if(word.begin(), word.end(), letter);
+void appendCribWord(std::string& crib, std::string_view word) {
+    const auto first = std::find_if(word.begin(), word.end(), isLetterOrDigit);
     if (first == word.end()) {
         crib += word;
         return;
     }
-    const auto last = std::find_if(word.rbegin(), word.rend(), letter).base();
-    std::size_t length = 1;
-    if (unicode && static_cast<std::uint8_t>(*first) >= 0x80) {
-        const auto units =
-            unicode::displayUnits(word.substr(static_cast<std::size_t>(first - word.begin())));
-        if (!units.empty()) length = units.front().length;
-    }
-    crib.append(word.begin(), first + static_cast<std::ptrdiff_t>(length));
+    const auto last = std::find_if(word.rbegin(), word.rend(), isLetterOrDigit).base();
+    crib.append(word.begin(), first + 1);
     crib.append(last, word.end());
 }
 
 // Words are cut at spaces, and at dashes of two hyphens or more, which stand between
 // words ("sin--and" -> "s--a"); one hyphen joins the parts of a word.
-std::string cribLine(std::string_view line, bool unicode) {
+std::string cribLine(std::string_view line) {
     std::string crib;
     std::size_t k = 0;
     while (k < line.size()) {
@@ -1171,17 +1172,81 @@ std::string cribLine(std::string_view line, bool unicode) {
         for (;;) {
             std::size_t dash = word.find("--");
             if (dash == std::string_view::npos) {
-                appendCribWord(crib, word, unicode);
+                appendCribWord(crib, word);
                 break;
             }
             std::size_t after = dash;
             while (after < word.size() && word[after] == '-') ++after;
-            appendCribWord(crib, word.substr(0, dash), unicode);
+            appendCribWord(crib, word.substr(0, dash));
             crib.append(word.substr(dash, after - dash));
             word.remove_prefix(after);
         }
         k = end;
     }
+    return crib;
+}
+
+// A dash as long as the two hyphens a classic card writes for it: the em dash and longer.
+bool isLongDash(char32_t code) {
+    return code == 0x2014 || code == 0x2015 || code == 0x2E3A || code == 0x2E3B;
+}
+
+// The crib of a line of a Unicode card, with the words of typed recall: a letter of a script
+// written without spaces (Han, kana) is a word of its own, and so stays as it is. Other words
+// are parted as in a classic card, at spaces and at dashes of two hyphens or more (or an em
+// dash, which a classic card holds as two hyphens), and keep their first letter or digit,
+// with its marks, inside the punctuation around it.
+std::string unicodeCribLine(std::string_view line) {
+    struct Unit {
+        std::string_view text;
+        char32_t code;
+    };
+    std::vector<Unit> units;
+    for (const unicode::DisplayUnit& unit : unicode::displayUnits(line)) {
+        const std::string_view text = line.substr(unit.offset, unit.length);
+        units.push_back({text, utf8::decodeNext(text).codePoint});
+    }
+    std::string crib;
+    // Units [from, to) of a word.
+    auto addWord = [&](std::size_t from, std::size_t to) {
+        std::size_t first = from;
+        while (first < to && !unicode::isWordCharacter(units[first].code)) ++first;
+        std::size_t last = to;
+        while (last > first && !unicode::isWordCharacter(units[last - 1].code)) --last;
+        for (std::size_t k = from; k < to; ++k)
+            if (first == to || k <= first || k >= last) crib += units[k].text;
+    };
+    auto isDashUnit = [&units](std::size_t k) {
+        return k < units.size() && (units[k].text == "-" || isLongDash(units[k].code));
+    };
+    std::size_t start = 0;
+    std::size_t k = 0;
+    while (k < units.size()) {
+        const char32_t code = units[k].code;
+        if (unicode::isSpace(code)) {
+            addWord(start, k);
+            if (!crib.empty() && crib.back() != ' ') crib += ' ';
+            start = ++k;
+            continue;
+        }
+        if (unicode::isWordOfItsOwn(code)) {
+            addWord(start, k);
+            crib += units[k].text;
+            start = ++k;
+            continue;
+        }
+        std::size_t end = k;
+        bool longDash = false;
+        while (isDashUnit(end)) longDash = longDash || isLongDash(units[end++].code);
+        if (end - k >= 2 || longDash) {
+            addWord(start, k);
+            for (; k < end; ++k) crib += units[k].text;
+            start = k;
+            continue;
+        }
+        k = std::max(end, k + 1);
+    }
+    addWord(start, units.size());
     return crib;
 }
 
@@ -1278,7 +1343,8 @@ void CardWriter::add(const Card& card, std::string& out) {
             out.append(trimmedUtf8(card.reference, unicode_)).append("\n");
             if (format_ == Format::Crib) {
                 for (const std::string& line : card.lines)
-                    if (const std::string crib = trimmedUtf8(cribLine(line, unicode_), unicode_);
+                    if (const std::string crib = trimmedUtf8(
+                            unicode_ ? unicodeCribLine(line) : cribLine(line), unicode_);
                         !crib.empty())
                         out.append(crib).append("\n");
                 return;

@@ -4,8 +4,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <optional>
 
+#include "packs/card_text.h"
 #include "packs/pack_record.h"
+#include "platform/utf8.h"
 
 namespace vk::packtool {
 namespace {
@@ -64,29 +68,93 @@ Finding at(int card, const Field& field, bool fault, std::string message) {
     return {card, field.place, field.line, fault, std::move(message)};
 }
 
-// What else a field of a Unicode pack refuses, once its bytes are no control and no "\".
+const unicode::FieldLimits& limitsOf(const Field& field) {
+    return field.place == Finding::Place::Reference ? kUnicodeReferenceLimits : kUnicodeLineLimits;
+}
+
+constexpr std::string_view kBlankReference = "blank reference";
+
+// The first fault of a Unicode field beyond its control bytes and its "\", which are told
+// byte by byte: looked for as if each control byte were the space repair makes of it and
+// each "\" any other character of one column, so that neither hides what comes after it.
+std::optional<std::string> unicodeFault(std::string_view text, const Field& field) {
+    if (const std::size_t invalid = unicode::invalidByteCount(text); invalid > 0)
+        return std::to_string(invalid) + (invalid == 1 ? " byte" : " bytes") +
+               " of invalid UTF-8 (shown as U+FFFD)";
+    std::string probe(text);
+    for (char& c : probe) {
+        if (isControl(c)) c = ' ';
+        if (c == kLineSeparator) c = '/';
+    }
+    if (const auto refusal = checkUnicodeField(probe, limitsOf(field))) return refusal->message;
+    return std::nullopt;
+}
+
+// What else a field of a Unicode pack refuses, besides control bytes and "\".
 void checkUnicodeText(std::string_view text, int card, const Field& field,
                       std::vector<Finding>& out) {
-    if (const std::size_t invalid = unicode::invalidByteCount(text); invalid > 0) {
-        out.push_back(at(card, field, true,
-                         std::to_string(invalid) + (invalid == 1 ? " byte" : " bytes") +
-                             " of invalid UTF-8 (shown as U+FFFD)"));
-        return;
+    const std::optional<std::string> fault = unicodeFault(text, field);
+    if (unicode::isValidUtf8(text) && !unicode::isNfc(text))
+        out.push_back(at(card, field, false, "not in NFC"));
+    if (fault) out.push_back(at(card, field, true, *fault));
+}
+
+std::string_view withoutFill(std::string_view text) {
+    const std::size_t end = text.find_last_not_of(' ');
+    return text.substr(0, end == std::string_view::npos ? 0 : end + 1);
+}
+
+std::string counted(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// A damaged field of a Unicode pack as the editor writes it back (shownField): each byte
+// that is not UTF-8 and each character the field refuses as U+FFFD, cut by whole characters
+// to its columns and bytes, in NFC; `change` says what was done. Put in NFC first, so that
+// composing can no longer make it wider or longer than the cut left it.
+std::string mendedUnicodeField(std::string_view text, const unicode::FieldLimits& limits,
+                               std::string& change) {
+    const std::size_t invalid = unicode::invalidByteCount(text);
+    std::string mended = unicode::toNfc(unicode::validUtf8(withoutFill(text)));
+    const unicode::FieldLimits anyLength{limits.name, std::numeric_limits<int>::max(),
+                                         std::numeric_limits<std::size_t>::max()};
+    std::size_t refused = 0;
+    while (const auto refusal = unicode::checkField(mended, anyLength)) {
+        const std::size_t length =
+            utf8::decodeNext(std::string_view(mended).substr(refusal->offset)).length;
+        mended.replace(refusal->offset, length, "\xEF\xBF\xBD");
+        ++refused;
     }
-    if (!unicode::isNfc(text)) out.push_back(at(card, field, false, "not in NFC"));
-    const auto& limits =
-        field.place == Finding::Place::Reference ? kUnicodeReferenceLimits : kUnicodeLineLimits;
-    const auto refusal = checkUnicodeField(text, limits);
-    if (refusal && refusal->fault != unicode::TextFault::Control &&
-        refusal->fault != unicode::TextFault::Separator)
-        out.push_back(at(card, field, true, refusal->message));
+    const bool wider = unicode::columnWidth(mended) > limits.columns;
+    const bool longer = mended.size() > limits.bytes;
+    std::string field(withoutFill(shownField(mended, limits)));
+    // Composing a cut text again only ever shortens it: a few rounds settle it.
+    for (int round = 0; round < 4 && (!unicode::isNfc(field) || checkUnicodeField(field, limits));
+         ++round)
+        field = std::string(withoutFill(shownField(unicode::toNfc(field), limits)));
+    if (!unicode::isNfc(field) || checkUnicodeField(field, limits)) field.clear();
+
+    std::vector<std::string> replaced;
+    if (invalid > 0) replaced.push_back(counted(invalid, "byte", "bytes") + " of invalid UTF-8");
+    if (refused > 0)
+        replaced.push_back(counted(refused, "character", "characters") + " a pack refuses");
+    if (!replaced.empty())
+        change = replaced.front() + (replaced.size() > 1 ? " and " + replaced.back() : "") +
+                 " replaced by U+FFFD";
+    if (wider || longer)
+        change += std::string(change.empty() ? "" : ", ") + "cut to " +
+                  (wider ? std::to_string(limits.columns) + " columns"
+                         : std::to_string(limits.bytes) + " bytes");
+    if (change.empty()) change = "written as the editor writes it";
+    field.append(limits.bytes - field.size(), ' ');
+    return field;
 }
 
 void checkText(std::string_view text, int card, const Field& field, std::vector<Finding>& out,
                PackKind kind) {
     if (field.place == Finding::Place::Reference &&
         std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; }))
-        out.push_back(at(card, field, true, "blank reference"));
+        out.push_back(at(card, field, true, std::string(kBlankReference)));
 
     // Every control byte, each with its column: "control bytes 0x07 at column 3, 0x01 at
     // column 9".
@@ -127,7 +195,7 @@ void checkRecord(std::string_view record, int card, std::vector<Finding>& out, P
     }
 }
 
-// Mends a whole 441-byte record in place.
+// Mends a whole record in place.
 void repairRecord(std::string& record, int card, std::vector<std::string>& changes, PackKind kind) {
     for (const Field& field : fieldsOf(kind)) {
         if (field.place == Finding::Place::Line) {
@@ -139,13 +207,20 @@ void repairRecord(std::string& record, int card, std::vector<std::string>& chang
         }
         const auto begin = record.begin() + static_cast<std::ptrdiff_t>(field.offset);
         const auto end = begin + static_cast<std::ptrdiff_t>(field.width);
-        const auto replaced = std::count_if(begin, end, isControl);
-        if (replaced == 0) continue;
-        std::replace_if(begin, end, isControl, ' ');
-        changes.push_back(describe(
-            at(card, field, true,
-               replaced == 1 ? std::string("1 control byte replaced by a space")
-                             : std::to_string(replaced) + " control bytes replaced by spaces")));
+        if (const auto replaced = std::count_if(begin, end, isControl); replaced > 0) {
+            std::replace_if(begin, end, isControl, ' ');
+            changes.push_back(describe(at(
+                card, field, true,
+                replaced == 1 ? std::string("1 control byte replaced by a space")
+                              : std::to_string(replaced) + " control bytes replaced by spaces")));
+        }
+        if (kind != PackKind::Unicode) continue;
+        const std::string_view text(&*begin, field.width);
+        if (!unicodeFault(text, field)) continue;
+        std::string change;
+        const std::string mended = mendedUnicodeField(text, limitsOf(field), change);
+        record.replace(field.offset, field.width, mended);
+        changes.push_back(describe(at(card, field, true, change)));
     }
 }
 
@@ -212,6 +287,14 @@ RepairResult repairPack(std::string_view bytes, PackKind kind) {
         }
         repairRecord(record, card, result.changes, kind);
         result.bytes += record;
+    }
+    // Whatever check still finds is what repair cannot mend: it is told, never hidden.
+    for (const Finding& finding : checkPack(result.bytes, 1, kind)) {
+        if (!finding.fault) continue;
+        result.unmended.push_back(describe(finding) +
+                                  (finding.message == kBlankReference
+                                       ? " (not mended: give the card a reference in the editor)"
+                                       : " (not mended)"));
     }
     return result;
 }

@@ -45,13 +45,19 @@ std::string describe(const Finding& finding);
 struct RepairResult {
     std::string bytes;
     std::vector<std::string> changes;  // each described like a finding, in card order
+    // The faults the mended copy still has (a blank reference: nothing can be put there),
+    // each described like a finding with a note that it is not mended.
+    std::vector<std::string> unmended;
 };
 
 // A mended copy: every separator in place, control bytes in texts turned into spaces, a
 // partial last record completed as a blank record's tail when the drill reads it as a card
-// and dropped when it does not. Blank references and "\" in texts are left as they are, so
-// a pack without any other fault comes back unchanged and without changes.
-// A Unicode pack's bytes that are not UTF-8 are left as they are.
+// and dropped when it does not. A field of a Unicode pack that still has a fault then (bytes
+// that are not UTF-8, a character it refuses, more columns or bytes than it holds) is
+// written as the editor writes it back: each such byte and character as U+FFFD, cut by whole
+// characters to its columns and bytes, in NFC. Blank references and "\" in a text that has
+// no other fault are left as they are, so a pack without any other fault comes back
+// unchanged and without changes; every other field stays byte for byte as it was.
 RepairResult repairPack(std::string_view bytes, PackKind kind = PackKind::Classic);
 
 }  // namespace vk::packtool

@@ -4,6 +4,9 @@
 #include <array>
 #include <cstdio>
 #include <limits>
+#include <string_view>
+
+#include "platform/unicode_text.h"
 
 namespace vk::packtool {
 namespace {
@@ -20,21 +23,20 @@ struct DayTally {
     int correct = 0;
 };
 
-std::size_t characters(const std::string& text) {
-    std::size_t count = 0;
-    for (unsigned char c : text) count += (c & 0xC0) != 0x80;
-    return count;
+// Columns of a terminal, not characters or the bytes of UTF-8: a Korean or Chinese
+// reference takes two for each of its characters.
+std::size_t columns(std::string_view text) {
+    return static_cast<std::size_t>(unicode::columnWidth(text));
 }
 
-// Widths count characters, not the bytes of UTF-8.
 std::string padded(std::string text, std::size_t width) {
-    const std::size_t length = characters(text);
+    const std::size_t length = columns(text);
     if (length < width) text.append(width - length, ' ');
     return text;
 }
 
 std::string rightAligned(const std::string& text, std::size_t width) {
-    const std::size_t length = characters(text);
+    const std::size_t length = columns(text);
     return length < width ? std::string(width - length, ' ') + text : text;
 }
 
@@ -42,13 +44,17 @@ std::string number(std::size_t n, std::size_t width) {
     return rightAligned(std::to_string(n), width);
 }
 
-// At most `width` characters: a longer name keeps its end, where the file name is.
+// At most `width` columns: a longer name keeps its end, where the file name is, by whole
+// characters.
 std::string fitted(const std::string& name, std::size_t width) {
-    if (characters(name) <= width) return name;
+    if (columns(name) <= width) return name;
+    const std::vector<unicode::DisplayUnit> units = unicode::displayUnits(name);
     std::size_t start = name.size();
-    for (std::size_t kept = 0; kept < width - 3 && start > 0;) {
-        --start;
-        if ((static_cast<unsigned char>(name[start]) & 0xC0) != 0x80) ++kept;
+    std::size_t kept = 0;
+    for (auto unit = units.rbegin(); unit != units.rend(); ++unit) {
+        kept += static_cast<std::size_t>(unit->width);
+        if (kept > width - 3) break;
+        start = unit->offset;
     }
     return "..." + name.substr(start);
 }

@@ -466,13 +466,34 @@ TEST_F(PackToolTest, ConvertTurnsAClassicPackIntoAUnicodeOneAndBack) {
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.err.substr(0, refused.err.find('\n') + 1),
               "versekit-pack: S.PKU: card 1, verse line 1, column 6: character U+00C1 cannot be "
-              "stored in a pack (--fold writes it as A)\n");
+              "stored in a classic pack (--fold writes it as A; a .PKU pack holds it)\n");
     EXPECT_FALSE(exists("S.PAK"));
     ASSERT_EQ(run({"convert", "--fold", "S.PKU", "-o", "S.PAK"}).status, 0);
     EXPECT_EQ(read("S.PAK"), record("Salmo 23:1", {"JEHOVA es mi pastor"}));
     write("K.PKU", unicodeRecord("요한복음 3:16", {"하나님이"}));
     EXPECT_EQ(run({"convert", "--fold", "K.PKU", "-o", "K.PAK"}).status, 1);
-    EXPECT_EQ(run({"convert", "S.PAK", "-o", "T.PAK"}).status, 2);  // one kind to itself
+    // A name for the output that is not of the other kind is told which kind it must be.
+    const struct {
+        std::vector<std::string> args;
+        std::string said;
+    } wrongNames[] = {
+        {{"convert", "S.PAK", "-o", "T.PAK"},
+         "S.PAK is already a classic pack; give -o a name of the other kind (*.PKU)"},
+        {{"convert", "S.PKU", "-o", "T.PKU"},
+         "S.PKU is already a Unicode pack; give -o a name of the other kind (*.PAK)"},
+        {{"convert", "S.PAK", "-o", "T.TXT"},
+         "-o T.TXT: the name of the converted pack must end in .PKU"},
+        {{"convert", "S.PKU", "-o", "T.TXT"},
+         "-o T.TXT: the name of the converted pack must end in .PAK"},
+    };
+    for (const auto& c : wrongNames) {
+        Outcome r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.said;
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "versekit-pack: " + c.said);
+    }
+    // Standard output has no name to ask for a kind: it takes the other one.
+    EXPECT_EQ(run({"convert", "S.PAK", "-o", "-"}).out,
+              unicodeRecord("Salmo 23:1", {"JEHOVA es mi pastor"}));
 }
 
 TEST_F(PackToolTest, TheOtherCommandsWorkOnUnicodePacksAndWriteTheKindOfTheirOutput) {
@@ -484,8 +505,12 @@ TEST_F(PackToolTest, TheOtherCommandsWorkOnUnicodePacksAndWriteTheKindOfTheirOut
     EXPECT_EQ(run({"check", "U.PKU"}).out, "U.PKU: 2 cards, no faults\n");
     ASSERT_EQ(run({"merge", "-o", "ALL.PKU", "C.PAK", "U.PKU"}).status, 0);
     EXPECT_EQ(read("ALL.PKU"), unicodeRecord("A 1:1", {"first"}) + korean + spanish);
-    // Into a classic pack, Korean is refused even with --fold.
-    EXPECT_EQ(run({"merge", "--fold", "-o", "ALL.PAK", "C.PAK", "U.PKU"}).status, 1);
+    // Into a classic pack, Korean is refused even with --fold; the refusal says where it goes.
+    Outcome merged = run({"merge", "--fold", "-o", "ALL.PAK", "C.PAK", "U.PKU"});
+    EXPECT_EQ(merged.status, 1);
+    EXPECT_EQ(merged.err.substr(0, merged.err.find('\n') + 1),
+              "versekit-pack: U.PKU: card 1, reference, column 1: character U+C694 cannot be "
+              "stored in a classic pack (a .PKU pack holds it)\n");
     EXPECT_FALSE(exists("ALL.PAK"));
     ASSERT_EQ(run({"delete", "ALL.PKU", "2"}).status, 0);
     ASSERT_EQ(run({"merge", "--fold", "-o", "ALL.PAK", "ALL.PKU"}).status, 0);
@@ -497,6 +522,21 @@ TEST_F(PackToolTest, TheOtherCommandsWorkOnUnicodePacksAndWriteTheKindOfTheirOut
     Outcome checked = run({"check", "D.PKU"});
     EXPECT_EQ(checked.status, 1);
     EXPECT_EQ(checked.out, "D.PKU: card 1, line 1: 3 bytes of invalid UTF-8 (shown as U+FFFD)\n");
+    // Repair mends what check finds, and a second repair finds nothing left.
+    Outcome repaired = run({"repair", "-o", "R.PKU", "D.PKU"});
+    EXPECT_EQ(repaired.status, 0) << repaired.err;
+    EXPECT_EQ(repaired.out, "D.PKU: card 1, line 1: 3 bytes of invalid UTF-8 replaced by U+FFFD\n");
+    EXPECT_EQ(read("R.PKU"), unicodeRecord("요한복음 3:16", {"\uFFFD\uFFFD\uFFFD나님이"}));
+    EXPECT_EQ(run({"check", "R.PKU"}).out, "R.PKU: 1 card, no faults\n");
+    EXPECT_EQ(run({"repair", "-o", "-", "R.PKU"}).err, "R.PKU: nothing to mend; copied as it is\n");
+    // A blank reference cannot be mended: repair says so and does not claim success.
+    write("B.PKU", korean + unicodeRecord("", {"text"}));
+    Outcome blank = run({"repair", "-o", "M.PKU", "B.PKU"});
+    EXPECT_EQ(blank.status, 1);
+    EXPECT_EQ(blank.out,
+              "B.PKU: card 2, reference: blank reference (not mended: give the card a reference "
+              "in the editor)\n");
+    EXPECT_EQ(read("M.PKU"), korean + unicodeRecord("", {"text"}));
 }
 
 TEST_F(PackToolTest, CheckAndRepairADamagedPack) {
@@ -913,7 +953,8 @@ TEST_F(PackToolTest, ReferencesInTheInstalledBibles) {
           "para Dios, no; porque todas las cosas son posibles para Dios."}},
         {{"RV1909", "Juan 3:16; Sal 23:1"},
          1,
-         {e + "12: Sal 23:1: character U+00C1 cannot be stored in a pack (--fold writes it as A)"}},
+         {e + "12: Sal 23:1: character U+00C1 cannot be stored in a classic pack (--fold writes it "
+              "as A; a .PKU pack holds it)"}},
         {{"RV1909", "--fold", "Juan 3:16; Sal 23:1; 1 Corintios 13:4; Mateo 5:3; Rut 1:16"},
          0,
          {"JUAN 3:16\tPorque de tal manera amó Dios al mundo",
@@ -1037,6 +1078,36 @@ TEST_F(ReviewTest, TheDuePackHoldsTheCardsDueInPackOrder) {
     r = run({"due", "A.PAK", "--date", "2026-12-22", "--history", "H.TSV", "--direction",
              "verse-to-ref", "-o", "BACK.PAK"});
     EXPECT_EQ(r.out, "3 of 3 cards due\n");  // never drilled that way
+}
+
+// DUE.PAK is a classic pack: a card of a Unicode pack that goes there is converted, and the
+// grades it is given there do not count for its own pack. Without -o, due says so.
+TEST_F(ReviewTest, WithoutOutputTheCardsOfAUnicodePackPointToDuePku) {
+    const std::string spanish = unicodeRecord("Salmo 23:1", {"JEHOVÁ es mi pastor"});
+    write("S.PKU", spanish);
+    write("H.TSV", std::string(kHistoryHeader) + "\n");
+    const std::vector<std::string> due = {"due",        "S.PKU",     "--date",
+                                          "2026-12-21", "--history", "H.TSV"};
+    auto with = [&due](std::vector<std::string> more) {
+        more.insert(more.begin(), due.begin(), due.end());
+        return more;
+    };
+    Outcome r = run(due);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.substr(r.err.rfind("versekit-pack: ")),
+              "versekit-pack: 1 card refused; nothing written (-o DUE.PKU holds them)\n");
+    r = run(with({"--fold"}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "1 of 1 cards due\n");
+    EXPECT_EQ(r.err,
+              "versekit-pack: DUE.PAK: warning: 1 card of Unicode packs converted; their grades "
+              "here will not count for those packs (-o DUE.PKU keeps them)\n");
+    EXPECT_EQ(read("DUE.PAK"), record("Salmo 23:1", {"JEHOVA es mi pastor"}));
+    r = run(with({"-o", "DUE.PKU"}));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read("DUE.PKU"), spanish);
+    r = run(with({"--fold", "-o", "MINE.PAK"}));  // a classic pack asked for by name
+    EXPECT_EQ(r.err, "");
 }
 
 TEST_F(ReviewTest, NoneDueWritesNothingAndAnExistingOutputIsNoConflict) {

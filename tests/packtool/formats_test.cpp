@@ -267,11 +267,11 @@ TEST(ImportCards, RefusesWithThePlaceOfTheFault) {
          "1:0: empty reference"},
         // text: characters
         {"note symbol", options(Format::Text), "R\nla ♪ la",
-         "2:4: character U+266A cannot be stored in a pack"},
+         "2:4: character U+266A cannot be stored in a classic pack (a .PKU pack holds it)"},
         {"arrow", options(Format::Text), "R←\nv",
-         "1:2: character U+2190 cannot be stored in a pack"},
+         "1:2: character U+2190 cannot be stored in a classic pack (a .PKU pack holds it)"},
         {"house", options(Format::Text), "R\n⌂",
-         "2:1: character U+2302 cannot be stored in a pack"},
+         "2:1: character U+2302 cannot be stored in a classic pack (a .PKU pack holds it)"},
         {"bell", options(Format::Text), "R\nab\x07",
          "2:3: character U+0007 cannot be stored in a pack"},
         {"tab in a reference", options(Format::Text), "R\t1\nv",
@@ -280,9 +280,9 @@ TEST(ImportCards, RefusesWithThePlaceOfTheFault) {
          "2:3: character U+000D cannot be stored in a pack"},
         {"backslash", options(Format::Text), "R\na\\b", "2:2: \"\\\" cannot be stored in a pack"},
         {"emoji, columns counting characters", options(Format::Text), "R\né😀",
-         "2:2: character U+1F600 cannot be stored in a pack"},
+         "2:2: character U+1F600 cannot be stored in a classic pack (a .PKU pack holds it)"},
         {"after a byte order mark and crlf", options(Format::Text), "\xEF\xBB\xBFR\r\nx\r\nz♪",
-         "3:2: character U+266A cannot be stored in a pack"},
+         "3:2: character U+266A cannot be stored in a classic pack (a .PKU pack holds it)"},
         {"invalid byte", options(Format::Text), "A\nv\n\nR\nab\xFF", "5:3: invalid UTF-8"},
         {"overlong form", options(Format::Text), "R\n\xC0\x80", "2:1: invalid UTF-8"},
         {"surrogate", options(Format::Text), "R\nx\xED\xA0\x80", "2:2: invalid UTF-8"},
@@ -295,7 +295,7 @@ TEST(ImportCards, RefusesWithThePlaceOfTheFault) {
         {"tsv empty verse", options(Format::Tsv), "A\t \n", "1:0: empty verse"},
         {"tsv empty reference", options(Format::Tsv), " \tv\n", "1:0: empty reference"},
         {"tsv character", options(Format::Tsv), "A\tx ♪",
-         "1:5: character U+266A cannot be stored in a pack"},
+         "1:5: character U+266A cannot be stored in a classic pack (a .PKU pack holds it)"},
         {"tsv keep lines", options(Format::Tsv, true), "A\tv",
          "0:0: lines are kept as they stand in text and json only"},
         // csv
@@ -310,7 +310,7 @@ TEST(ImportCards, RefusesWithThePlaceOfTheFault) {
         {"csv line end in a reference", options(Format::Csv), "\"A\nB\",v",
          "1:3: character U+000A cannot be stored in a pack"},
         {"csv place after a quoted line end", options(Format::Csv), "A,\"x\ny ♪\"",
-         "2:3: character U+266A cannot be stored in a pack"},
+         "2:3: character U+266A cannot be stored in a classic pack (a .PKU pack holds it)"},
         {"csv keep lines", options(Format::Csv, true), "A,v",
          "0:0: lines are kept as they stand in text and json only"},
         // json: syntax
@@ -352,13 +352,13 @@ TEST(ImportCards, RefusesWithThePlaceOfTheFault) {
         // json: contents
         {"json escaped character", options(Format::Json),
          R"([{"reference": "A", "verse": "la \u266a"}])",
-         "1:34: character U+266A cannot be stored in a pack"},
+         "1:34: character U+266A cannot be stored in a classic pack (a .PKU pack holds it)"},
         {"json escaped emoji", options(Format::Json),
          R"([{"reference": "A", "verse": "\ud83d\ude00"}])",
-         "1:31: character U+1F600 cannot be stored in a pack"},
+         "1:31: character U+1F600 cannot be stored in a classic pack (a .PKU pack holds it)"},
         {"json written character", options(Format::Json),
          "[{\"reference\": \"A\",\n \"verse\": \"♪\"}]",
-         "2:12: character U+266A cannot be stored in a pack"},
+         "2:12: character U+266A cannot be stored in a classic pack (a .PKU pack holds it)"},
         {"json escaped backslash", options(Format::Json), R"([{"reference": "A\\", "verse": "x"}])",
          "1:18: \"\\\" cannot be stored in a pack"},
         {"json long reference", options(Format::Json),
@@ -400,7 +400,7 @@ TEST(ImportCards, EveryRefusalIsReportedAndTheCardsBetweenAreRead) {
          options(Format::Text),
          "A\nv\n\nTOO LONG A REFERENCE\nv\n\nB\nv\n\nC♪\nw\nmore\n\nD\nx\xFF\ny\n\nE\nz",
          "4:16: reference longer than 15 characters / 10:2: character U+266A cannot be stored in a "
-         "pack / 15:2: invalid UTF-8",
+         "classic pack (a .PKU pack holds it) / 15:2: invalid UTF-8",
          {"A|v", "B|v", "E|z"}},
         {"text comment with invalid UTF-8",
          options(Format::Text),
@@ -500,6 +500,33 @@ TEST(ExportCards, WritesEveryFormat) {
         writer.finish(end);
         EXPECT_EQ(text + end, c.text);
     }
+}
+
+// The crib of a Unicode card parts words as typed recall does: a Han or kana character is a
+// word of its own and so stays; other words keep their first letter with its marks, inside
+// their punctuation. What the code page holds comes out as the classic crib has it.
+TEST(ExportCards, TheCribOfAUnicodeCardTakesEachHanOrKanaCharacterAsAWord) {
+    const struct {
+        const char* line;
+        const char* crib;
+    } cases[] = {
+        {"耶穌哭了。", "耶穌哭了。"},
+        {"イエスは涙を流された。", "イエスは涙を流された。"},
+        {"神爱世人,甚至将他的独生子赐给他们", "神爱世人,甚至将他的独生子赐给他们"},
+        {"Jesus哭了 (耶穌)", "J哭了 (耶穌)"},
+        {"하나님이 세상을 이처럼", "하 세 이"},  // Hangul is written with spaces
+        {"«Ибо так возлюбил» ¿Quién?", "«И т в» ¿Q?"},
+        {"e\u0301tait  sin—and", "e\u0301 s—a"},  // a letter with its mark; an em dash parts
+    };
+    for (const auto& c : cases) {
+        const Card unicode{"R", {c.line, "", "", "", "", ""}};
+        EXPECT_EQ(exportCards({unicode}, Format::Crib, true), std::string("R\n") + c.crib + "\n")
+            << c.line;
+    }
+    const Card classic =
+        card("B", {"don't 3:16 -- \x82t\x82, \xE0\xE1 sin--and well-known--\"yes\""});
+    EXPECT_EQ(exportCards({toUnicodeCard(classic)}, Format::Crib, true),
+              exportCards({classic}, Format::Crib));
 }
 
 struct Pack {

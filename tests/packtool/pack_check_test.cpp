@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "packs/pack_record.h"
+#include "packs/unicode_record.h"
 
 namespace vk::packtool {
 namespace {
@@ -200,6 +201,136 @@ TEST(PackCheck, FindsEachFaultAndRepairMendsIt) {
         EXPECT_EQ(repair.changes, c.changes) << c.name;
         EXPECT_TRUE(repair.bytes == c.repaired) << c.name;
         const RepairResult again = repairPack(repair.bytes);
+        EXPECT_TRUE(again.bytes == repair.bytes && again.changes.empty()) << c.name;
+    }
+}
+
+// ---- Unicode packs
+
+std::string unicodeRecord(const std::string& reference, std::vector<std::string> lines) {
+    lines.resize(6);
+    std::array<std::string, 6> fixed;
+    for (int k = 0; k < 6; ++k) fixed[k] = lines[k];
+    const UnicodeRecordResult built = buildUnicodeRecord(reference, fixed);
+    EXPECT_TRUE(built) << reference;
+    return built.bytes;
+}
+
+std::size_t unicodeLineAt(int card, int line, int column) {
+    return static_cast<std::size_t>(card - 1) * kUnicodeRecordLength + unicodeLineOffset(line - 1) +
+           column;
+}
+
+// A field's bytes as they are, padded: what buildUnicodeRecord would refuse or change.
+std::string withRawField(std::string record, std::size_t offset, std::size_t width,
+                         const std::string& bytes) {
+    record.replace(offset, width, bytes + std::string(width - bytes.size(), ' '));
+    return record;
+}
+
+std::string withRawLine(std::string record, int line, const std::string& bytes) {
+    return withRawField(std::move(record), unicodeLineOffset(line - 1) + 1, kUnicodeLineBytes,
+                        bytes);
+}
+
+std::vector<std::string> describedFindings(std::string_view bytes, PackKind kind) {
+    std::vector<std::string> described;
+    for (const Finding& finding : checkPack(bytes, 1, kind)) described.push_back(describe(finding));
+    return described;
+}
+
+// Each fault check finds in a Unicode field, repair mends: a field with any fault but its
+// control bytes is written as the editor writes it back, every other field stays as it was.
+TEST(PackCheck, RepairMendsEveryFaultOfAUnicodeFieldAsTheEditorWritesIt) {
+    const std::string russian =
+        unicodeRecord("Иоанна 3:16", {"Ибо так возлюбил Бог мир", "что отдал Сына"});
+    const std::string korean = unicodeRecord("요한복음 3:16", {"하나님이 세상을 이처럼"});
+    const std::string healthy = russian + korean;
+    const std::string deseret = "\U00010400";  // four bytes, one column
+    std::string longLine;
+    for (int k = 0; k < 70; ++k) longLine += deseret;
+    const std::string third = unicodeRecord("A 1:1", {"x", "y", longLine});
+    std::string cutLine;
+    for (int k = 0; k < 62; ++k) cutLine += deseret;
+    const std::string wide = std::string(35, 'a') + "\x01" + std::string(35, 'b');
+    const std::string blank = unicodeRecord("", {"text"});
+    struct UnicodeCase {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> findings;
+        std::vector<std::string> changes;
+        std::string repaired;
+        std::vector<std::string> unmended = {};
+    };
+    const UnicodeCase cases[] = {
+        {"healthy pack", healthy, {}, {}, healthy},
+        {"control byte over the second byte of a letter",
+         damaged(healthy, {{unicodeLineAt(1, 1, 40), '\x01'}}),
+         {"card 1, line 1: control byte 0x01 at column 40",
+          "card 1, line 1: 1 byte of invalid UTF-8 (shown as U+FFFD)"},
+         {"card 1, line 1: 1 control byte replaced by a space",
+          "card 1, line 1: 1 byte of invalid UTF-8 replaced by U+FFFD"},
+         unicodeRecord("Иоанна 3:16", {"Ибо так возлюбил Бог \uFFFD ир", "что отдал Сына"}) +
+             korean},
+        {"right-to-left letters",
+         withRawLine(russian, 2, "что שלום Сына") + korean,
+         {"card 1, line 2: right-to-left character U+05E9 cannot be stored in a pack: terminals "
+          "do not lay out right-to-left text"},
+         {"card 1, line 2: 4 characters a pack refuses replaced by U+FFFD"},
+         unicodeRecord("Иоанна 3:16",
+                       {"Ибо так возлюбил Бог мир", "что \uFFFD\uFFFD\uFFFD\uFFFD Сына"}) +
+             korean},
+        {"a control byte that, as a space, makes the line too wide",
+         withRawLine(russian, 2, wide) + korean,
+         {"card 1, line 2: control byte 0x01 at column 36",
+          "card 1, line 2: verse line wider than 70 columns"},
+         {"card 1, line 2: 1 control byte replaced by a space",
+          "card 1, line 2: cut to 70 columns"},
+         unicodeRecord("Иоанна 3:16", {"Ибо так возлюбил Бог мир",
+                                       std::string(35, 'a') + " " + std::string(34, 'b')}) +
+             korean},
+        {"\"\\\" before a control character of Unicode's own",
+         withRawLine(russian, 2, "a\\b\u0085c") + korean,
+         {"card 1, line 2: warning: \"\\\" at column 2",
+          "card 1, line 2: character U+0085 cannot be stored in a pack"},
+         {"card 1, line 2: 2 characters a pack refuses replaced by U+FFFD"},
+         unicodeRecord("Иоанна 3:16", {"Ибо так возлюбил Бог мир", "a\uFFFDb\uFFFDc"}) + korean},
+        {"a combining mark that starts the reference",
+         russian + withRawField(korean, 0, kUnicodeReferenceBytes, "\u0301JUAN 3:16"),
+         {"card 2, reference: combining mark U+0301 cannot start a reference"},
+         {"card 2, reference: 1 character a pack refuses replaced by U+FFFD"},
+         russian + unicodeRecord("\uFFFDJUAN 3:16", {"하나님이 세상을 이처럼"})},
+        {"a field not in NFC is a warning and left",
+         withRawLine(russian, 2, "Cafe\u0301") + korean,
+         {"card 1, line 2: warning: not in NFC"},
+         {},
+         withRawLine(russian, 2, "Cafe\u0301") + korean},
+        {"a blank reference is reported, left and told",
+         russian + blank,
+         {"card 2, reference: blank reference"},
+         {},
+         russian + blank,
+         {"card 2, reference: blank reference (not mended: give the card a reference in the "
+          "editor)"}},
+        {"a partial record the drill reads, cut inside a character",
+         healthy + third.substr(0, 874),
+         {"card 3: partial record of 874 bytes (the drill reads it as a card)",
+          "card 3, line 3: 3 bytes of invalid UTF-8 (shown as U+FFFD)"},
+         {"card 3: partial record of 874 bytes padded with spaces",
+          "card 3, line 3: 3 bytes of invalid UTF-8 replaced by U+FFFD"},
+         healthy + unicodeRecord("A 1:1", {"x", "y", cutLine + "\uFFFD\uFFFD\uFFFD"})},
+    };
+    for (const UnicodeCase& c : cases) {
+        EXPECT_EQ(describedFindings(c.bytes, PackKind::Unicode), c.findings) << c.name;
+        const RepairResult repair = repairPack(c.bytes, PackKind::Unicode);
+        EXPECT_EQ(repair.changes, c.changes) << c.name;
+        EXPECT_TRUE(repair.bytes == c.repaired) << c.name;
+        EXPECT_EQ(repair.unmended, c.unmended) << c.name;
+        // Checked again, the mended pack has nothing left to mend.
+        for (const Finding& finding : checkPack(repair.bytes, 1, PackKind::Unicode))
+            EXPECT_TRUE(!finding.fault || finding.message == "blank reference")
+                << c.name << ": " << describe(finding);
+        const RepairResult again = repairPack(repair.bytes, PackKind::Unicode);
         EXPECT_TRUE(again.bytes == repair.bytes && again.changes.empty()) << c.name;
     }
 }

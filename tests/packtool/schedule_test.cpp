@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/unicode_text.h"
+
 namespace vk::packtool {
 namespace {
 
@@ -16,10 +18,9 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
+// Terminal columns: a Hangul syllable or a Han character takes two.
 std::size_t width(const std::string& line) {
-    std::size_t count = 0;
-    for (unsigned char c : line) count += (c & 0xC0) != 0x80;
-    return count;
+    return static_cast<std::size_t>(unicode::columnWidth(line));
 }
 
 TEST(StatsReportTest, TheSummaryCountsEachDirectionBoxAndPack) {
@@ -59,6 +60,36 @@ TEST(StatsReportTest, TheSummaryCountsEachDirectionBoxAndPack) {
               "ROMANS.PAK                              3      1      2      3     67%");
     EXPECT_EQ(lineStarting("..."),
               ".../that/goes/on/and/on/PSALMS.PAK      2      2      0      0       -");
+}
+
+// Columns line up by what a terminal shows: a wide character takes two columns, a combining
+// mark none, and a pack name is shortened by whole characters.
+TEST(StatsReportTest, ReferencesAndPackNamesInAnyScriptKeepTheColumnsInLine) {
+    const std::string references[] = {"JOHN 3:16",      "Иоанна 3:16",    "요한복음 3:16",
+                                      "約翰福音 11:35", "Cafe\u0301 1:1", "ヨハネ 3:16"};
+    std::vector<StatsRow> rows;
+    for (const std::string& reference : references) rows.push_back({reference, {}});
+    const std::vector<std::string> lines = linesOf(statsTable(rows, kDay));
+    ASSERT_EQ(lines.size(), rows.size() + 2);
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const std::string& row = lines[k + 1];
+        EXPECT_EQ(row.substr(0, row.find("0/0")),
+                  references[k] + std::string(16 - width(references[k]), ' '))
+            << row;
+        EXPECT_EQ(width(row), width(lines[1])) << row;
+    }
+
+    const std::vector<PackCards> packs = {{"/가/나/다/요한복음요한복음요한복음.PKU", {}},
+                                          {"/a/요한복음요한복음요한복음요한복음.PKU", {}}};
+    const std::vector<std::string> summary = linesOf(statsSummary({}, packs, kDay, 10));
+    const std::string shortened[] = {"...다/요한복음요한복음요한복음.PKU",   // 34 columns
+                                     "...음요한복음요한복음요한복음.PKU "};  // 33 and a space
+    for (const std::string& name : shortened) {
+        const auto line = std::find_if(summary.begin(), summary.end(),
+                                       [&](const std::string& l) { return l.rfind(name, 0) == 0; });
+        ASSERT_NE(line, summary.end()) << name;
+        EXPECT_EQ(width(*line), width(summary[summary.size() - 3])) << *line;  // PACK ...
+    }
 }
 
 TEST(StatsReportTest, TheChartFitsEightyColumnsInEitherCharacterSet) {

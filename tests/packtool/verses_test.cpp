@@ -268,7 +268,8 @@ TEST(PassageCards, OneCardOrAsManyFullCardsAsItTakes) {
 
     std::vector<Verse> spanish = {verse("Sal", 23, 1, "JEHOVÁ es mi pastor")};
     EXPECT_EQ(passageCards(spanish, {}, false).error,
-              "character U+00C1 cannot be stored in a pack (--fold writes it as A)");
+              "character U+00C1 cannot be stored in a classic pack (--fold writes it as A; a .PKU "
+              "pack holds it)");
     EXPECT_EQ(described(passageCards(spanish, {false, true}, false).cards),
               (std::vector<std::string>{"SAL 23:1|JEHOVA es mi pastor"}));
 

@@ -161,7 +161,7 @@ void setUpVerses(CLI::App& app, Context& context) {
         app.add_subcommand("verses", "make cards from references, with the text of a Bible");
     command->add_option("--bible", r->bible, "abbreviation or module name (KJV)");
     command->add_flag("--keep-case", r->keepCase, "keep the book names' letter case");
-    command->add_flag("--fold", r->fold, "write letters like Á as the nearest one a pack has");
+    command->add_flag("--fold", r->fold, kFoldHelp);
     command->add_flag("--split", r->split, "a passage too long for a card on several cards");
     command->add_flag("--keep-going", r->keepGoing, "write the cards that are not refused");
     command->add_option("-r,--references", r->referenceFile,

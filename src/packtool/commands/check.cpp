@@ -80,9 +80,12 @@ int runRepair(const RepairRequest& r) {
     std::FILE* stream = out.toStandardOutput() ? stderr : stdout;
     for (const std::string& change : repaired.changes)
         std::fprintf(stream, "%s: %s\n", r.pack.c_str(), change.c_str());
-    if (repaired.changes.empty())
+    for (const std::string& left : repaired.unmended)
+        std::fprintf(stream, "%s: %s\n", r.pack.c_str(), left.c_str());
+    if (repaired.changes.empty() && repaired.unmended.empty())
         std::fprintf(stream, "%s: nothing to mend; copied as it is\n", r.pack.c_str());
-    return kDone;
+    // A fault left in the copy is no success, though the copy is written.
+    return repaired.unmended.empty() ? kDone : kRefused;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // convert: a classic pack as a Unicode one, or back.
 #include <CLI/CLI.hpp>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "packtool/commands/commands.h"
 
@@ -19,15 +21,26 @@ std::string fieldName(int field) {
     return field == 0 ? "reference" : "verse line " + std::to_string(field);
 }
 
+std::string_view extensionOf(PackKind kind) {
+    return kind == PackKind::Unicode ? ".PKU" : ".PAK";
+}
+
 int runConvert(const ConvertRequest& r) {
-    const PackKind to = outputKind(r.output);
     const auto bytes = readInput(r.pack);
     if (!bytes) return kRefused;
     const PackKind from = kindByName(r.pack).value_or(kindByBytes(*bytes));
+    const PackKind other = from == PackKind::Unicode ? PackKind::Classic : PackKind::Unicode;
+    // Standard output takes the other kind: its name cannot ask for one.
+    const std::optional<PackKind> named =
+        r.output == kStandardStream ? other : packKindOf(r.output);
+    if (!named)
+        throw UsageError{"-o " + r.output + ": the name of the converted pack must end in " +
+                         std::string(extensionOf(other))};
+    const PackKind to = *named;
     if (from == to)
-        throw UsageError{r.pack + " is already a " +
-                         (to == PackKind::Unicode ? "Unicode" : "classic") +
-                         " pack; give -o a name of the other kind (*.PAK or *.PKU)"};
+        throw UsageError{
+            r.pack + " is already a " + (to == PackKind::Unicode ? "Unicode" : "classic") +
+            " pack; give -o a name of the other kind (*" + std::string(extensionOf(other)) + ")"};
     Output out(r.output, r.force);
     if (!out.claim()) return kRefused;
     std::vector<Card> cards;
@@ -65,7 +78,7 @@ void setUpConvert(CLI::App& app, Context& context) {
     auto r = std::make_shared<ConvertRequest>();
     auto* command =
         app.add_subcommand("convert", "turn a classic pack into a Unicode one (.PKU), or back");
-    command->add_flag("--fold", r->fold, "write letters like Á as the nearest one a pack has");
+    command->add_flag("--fold", r->fold, kFoldHelp);
     command->add_flag("--keep-going", r->keepGoing, "write the cards that are not refused");
     command->add_option("-o,--output", r->output, "the pack to write, its kind by its name")
         ->required();

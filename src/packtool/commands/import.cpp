@@ -140,7 +140,7 @@ void setUpImport(CLI::App& app, Context& context) {
         ->check(CLI::IsMember({"text", "tsv", "csv", "json"}));
     command->add_flag("--keep-lines", r->keepLines, "take verse lines as they stand");
     command->add_flag("--upper", r->upper, "upper-case the references");
-    command->add_flag("--fold", r->fold, "write letters like Á as the nearest one a pack has");
+    command->add_flag("--fold", r->fold, kFoldHelp);
     command->add_flag("--keep-going", r->keepGoing, "write the cards that are not refused");
     command->add_option("-o,--output", r->output, "the pack to write (default: stdout)");
     command->add_flag("--append", r->append, "add the cards after those of OUT");

@@ -156,7 +156,7 @@ void setUpMerge(CLI::App& app, Context& context) {
     auto* command = app.add_subcommand("merge", "put the cards of packs into one");
     command->add_option("-o,--output", r->output, "the pack to write, its kind by its name")
         ->required();
-    command->add_flag("--fold", r->fold, "write letters like Á as the nearest one a pack has");
+    command->add_flag("--fold", r->fold, kFoldHelp);
     command->add_flag("--force", r->force, "replace OUT if it exists");
     command->add_option("packs", r->packs, "the packs, in order")->required();
     command->callback([r, &context] { context.status = runMerge(*r); });

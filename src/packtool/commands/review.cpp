@@ -34,6 +34,7 @@ struct ReviewRequest {
     bool force = false;
     bool fold = false;
     bool cards = false;
+    bool outputGiven = false;  // due without -o writes DUE.PAK
 };
 
 // The text of the history the program keeps, or of the file given; nothing after a
@@ -198,13 +199,28 @@ int runDue(const ReviewRequest& r) {
         bytes += recordsAs(PackRecords{card.kind, {card.record}}, card.path, kind, r.fold, refused,
                            static_cast<int>(card.number));
     }
+    // The default pack is classic: a card of a Unicode pack is converted on its way there,
+    // and its grades go to the converted card, not to the card of its pack.
+    const std::size_t converted =
+        kind == PackKind::Classic
+            ? static_cast<std::size_t>(std::count_if(
+                  chosen.begin(), chosen.end(),
+                  [&](std::size_t i) { return review->cards[i].kind == PackKind::Unicode; }))
+            : 0;
+    const bool defaultOutput = !r.outputGiven;
     if (refused > 0) {
         report("", std::to_string(refused) + (refused == 1 ? " card" : " cards") +
-                       " refused; nothing written");
+                       " refused; nothing written" +
+                       (defaultOutput ? " (-o DUE.PKU holds them)" : ""));
         return kRefused;
     }
     if (!out.write(bytes)) return kRefused;
     warnAboutCapacity(out.name(), chosen.size());
+    if (defaultOutput && converted > 0)
+        report(out.name(), "warning: " + std::to_string(converted) +
+                               (converted == 1 ? " card" : " cards") +
+                               " of Unicode packs converted; their grades here will not count "
+                               "for those packs (-o DUE.PKU keeps them)");
     // A pack written to standard output keeps it for itself.
     std::fprintf(packToStandardOutput ? stderr : stdout, "%s\n", summary.c_str());
     return kDone;
@@ -252,15 +268,19 @@ void setUpDue(CLI::App& app, Context& context) {
     auto r = std::make_shared<ReviewRequest>();
     auto* command = app.add_subcommand("due", "write the cards due for review today into one pack");
     addReviewOptions(command, *r);
-    command->add_option("-o,--output", r->output, "the pack to write (default: DUE.PAK)");
+    auto* output =
+        command->add_option("-o,--output", r->output, "the pack to write (default: DUE.PAK)");
     command
         ->add_option("--direction", r->directions, "ref-to-verse, verse-to-ref or both (default)")
         ->check(CLI::IsMember({"ref-to-verse", "verse-to-ref", "both"}));
     command->add_option("--max", r->max, "at most N cards, the most overdue (default 120)")
         ->type_name("UINT:POSITIVE");
-    command->add_flag("--fold", r->fold, "write letters like Á as the nearest one a pack has");
+    command->add_flag("--fold", r->fold, kFoldHelp);
     command->add_flag("--force", r->force, "replace OUT if it exists");
-    command->callback([r, &context] { context.status = runDue(*r); });
+    command->callback([r, output, &context] {
+        r->outputGiven = output->count() > 0;
+        context.status = runDue(*r);
+    });
 }
 
 void setUpStats(CLI::App& app, Context& context) {

@@ -22,6 +22,8 @@ inline constexpr int kRefused = 1;
 inline constexpr int kUsage = 2;
 inline constexpr std::size_t kDrillCapacity = kCardCapacity;
 inline const std::string kStandardStream = "-";
+// --fold, for every command that writes classic packs.
+inline constexpr const char* kFoldHelp = "write letters like Á as A in a classic pack";
 
 // A wrong use of the command line, found after CLI11 had its say: main reports it and
 // exits with kUsage.
