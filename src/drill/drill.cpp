@@ -412,4 +412,12 @@ Entry startRetest(App& app) {
     return chooseDrillMode(app);
 }
 
+std::string loadedCardRecord(const SessionState& s, int card) {
+    if (s.packKind == PackKind::Unicode && card < static_cast<int>(s.cardRecord.size()))
+        return s.cardRecord[card];
+    std::string record = s.cardRef[card];
+    for (const std::string& line : s.cardLine[card]) record += line;
+    return record;
+}
+
 }  // namespace vk

@@ -16,4 +16,8 @@ Entry reviewSetUp(App& app);
 // The drill of the review's next direction.
 Entry reviewNextDirection(App& app);
 
+// The loaded card's record, which the grade history's fingerprint is taken over: a classic
+// card's texts (its 441 bytes), a Unicode card's 1,746 bytes as read.
+std::string loadedCardRecord(const SessionState& s, int card);
+
 }  // namespace vk

@@ -79,14 +79,6 @@ std::string recordOf(PackKind kind, const std::string& reference,
     return std::move(built.bytes);
 }
 
-std::string loadedCardRecord(const SessionState& s, int card) {
-    if (s.packKind == PackKind::Unicode && card < static_cast<int>(s.cardRecord.size()))
-        return s.cardRecord[card];
-    std::string record = s.cardRef[card];
-    for (const std::string& line : s.cardLine[card]) record += line;
-    return record;
-}
-
 std::string cardTextUtf8(PackKind kind, std::string_view text) {
     const std::string_view trimmed = withoutFill(text);
     return kind == PackKind::Unicode ? std::string(trimmed) : cp437::toUtf8(trimmed);

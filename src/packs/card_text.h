@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "packs/unicode_record.h"
-#include "program/session_state.h"
 
 namespace vk {
 
@@ -35,10 +34,6 @@ CardTexts cardTextsOf(PackKind kind, const std::string& record);
 // storable.
 std::string recordOf(PackKind kind, const std::string& reference,
                      const std::array<std::string, kVerseLines>& lines);
-
-// The loaded card's record, which the grade history's fingerprint is taken over: a classic
-// card's texts (its 441 bytes), a Unicode card's 1,746 bytes as read.
-std::string loadedCardRecord(const SessionState& s, int card);
 
 // A text of the loaded pack in UTF-8, without its trailing fill: what the grade history
 // names a card by.

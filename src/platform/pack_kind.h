@@ -7,4 +7,7 @@ namespace vk {
 // 1,746-byte records of UTF-8 (packs/unicode_record.h).
 enum class PackKind { Classic, Unicode };
 
+// A card of either kind: a reference and six verse lines.
+inline constexpr int kVerseLines = 6;
+
 }  // namespace vk

@@ -13,8 +13,6 @@
 
 namespace vk {
 
-inline constexpr int kVerseLines = 6;
-
 // Stored as the numbers the system has always used; any value but 1 and 2 means Drill.
 enum class SessionMode : std::int16_t { None = 0, Print = 1, Retest = 2, Drill = 120 };
 

@@ -5,6 +5,8 @@
 #include <set>
 #include <sstream>
 
+#include "drill/drill.h"
+#include "packs/card_text.h"
 #include "platform/grade_history.h"
 #include "platform/key_text.h"
 #include "scenario.h"
@@ -407,6 +409,24 @@ TEST_F(DrillTest, AHistoryThatCannotBeWrittenChangesNothingOnScreen) {
         EXPECT_EQ(blocked[i], kept[i]) << "key " << i;
     }
     EXPECT_NE(kept.back().find("VERSES LEFT"), std::string::npos) << kept.back();
+}
+
+TEST(LoadedCard, TheFingerprintOfALoadedCardIsTakenOverItsRecord) {
+    SessionState s;
+    s.cardRef.assign(3, {});
+    s.cardLine.assign(3, {});
+    const std::string classic = packRecord("JOHN 3:16", {"For God"});
+    const CardTexts texts = cardTextsOf(PackKind::Classic, classic);
+    s.cardRef[1] = texts.reference;
+    s.cardLine[1] = texts.lines;
+    EXPECT_EQ(loadedCardRecord(s, 1), classic);
+    // A Unicode card's texts are filled to columns, its record to bytes: the record counts.
+    s.packKind = PackKind::Unicode;
+    const std::string unicode = unicodeRecord("Ин 3:16", {"Ибо так возлюбил Бог мир"});
+    s.cardRecord.assign(3, {});
+    s.cardRecord[2] = unicode;
+    EXPECT_EQ(loadedCardRecord(s, 2).size(), 1746u);
+    EXPECT_EQ(cardFingerprint(loadedCardRecord(s, 2)), cardFingerprint(unicode));
 }
 
 }  // namespace

@@ -82,23 +82,5 @@ TEST(CardTexts, AFaultyRecordIsWrittenBackAsTheFormatAllows) {
     EXPECT_EQ(written, test::unicodeRecord("REF\uFFFD\uFFFD", {"line\uFFFD"}));
 }
 
-TEST(CardTexts, TheFingerprintOfALoadedCardIsTakenOverItsRecord) {
-    SessionState s;
-    s.cardRef.assign(3, {});
-    s.cardLine.assign(3, {});
-    const std::string classic = test::packRecord("JOHN 3:16", {"For God"});
-    const CardTexts texts = cardTextsOf(PackKind::Classic, classic);
-    s.cardRef[1] = texts.reference;
-    s.cardLine[1] = texts.lines;
-    EXPECT_EQ(loadedCardRecord(s, 1), classic);
-    // A Unicode card's texts are filled to columns, its record to bytes: the record counts.
-    s.packKind = PackKind::Unicode;
-    const std::string unicode = test::unicodeRecord("Ин 3:16", {"Ибо так возлюбил Бог мир"});
-    s.cardRecord.assign(3, {});
-    s.cardRecord[2] = unicode;
-    EXPECT_EQ(loadedCardRecord(s, 2).size(), 1746u);
-    EXPECT_EQ(cardFingerprint(loadedCardRecord(s, 2)), cardFingerprint(unicode));
-}
-
 }  // namespace
 }  // namespace vk
