@@ -70,9 +70,12 @@ std::string recordOf(PackKind kind, const std::string& reference,
                      const std::array<std::string, kVerseLines>& lines) {
     if (kind == PackKind::Classic) return buildRecord(reference, lines);
     std::array<std::string, kVerseLines> storable;
-    for (int k = 0; k < kVerseLines; ++k) storable[k] = shownField(lines[k], kUnicodeLineLimits);
-    UnicodeRecordResult built =
-        buildUnicodeRecord(shownField(reference, kUnicodeReferenceLimits), storable);
+    // Composed before they are cut: NFC lengthens a few characters (U+0958 is U+0915 U+093C),
+    // and a text cut first might no longer fit its field once composed.
+    for (int k = 0; k < kVerseLines; ++k)
+        storable[k] = shownField(unicode::toNfc(lines[k]), kUnicodeLineLimits);
+    UnicodeRecordResult built = buildUnicodeRecord(
+        shownField(unicode::toNfc(reference), kUnicodeReferenceLimits), storable);
     // shownField leaves nothing a field refuses; NFC never widens a text.
     assert(built);
     if (!built) built = buildUnicodeRecord("", {});

@@ -30,8 +30,8 @@ struct CardTexts {
 CardTexts cardTextsOf(PackKind kind, const std::string& record);
 
 // The record of a card from its reference and six verse lines (without separators) as the
-// editor holds them: buildRecord, or buildUnicodeRecord of texts shownField has made
-// storable.
+// editor holds them: buildRecord, or buildUnicodeRecord of texts put in NFC and then made
+// storable by shownField.
 std::string recordOf(PackKind kind, const std::string& reference,
                      const std::array<std::string, kVerseLines>& lines);
 

@@ -69,6 +69,23 @@ TEST(CardTexts, AUnicodeRecordComesBackByteForByte) {
     EXPECT_EQ(cardTextUtf8(PackKind::Classic, "\x82GLISE   "), "\u00E9GLISE");
 }
 
+// A field stored in another form than NFC is shown as stored, and written back composed,
+// cut so that it still fits once composed: seventy U+0958 are 210 bytes, but 420 in NFC.
+TEST(CardTexts, AFieldNotInNfcIsComposedBeforeItIsCutForItsRecord) {
+    std::string record = test::unicodeRecord("REF", {});
+    std::string decomposedLine;
+    for (int i = 0; i < 70; ++i) decomposedLine += "\u0958";
+    record.replace(unicodeLineOffset(0) + 1, decomposedLine.size(), decomposedLine);
+    const CardTexts texts = cardTextsOf(PackKind::Unicode, record);
+    std::array<std::string, 6> lines;
+    lines[0] = texts.lines[0].substr(1);
+    EXPECT_EQ(lines[0].substr(0, 210), decomposedLine);
+    const std::string written = recordOf(PackKind::Unicode, texts.reference, lines);
+    const std::string line = UnicodeRecord::fromBytes(written).lines[0];
+    EXPECT_TRUE(unicode::isNfc(line));
+    EXPECT_EQ(line.find_last_not_of(' ') + 1, 46u * 6);  // whole characters, 276 bytes
+}
+
 // What the editor writes back is always a record the format allows, whatever it read.
 TEST(CardTexts, AFaultyRecordIsWrittenBackAsTheFormatAllows) {
     std::string record = test::unicodeRecord("REF", {"line"});
