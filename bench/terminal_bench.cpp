@@ -336,18 +336,25 @@ void runVersekit(Sample& sample, const fs::path& dir) {
     fs::remove(dir / "BENCH.PKU");
 }
 
-// A spoken drill of the Unicode pack, reference to verse: the key that reveals each card.
-void runUnicodeDrill(Sample& sample, const fs::path& dir) {
-    PtyTerminal term;
-    term.start(VERSEKIT_BINARY, dir.string(), environmentFor(dir));
+// versekit started with `options` in a drill of `pack`, reference to verse, up to its
+// first question.
+void startDrill(PtyTerminal& term, const fs::path& dir, const std::string& pack,
+                const std::vector<std::string>& options = {}) {
+    term.start(VERSEKIT_BINARY, dir.string(), environmentFor(dir), options);
     expectText(term, 25, 30, "Press Any Key to Continue");
     term.send("x");
     expectText(term, 25, 32, "Press Your Selection");
     term.send("1");
     expectText(term, 22, 25, "Memory Pack Name? ");
-    term.send(std::string(kDrillPack) + "\r");
+    term.send(pack + "\r");
     expectText(term, 10, 29, " 1 - REFERENCE to VERSE");
     term.send("1");
+}
+
+// A spoken drill of the Unicode pack, reference to verse: the key that reveals each card.
+void runUnicodeDrill(Sample& sample, const fs::path& dir) {
+    PtyTerminal term;
+    startDrill(term, dir, kDrillPack);
     for (std::size_t card = 0; card < drillCards().size(); ++card) {
         expectText(term, 19, 15, "        SAY VERSE AND REFERENCE OUTLOUD");
         awaitQuiet(term, Steady::now(), term.bytesRead() - 1);
@@ -366,15 +373,7 @@ void runUnicodeDrill(Sample& sample, const fs::path& dir) {
 // the check and reveal of whichever card was drawn, its words compared folded.
 void runUnicodeTyped(Sample& sample, const fs::path& dir) {
     PtyTerminal term;
-    term.start(VERSEKIT_BINARY, dir.string(), environmentFor(dir), {"--typed"});
-    expectText(term, 25, 30, "Press Any Key to Continue");
-    term.send("x");
-    expectText(term, 25, 32, "Press Your Selection");
-    term.send("1");
-    expectText(term, 22, 25, "Memory Pack Name? ");
-    term.send(std::string(kDrillPack) + "\r");
-    expectText(term, 10, 29, " 1 - REFERENCE to VERSE");
-    term.send("1");
+    startDrill(term, dir, kDrillPack, {"--typed"});
     expectText(term, 19, 15, "          TYPE THE VERSE FROM MEMORY");
     awaitQuiet(term, Steady::now(), term.bytesRead() - 1);
     for (const char* key : {"Ж", "л", "한", "글"}) timeKey(sample, term, "key unicode answer", key);
@@ -388,15 +387,7 @@ void runUnicodeTyped(Sample& sample, const fs::path& dir) {
 // reveal of the whole card answered with one word wrong on every line.
 void runTyped(Sample& sample, const fs::path& dir, const std::string& option) {
     PtyTerminal term;
-    term.start(VERSEKIT_BINARY, dir.string(), environmentFor(dir), {option});
-    expectText(term, 25, 30, "Press Any Key to Continue");
-    term.send("x");
-    expectText(term, 25, 32, "Press Your Selection");
-    term.send("1");
-    expectText(term, 22, 25, "Memory Pack Name? ");
-    term.send(std::string(kFullPack) + "\r");
-    expectText(term, 10, 29, " 1 - REFERENCE to VERSE");
-    term.send("1");
+    startDrill(term, dir, kFullPack, {option});
     expectText(term, 7, 36, "FULL 1:1");
     awaitQuiet(term, Steady::now(), term.bytesRead() - 1);
     std::string answer;

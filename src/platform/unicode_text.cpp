@@ -185,25 +185,6 @@ bool isWordOfItsOwn(char32_t code) {
     }
 }
 
-bool isWordCharacter(char32_t code) {
-    switch (categoryOf(code)) {
-        case UTF8PROC_CATEGORY_LU:
-        case UTF8PROC_CATEGORY_LL:
-        case UTF8PROC_CATEGORY_LT:
-        case UTF8PROC_CATEGORY_LM:
-        case UTF8PROC_CATEGORY_LO:
-        case UTF8PROC_CATEGORY_ND:
-        case UTF8PROC_CATEGORY_NL:
-        case UTF8PROC_CATEGORY_NO:
-        case UTF8PROC_CATEGORY_MN:
-        case UTF8PROC_CATEGORY_MC:
-        case UTF8PROC_CATEGORY_ME:
-            return true;
-        default:
-            return false;
-    }
-}
-
 bool isLetter(char32_t code) {
     switch (categoryOf(code)) {
         case UTF8PROC_CATEGORY_LU:
@@ -215,6 +196,13 @@ bool isLetter(char32_t code) {
         default:
             return false;
     }
+}
+
+bool isWordCharacter(char32_t code) {
+    const utf8proc_category_t category = categoryOf(code);
+    const bool number = category == UTF8PROC_CATEGORY_ND || category == UTF8PROC_CATEGORY_NL ||
+                        category == UTF8PROC_CATEGORY_NO;
+    return number || isLetter(code) || isCombiningMark(code);
 }
 
 bool isSpace(char32_t code) {
