@@ -37,33 +37,6 @@ bool isLetter(unsigned char c) {
     return kAccentedLetters[c - kFirstAccented][0] != '\0';
 }
 
-// Adds the part [from, to) of a text as a word, from its first to its last letter or
-// digit, when it holds one.
-void addWord(std::vector<Word>& words, std::string_view text, std::size_t from, std::size_t to,
-             int line) {
-    while (from < to && !isWordCharacter(static_cast<unsigned char>(text[from]))) ++from;
-    while (to > from && !isWordCharacter(static_cast<unsigned char>(text[to - 1]))) --to;
-    if (from == to) return;
-    Word word{
-        line, static_cast<int>(from), static_cast<int>(to - from), static_cast<int>(from), {}};
-    for (std::size_t i = from; i < to; ++i)
-        word.key += foldCharacter(static_cast<unsigned char>(text[i]));
-    words.push_back(std::move(word));
-}
-
-// Where a word ends at offset i: a space, a run of dashes, or one dash between letters.
-std::size_t separatorLength(std::string_view text, std::size_t i) {
-    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    if (isSpace(at(i))) return 1;
-    if (at(i) != '-') return 0;
-    std::size_t end = i;
-    while (end < text.size() && at(end) == '-') ++end;
-    if (end - i >= 2) return end - i;
-    const bool letterBefore = i > 0 && isLetter(at(i - 1));
-    const bool letterAfter = end < text.size() && isLetter(at(end));
-    return letterBefore && letterAfter ? 1 : 0;
-}
-
 // Letter case only: the accents of a reference are not loosened.
 unsigned char upperCase(unsigned char c) {
     if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 'A');
@@ -80,13 +53,6 @@ unsigned char upperCase(unsigned char c) {
     for (const auto& [lower, upper] : kPairs)
         if (c == lower) return upper;
     return c;
-}
-
-// ---- Unicode texts, read by display units: a character with its marks.
-
-// A unit's character as the word rules look at it.
-char32_t codeOf(std::string_view text, const unicode::DisplayUnit& unit) {
-    return utf8::decodeNext(text.substr(unit.offset, unit.length)).codePoint;
 }
 
 // Apostrophes as a keyboard types them: "don’t" typed as "don't" is the same word.
@@ -107,77 +73,62 @@ std::string withPlainApostrophes(std::string_view key) {
     return out;
 }
 
-class UnicodeWords {
-  public:
-    UnicodeWords(std::string_view text, int line)
-        : text_(text), line_(line), units_(unicode::displayUnits(text)) {
-        codes_.reserve(units_.size());
-        for (const unicode::DisplayUnit& unit : units_) codes_.push_back(codeOf(text, unit));
-        columns_.assign(units_.size() + 1, 0);
-        for (std::size_t i = 0; i < units_.size(); ++i)
-            columns_[i + 1] = columns_[i] + units_[i].width;
-    }
-
-    std::vector<Word> split() {
-        std::size_t start = 0;
-        for (std::size_t i = 0; i < units_.size();) {
-            const char32_t code = codes_[i];
-            if (unicode::isWordOfItsOwn(code)) {
-                add(start, i);
-                add(i, i + 1);
-                start = ++i;
-                continue;
-            }
-            const std::size_t separator = separatorLength(i);
-            if (separator == 0) {
-                ++i;
-                continue;
-            }
-            add(start, i);
-            i += separator;
-            start = i;
-        }
-        add(start, units_.size());
-        return std::move(words_);
-    }
-
-  private:
-    bool isWordUnit(std::size_t i) const { return unicode::isWordCharacter(codes_[i]); }
-
-    std::size_t separatorLength(std::size_t i) const {
-        if (unicode::isSpace(codes_[i]) || codes_[i] == U'\t' || codes_[i] == U'\n') return 1;
-        if (!unicode::isDash(codes_[i])) return 0;
-        std::size_t end = i;
-        while (end < units_.size() && unicode::isDash(codes_[end])) ++end;
-        if (end - i >= 2) return end - i;
-        const bool letterBefore = i > 0 && unicode::isLetter(codes_[i - 1]);
-        const bool letterAfter = end < units_.size() && unicode::isLetter(codes_[end]);
-        return letterBefore && letterAfter ? 1 : 0;
-    }
-
-    // The units [from, to) as a word, from its first to its last letter or digit.
-    void add(std::size_t from, std::size_t to) {
-        while (from < to && !isWordUnit(from)) ++from;
-        while (to > from && !isWordUnit(to - 1)) --to;
-        if (from == to) return;
-        const std::size_t start = units_[from].offset;
-        const std::size_t end = units_[to - 1].offset + units_[to - 1].length;
-        Word word{
-            line_, static_cast<int>(start), static_cast<int>(end - start), columns_[from], {}};
-        word.key =
-            withPlainApostrophes(unicode::foldForComparison(text_.substr(start, end - start)));
-        // A filler that folds away is no word: nothing typed could stand for it.
-        if (word.key.empty()) return;
-        words_.push_back(std::move(word));
-    }
-
-    std::string_view text_;
-    int line_;
-    std::vector<unicode::DisplayUnit> units_;
-    std::vector<char32_t> codes_;
-    std::vector<int> columns_;  // columns before each unit
-    std::vector<Word> words_;
+// A piece of a text as the word rules look at it: a character of the code page, or a
+// Unicode character with its marks (a display unit).
+struct Piece {
+    std::size_t offset;
+    std::size_t length;
+    int column;  // columns before it
+    bool space;
+    bool dash;
+    bool letter;
+    bool wordCharacter;  // a letter or digit (or mark)
+    bool wordOfItsOwn;   // a character of a script written without spaces
 };
+
+std::vector<Piece> piecesOf(std::string_view text, PackKind kind) {
+    std::vector<Piece> pieces;
+    if (kind == PackKind::Classic) {
+        pieces.reserve(text.size());
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            pieces.push_back({i, 1, static_cast<int>(i), isSpace(c), c == '-', isLetter(c),
+                              isWordCharacter(c), false});
+        }
+        return pieces;
+    }
+    int column = 0;
+    for (const unicode::DisplayUnit& unit : unicode::displayUnits(text)) {
+        const char32_t code = utf8::decodeNext(text.substr(unit.offset, unit.length)).codePoint;
+        pieces.push_back({unit.offset, unit.length, column,
+                          unicode::isSpace(code) || code == U'\t' || code == U'\n',
+                          unicode::isDash(code), unicode::isLetter(code),
+                          unicode::isWordCharacter(code), unicode::isWordOfItsOwn(code)});
+        column += unit.width;
+    }
+    return pieces;
+}
+
+// A word as it is compared: each code page character folded, or the Unicode text folded
+// whole.
+std::string keyOf(std::string_view word, PackKind kind) {
+    if (kind == PackKind::Unicode) return withPlainApostrophes(unicode::foldForComparison(word));
+    std::string key;
+    for (const char c : word) key += foldCharacter(static_cast<unsigned char>(c));
+    return key;
+}
+
+// Where a word ends at piece i: a space, a run of dashes, or one dash between letters.
+std::size_t separatorLength(const std::vector<Piece>& pieces, std::size_t i) {
+    if (pieces[i].space) return 1;
+    if (!pieces[i].dash) return 0;
+    std::size_t end = i;
+    while (end < pieces.size() && pieces[end].dash) ++end;
+    if (end - i >= 2) return end - i;
+    const bool letterBefore = i > 0 && pieces[i - 1].letter;
+    const bool letterAfter = end < pieces.size() && pieces[end].letter;
+    return letterBefore && letterAfter ? 1 : 0;
+}
 
 std::string normalReference(std::string_view text) {
     std::string out;
@@ -210,20 +161,38 @@ std::string foldCharacter(unsigned char c) {
 }
 
 std::vector<Word> splitWords(std::string_view text, int line, PackKind kind) {
-    if (kind == PackKind::Unicode) return UnicodeWords(text, line).split();
+    const std::vector<Piece> pieces = piecesOf(text, kind);
     std::vector<Word> words;
+    // The pieces [from, to) as a word, from its first to its last letter or digit.
+    auto add = [&](std::size_t from, std::size_t to) {
+        while (from < to && !pieces[from].wordCharacter) ++from;
+        while (to > from && !pieces[to - 1].wordCharacter) --to;
+        if (from == to) return;
+        const std::size_t start = pieces[from].offset;
+        const std::size_t end = pieces[to - 1].offset + pieces[to - 1].length;
+        Word word{line, static_cast<int>(start), static_cast<int>(end - start), pieces[from].column,
+                  keyOf(text.substr(start, end - start), kind)};
+        // A filler that folds away is no word: nothing typed could stand for it.
+        if (!word.key.empty()) words.push_back(std::move(word));
+    };
     std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t separator = separatorLength(text, i);
+    for (std::size_t i = 0; i < pieces.size();) {
+        if (pieces[i].wordOfItsOwn) {
+            add(start, i);
+            add(i, i + 1);
+            start = ++i;
+            continue;
+        }
+        const std::size_t separator = separatorLength(pieces, i);
         if (separator == 0) {
             ++i;
             continue;
         }
-        addWord(words, text, start, i, line);
+        add(start, i);
         i += separator;
         start = i;
     }
-    addWord(words, text, start, text.size(), line);
+    add(start, pieces.size());
     return words;
 }
 
