@@ -76,34 +76,24 @@ AnswerField::AnswerField(int rows, int width, PackKind kind)
     : rows_(rows), width_(width), kind_(kind), laidOut_(1) {}
 
 AnswerKey AnswerField::press(const std::string& key) {
+    const bool unicode = kind_ == PackKind::Unicode;
     if (key == key::kEnter || key == key::kEsc) return AnswerKey::Check;
-    if (kind_ == PackKind::Unicode) return pressUnicode(key);
     if (key == key::kBackspace || key == key::kLeft) {
         if (text_.empty()) return AnswerKey::Ignored;
-        text_.pop_back();
-        laidOut_ = *wrapAnswer(text_, rows_, width_);
-        return AnswerKey::Erased;
-    }
-    if (key.size() != 1 || static_cast<unsigned char>(key[0]) < 32) return AnswerKey::Ignored;
-    if (key[0] == kLineSeparator) return AnswerKey::Refused;
-    auto wrapped = wrapAnswer(text_ + key, rows_, width_);
-    if (!wrapped) return AnswerKey::Refused;
-    text_ += key;
-    laidOut_ = std::move(*wrapped);
-    return AnswerKey::Typed;
-}
-
-AnswerKey AnswerField::pressUnicode(const std::string& key) {
-    if (key == key::kBackspace || key == key::kLeft) {
-        if (text_.empty()) return AnswerKey::Ignored;
-        text_.erase(unicode::lastUnitOffset(text_));
+        // A Unicode character goes with its marks.
+        text_.erase(unicode ? unicode::lastUnitOffset(text_) : text_.size() - 1);
         laidOut_ = *wrapAnswer(text_, rows_, width_, kind_);
         return AnswerKey::Erased;
     }
-    const std::string character = key::typedCharacter(key);
+    const bool classicCharacter = key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32;
+    const std::string character = unicode            ? key::typedCharacter(key)
+                                  : classicCharacter ? key
+                                                     : std::string();
     if (character.empty()) return AnswerKey::Ignored;
-    std::string longer = unicode::toNfc(text_ + character);
-    if (unicode::checkField(longer, kAnyLength)) return AnswerKey::Refused;
+    std::string longer = unicode ? unicode::toNfc(text_ + character) : text_ + character;
+    const bool storable =
+        unicode ? !unicode::checkField(longer, kAnyLength) : character[0] != kLineSeparator;
+    if (!storable) return AnswerKey::Refused;
     auto wrapped = wrapAnswer(longer, rows_, width_, kind_);
     if (!wrapped) return AnswerKey::Refused;
     text_ = std::move(longer);

@@ -43,8 +43,6 @@ class AnswerField {
     PackKind kind() const { return kind_; }
 
   private:
-    AnswerKey pressUnicode(const std::string& key);
-
     int rows_;
     int width_;
     PackKind kind_;
