@@ -64,7 +64,8 @@ std::string historyReference(const FolderCard& card) {
     if (card.kind == PackKind::Classic)
         return cardTextUtf8(PackKind::Classic,
                             std::string_view(card.record).substr(0, kReferenceWidth));
-    return cardTextUtf8(PackKind::Unicode, cardTextsOf(PackKind::Unicode, card.record).reference);
+    const std::string_view stored = std::string_view(card.record).substr(0, kUnicodeReferenceBytes);
+    return cardTextUtf8(PackKind::Unicode, shownField(stored, kUnicodeReferenceLimits));
 }
 
 // A card's texts in a review that holds a Unicode card: all of them UTF-8, each filled to
