@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "packs/pack_record.h"
-#include "platform/grade_history.h"
+#include "formats/grade_history.h"
 #include "pty_terminal.h"
+#include "records/pack_record.h"
 
 namespace {
 

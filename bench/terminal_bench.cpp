@@ -23,9 +23,9 @@
 #include <thread>
 #include <vector>
 
-#include "packs/pack_record.h"
-#include "packs/unicode_record.h"
 #include "pty_terminal.h"
+#include "records/pack_record.h"
+#include "records/unicode_record.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // baseline draws exactly the frame the program draws.
 #include <cstdio>
 
-#include "platform/cp437.h"
 #include "scenario.h"
+#include "text/cp437.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

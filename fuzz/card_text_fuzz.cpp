@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "packs/card_text.h"
-#include "platform/unicode_text.h"
+#include "records/card_text.h"
 #include "screen/cell_screen.h"
+#include "text/unicode_text.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/key_decoder.h"
-#include "platform/key_text.h"
-#include "platform/utf8.h"
+#include "formats/key_decoder.h"
+#include "formats/key_text.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace {
 

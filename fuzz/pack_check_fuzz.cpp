@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "packs/card_text.h"
-#include "packs/pack_record.h"
-#include "packs/unicode_record.h"
 #include "packtool/pack_check.h"
 #include "program/session_state.h"
+#include "records/card_text.h"
+#include "records/pack_record.h"
+#include "records/unicode_record.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "packs/pack_record.h"
+#include "records/pack_record.h"
 
 namespace {
 void check(bool ok) {

@@ -41,8 +41,8 @@
 #include <utility>
 #include <vector>
 
-#include "packs/pack_record.h"
-#include "platform/key_text.h"
+#include "formats/key_text.h"
+#include "records/pack_record.h"
 #include "scenario.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <system_error>
 
-#include "packs/pack_record.h"
 #include "platform/record_file.h"
+#include "records/pack_record.h"
 
 namespace {
 void check(bool ok) {

@@ -11,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "packs/pack_record.h"
+#include "formats/grade_history.h"
 #include "packtool/schedule.h"
-#include "platform/cp437.h"
-#include "platform/grade_history.h"
+#include "records/pack_record.h"
 #include "review/daily_review.h"
 #include "review/history_reader.h"
+#include "text/cp437.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "packs/unicode_record.h"
-#include "platform/utf8.h"
+#include "records/unicode_record.h"
+#include "text/utf8.h"
 
 namespace {
 

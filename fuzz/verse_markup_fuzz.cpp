@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/verse_markup.h"
+#include "formats/verse_markup.h"
 
 namespace {
 

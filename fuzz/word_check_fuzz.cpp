@@ -14,9 +14,9 @@
 #include "drill/answer_field.h"
 #include "drill/first_letters.h"
 #include "drill/word_check.h"
-#include "packs/card_text.h"
-#include "platform/unicode_text.h"
-#include "platform/utf8.h"
+#include "records/card_text.h"
+#include "text/unicode_text.h"
+#include "text/utf8.h"
 
 namespace {
 void check(bool ok) {

@@ -12,5 +12,12 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# On a new machine another apt process may hold its locks for a while: wait for it rather
+# than fail (the lists lock of an update is retried, dpkg's lock has a time-out of its own).
+apt=($sudo apt-get -o DPkg::Lock::Timeout=600)
+for attempt in $(seq 60); do
+    "${apt[@]}" update -qq && break
+    [ "$attempt" -eq 60 ] && exit 1
+    sleep 10
+done
+DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"

@@ -2,9 +2,9 @@
 
 #include <limits>
 
-#include "packs/pack_record.h"
-#include "platform/key_text.h"
-#include "platform/unicode_text.h"
+#include "formats/key_text.h"
+#include "records/pack_record.h"
+#include "text/unicode_text.h"
 
 namespace vk {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Where the card screen shows a card: the reference row, the six verse rows and the
 // prompt lines.
-#include "packs/pack_record.h"
+#include "records/pack_record.h"
 
 namespace vk {
 

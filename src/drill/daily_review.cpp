@@ -7,16 +7,16 @@
 
 #include "drill/card_loop.h"
 #include "drill/drill.h"
-#include "packs/card_text.h"
-#include "packs/pack_record.h"
-#include "packs/unicode_record.h"
-#include "platform/cp437.h"
-#include "platform/grade_history.h"
+#include "formats/grade_history.h"
 #include "platform/real_path.h"
 #include "platform/record_file.h"
 #include "platform/safe_file.h"
+#include "records/card_text.h"
+#include "records/pack_record.h"
+#include "records/unicode_record.h"
 #include "review/history_reader.h"
 #include "screen/cell_screen.h"
+#include "text/cp437.h"
 
 namespace vk {
 namespace {

@@ -9,11 +9,11 @@
 #include "drill/missed.h"
 #include "drill/score.h"
 #include "drill/typed_answer.h"
-#include "packs/card_text.h"
-#include "packs/pack_record.h"
-#include "platform/cp437.h"
-#include "platform/key_text.h"
+#include "formats/key_text.h"
+#include "records/card_text.h"
+#include "records/pack_record.h"
 #include "screen/panels.h"
+#include "text/cp437.h"
 
 namespace vk {
 

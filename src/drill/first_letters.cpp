@@ -1,8 +1,8 @@
 #include "drill/first_letters.h"
 
-#include "platform/key_text.h"
-#include "platform/unicode_text.h"
-#include "platform/utf8.h"
+#include "formats/key_text.h"
+#include "text/unicode_text.h"
+#include "text/utf8.h"
 
 namespace vk {
 

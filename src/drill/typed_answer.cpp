@@ -5,8 +5,8 @@
 #include "drill/answer_field.h"
 #include "drill/card_layout.h"
 #include "drill/first_letters.h"
-#include "platform/key_text.h"
-#include "platform/unicode_text.h"
+#include "formats/key_text.h"
+#include "text/unicode_text.h"
 
 namespace vk {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "drill/word_check.h"
-#include "platform/grade.h"
+#include "formats/grade.h"
 #include "program/answer_mode.h"
 #include "program/session_state.h"
 #include "screen/attribute.h"

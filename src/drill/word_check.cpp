@@ -5,8 +5,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/unicode_text.h"
-#include "platform/utf8.h"
+#include "text/unicode_text.h"
+#include "text/utf8.h"
 
 namespace vk {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/pack_kind.h"
+#include "records/pack_kind.h"
 
 namespace vk {
 

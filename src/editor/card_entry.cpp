@@ -1,10 +1,10 @@
 #include "editor/editor.h"
 #include "editor/field_editor.h"
-#include "packs/card_text.h"
-#include "packs/pack_record.h"
 #include "packs/pack_selection.h"
 #include "packs/pack_shape.h"
-#include "packs/unicode_record.h"
+#include "records/card_text.h"
+#include "records/pack_record.h"
+#include "records/unicode_record.h"
 
 namespace vk {
 

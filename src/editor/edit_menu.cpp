@@ -1,6 +1,6 @@
 #include "editor/editor.h"
+#include "formats/key_text.h"
 #include "packs/pack_selection.h"
-#include "platform/key_text.h"
 #include "screen/panels.h"
 
 namespace vk {

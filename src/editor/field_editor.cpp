@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "packs/pack_record.h"
-#include "platform/cp437.h"
-#include "platform/key_text.h"
+#include "formats/key_text.h"
+#include "records/pack_record.h"
+#include "text/cp437.h"
 
 namespace vk {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/unicode_text.h"
 #include "screen/ui.h"
+#include "text/unicode_text.h"
 
 namespace vk {
 

@@ -1,9 +1,9 @@
 #include "editor/editor.h"
 #include "editor/field_editor.h"
-#include "packs/card_text.h"
-#include "packs/pack_record.h"
+#include "formats/key_text.h"
 #include "packs/pack_selection.h"
-#include "platform/key_text.h"
+#include "records/card_text.h"
+#include "records/pack_record.h"
 
 namespace vk {
 

@@ -1,9 +1,9 @@
 #include "packs/pack_selection.h"
 
-#include "packs/card_text.h"
-#include "packs/pack_record.h"
-#include "packs/unicode_record.h"
 #include "platform/record_file.h"
+#include "records/card_text.h"
+#include "records/pack_record.h"
+#include "records/unicode_record.h"
 #include "screen/panels.h"
 
 namespace vk {

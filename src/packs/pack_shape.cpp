@@ -1,7 +1,7 @@
 #include "packs/pack_shape.h"
 
-#include "packs/pack_record.h"
-#include "packs/unicode_record.h"
+#include "records/pack_record.h"
+#include "records/unicode_record.h"
 
 namespace vk {
 

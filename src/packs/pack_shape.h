@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/pack_kind.h"
 #include "platform/record_file.h"
+#include "records/pack_kind.h"
 
 namespace vk {
 

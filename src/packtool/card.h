@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "packs/pack_record.h"
-#include "packs/unicode_record.h"
+#include "records/pack_record.h"
+#include "records/unicode_record.h"
 
 namespace vk::packtool {
 

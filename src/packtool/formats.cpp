@@ -10,10 +10,10 @@
 #include <span>
 #include <utility>
 
-#include "packs/unicode_record.h"
-#include "platform/cp437.h"
-#include "platform/unicode_text.h"
-#include "platform/utf8.h"
+#include "records/unicode_record.h"
+#include "text/cp437.h"
+#include "text/unicode_text.h"
+#include "text/utf8.h"
 
 namespace vk::packtool {
 namespace {

@@ -7,9 +7,9 @@
 #include <limits>
 #include <optional>
 
-#include "packs/card_text.h"
-#include "packs/pack_record.h"
-#include "platform/utf8.h"
+#include "records/card_text.h"
+#include "records/pack_record.h"
+#include "text/utf8.h"
 
 namespace vk::packtool {
 namespace {

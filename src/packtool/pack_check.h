@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "packs/unicode_record.h"
+#include "records/unicode_record.h"
 
 namespace vk::packtool {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "platform/utf8.h"
+#include "text/utf8.h"
 
 namespace vk::packtool {
 namespace {

@@ -6,7 +6,7 @@
 #include <limits>
 #include <string_view>
 
-#include "platform/unicode_text.h"
+#include "text/unicode_text.h"
 
 namespace vk::packtool {
 namespace {

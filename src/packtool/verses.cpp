@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "packtool/formats.h"
-#include "platform/cp437.h"
-#include "platform/unicode_text.h"
-#include "platform/utf8.h"
+#include "text/cp437.h"
+#include "text/unicode_text.h"
+#include "text/utf8.h"
 
 namespace vk::packtool {
 

@@ -4,9 +4,9 @@
 
 #include <climits>
 
+#include "formats/verse_markup.h"
 #include "platform/bible_module.h"
 #include "platform/shared_library.h"
-#include "platform/verse_markup.h"
 
 #ifndef VK_BIBLE_MODULE_NAME
 #define VK_BIBLE_MODULE_NAME "versekit-sword.so"

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/cp437.h"
 #include "platform/file_error.h"
 #include "platform/shared_library.h"
+#include "text/cp437.h"
 
 namespace vk {
 

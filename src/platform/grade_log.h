@@ -1,7 +1,7 @@
 #pragma once
 // Where the grades of drills and retests are kept for the user: nothing on screen depends
 // on it, and it never holds up a key.
-#include "platform/grade_history.h"
+#include "formats/grade_history.h"
 
 namespace vk {
 

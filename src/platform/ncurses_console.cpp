@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/key_decoder.h"
-#include "platform/key_text.h"
-#include "platform/size_notice.h"
+#include "formats/key_decoder.h"
+#include "formats/key_text.h"
 #include "platform/terminal_guard.h"
-#include "platform/utf8.h"
+#include "text/cp437.h"
+#include "text/size_notice.h"
+#include "text/utf8.h"
 
 namespace vk {
 namespace {

@@ -12,9 +12,9 @@
 #include <limits>
 #include <map>
 
-#include "platform/cp437.h"
 #include "platform/file_calls.h"
 #include "platform/file_error.h"
+#include "text/cp437.h"
 
 namespace vk {
 

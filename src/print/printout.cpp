@@ -1,9 +1,9 @@
 #include "print/printout.h"
 
 #include "packs/pack_selection.h"
-#include "platform/cp437.h"
 #include "platform/file_error.h"
 #include "screen/panels.h"
+#include "text/cp437.h"
 
 namespace vk {
 

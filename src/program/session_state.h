@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/grade.h"
-#include "platform/pack_kind.h"
+#include "formats/grade.h"
 #include "platform/record_file.h"
+#include "records/pack_kind.h"
 #include "screen/cell_screen.h"
 
 namespace vk {

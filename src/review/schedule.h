@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/grade.h"
-#include "platform/grade_history.h"
+#include "formats/grade.h"
+#include "formats/grade_history.h"
 
 namespace vk::review {
 

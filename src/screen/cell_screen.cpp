@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/cp437.h"
-#include "platform/unicode_text.h"
 #include "screen/attribute.h"
+#include "text/cp437.h"
+#include "text/unicode_text.h"
 
 namespace vk {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/key_text.h"
+#include "formats/key_text.h"
 
 namespace vk {
 

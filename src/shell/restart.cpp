@@ -1,5 +1,5 @@
-#include "packs/pack_record.h"
 #include "packs/pack_selection.h"
+#include "records/pack_record.h"
 #include "shell/shell.h"
 
 namespace vk {

@@ -6,9 +6,9 @@
 #include <sstream>
 
 #include "drill/drill.h"
-#include "packs/card_text.h"
-#include "platform/grade_history.h"
-#include "platform/key_text.h"
+#include "formats/grade_history.h"
+#include "formats/key_text.h"
+#include "records/card_text.h"
 #include "scenario.h"
 
 namespace vk::test {

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <set>
 
-#include "packs/unicode_record.h"
-#include "platform/grade_history.h"
+#include "formats/grade_history.h"
+#include "records/unicode_record.h"
 #include "review/history_reader.h"
 #include "scenario.h"
 

@@ -4,8 +4,8 @@
 
 #include <fstream>
 
-#include "platform/grade_history.h"
-#include "platform/key_text.h"
+#include "formats/grade_history.h"
+#include "formats/key_text.h"
 #include "scenario.h"
 
 namespace vk::test {

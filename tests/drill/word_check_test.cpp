@@ -6,7 +6,7 @@
 
 #include "drill/answer_field.h"
 #include "drill/first_letters.h"
-#include "platform/key_text.h"
+#include "formats/key_text.h"
 
 namespace vk {
 namespace {

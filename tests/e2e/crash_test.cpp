@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "packs/pack_record.h"
 #include "pty_terminal.h"
+#include "records/pack_record.h"
 
 namespace vk::e2e {
 namespace {

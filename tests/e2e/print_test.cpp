@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "cups_daemon.h"
-#include "packs/pack_record.h"
-#include "packs/unicode_record.h"
 #include "pty_terminal.h"
+#include "records/pack_record.h"
+#include "records/unicode_record.h"
 
 namespace vk::e2e {
 namespace {

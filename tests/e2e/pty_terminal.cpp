@@ -12,8 +12,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/cp437.h"
-#include "platform/unicode_text.h"
+#include "text/cp437.h"
+#include "text/unicode_text.h"
 
 namespace vk::e2e {
 

@@ -10,10 +10,10 @@
 #include <set>
 #include <sstream>
 
-#include "packs/pack_record.h"
-#include "packs/unicode_record.h"
-#include "platform/grade_history.h"
+#include "formats/grade_history.h"
 #include "pty_terminal.h"
+#include "records/pack_record.h"
+#include "records/unicode_record.h"
 
 namespace vk::e2e {
 namespace {

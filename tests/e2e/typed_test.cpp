@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "packs/pack_record.h"
 #include "pty_terminal.h"
+#include "records/pack_record.h"
 
 namespace vk::e2e {
 namespace {

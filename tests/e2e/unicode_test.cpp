@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "packs/unicode_record.h"
 #include "pty_terminal.h"
+#include "records/unicode_record.h"
 
 namespace vk::e2e {
 namespace {

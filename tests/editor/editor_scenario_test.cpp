@@ -6,9 +6,9 @@
 
 #include <fstream>
 
+#include "formats/key_text.h"
 #include "ordinary_user.h"
-#include "packs/pack_record.h"
-#include "platform/key_text.h"
+#include "records/pack_record.h"
 #include "scenario.h"
 
 namespace vk::test {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/key_text.h"
 #include "memory_platform.h"
-#include "platform/key_text.h"
-#include "platform/unicode_text.h"
+#include "text/unicode_text.h"
 
 namespace vk {
 namespace {

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/grade_history.h"
+#include "formats/grade_history.h"
 #include "scenario.h"
 
 namespace vk::test {

@@ -22,9 +22,9 @@
 #include <thread>
 #include <vector>
 
-#include "packs/pack_record.h"
-#include "packs/unicode_record.h"
-#include "platform/grade_history.h"
+#include "formats/grade_history.h"
+#include "records/pack_record.h"
+#include "records/unicode_record.h"
 
 namespace vk::test {
 namespace {

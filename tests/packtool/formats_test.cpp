@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 // SAMPLES_DIR: the folder holding the sample packs TUTORIAL.PAK and PRACTICE.PAK.
 #ifndef SAMPLES_DIR

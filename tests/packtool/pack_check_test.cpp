@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "packs/pack_record.h"
-#include "packs/unicode_record.h"
+#include "records/pack_record.h"
+#include "records/unicode_record.h"
 
 namespace vk::packtool {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/unicode_text.h"
+#include "text/unicode_text.h"
 
 namespace vk::packtool {
 namespace {

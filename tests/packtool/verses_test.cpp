@@ -7,9 +7,9 @@
 
 #include <map>
 
+#include "formats/verse_markup.h"
 #include "packtool/references.h"
-#include "platform/cp437.h"
-#include "platform/verse_markup.h"
+#include "text/cp437.h"
 
 namespace vk::packtool {
 namespace {

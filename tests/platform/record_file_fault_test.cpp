@@ -13,10 +13,10 @@
 #include <thread>
 
 #include "faulty_files.h"
-#include "packs/pack_record.h"
+#include "formats/key_text.h"
 #include "platform/file_error.h"
-#include "platform/key_text.h"
 #include "platform/record_file.h"
+#include "records/pack_record.h"
 #include "scenario.h"
 
 namespace vk::test {

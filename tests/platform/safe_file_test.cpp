@@ -14,8 +14,8 @@
 #include <sstream>
 
 #include "faulty_files.h"
-#include "packs/pack_record.h"
 #include "platform/record_file.h"
+#include "records/pack_record.h"
 
 namespace vk::test {
 namespace {

@@ -1,7 +1,7 @@
 // The printout on the recording printer: the paper layout, the check and the errors.
 #include <gtest/gtest.h>
 
-#include "platform/key_text.h"
+#include "formats/key_text.h"
 #include "scenario.h"
 
 namespace vk::test {

@@ -3,7 +3,7 @@
 // screen comes back. Leaving still works.
 #include <gtest/gtest.h>
 
-#include "platform/key_text.h"
+#include "formats/key_text.h"
 #include "scenario.h"
 
 namespace vk::test {

@@ -1,7 +1,7 @@
 // The shell on the in-memory console: title, main menu, instructions and exit.
 #include <gtest/gtest.h>
 
-#include "platform/key_text.h"
+#include "formats/key_text.h"
 #include "scenario.h"
 #include "shell/shell.h"
 

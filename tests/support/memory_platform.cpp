@@ -1,7 +1,7 @@
 #include "memory_platform.h"
 
 #include "platform/file_error.h"
-#include "platform/size_notice.h"
+#include "text/size_notice.h"
 
 namespace vk::test {
 

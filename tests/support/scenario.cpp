@@ -7,12 +7,12 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "packs/pack_record.h"
-#include "packs/unicode_record.h"
-#include "platform/cp437.h"
-#include "platform/key_decoder.h"
-#include "platform/unicode_text.h"
+#include "formats/key_decoder.h"
+#include "records/pack_record.h"
+#include "records/unicode_record.h"
 #include "shell/shell.h"
+#include "text/cp437.h"
+#include "text/unicode_text.h"
 
 namespace vk::test {
 

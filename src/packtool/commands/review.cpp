@@ -13,12 +13,12 @@
 #include <memory>
 #include <unordered_set>
 
+#include "formats/grade_history.h"
 #include "packtool/cli_values.h"
 #include "packtool/commands/commands.h"
 #include "packtool/schedule.h"
-#include "platform/cp437.h"
-#include "platform/grade_history.h"
 #include "platform/history_file.h"
+#include "text/cp437.h"
 
 namespace vk::packtool {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <new>
 
-#include "platform/cp437.h"
 #include "platform/standard_output.h"
+#include "text/cp437.h"
 
 namespace vk::packtool {
 

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "packs/pack_record.h"
 #include "packtool/card.h"
 #include "packtool/formats.h"
 #include "platform/safe_file.h"
+#include "records/pack_record.h"
 
 namespace vk::packtool {
 

@@ -2,7 +2,7 @@
 // Key texts as every screen compares them: extended keys are code 0 plus the scan code.
 #include <string>
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 namespace vk::key {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "packs/unicode_record.h"
+#include "records/unicode_record.h"
 
 namespace vk {
 

@@ -1,5 +1,5 @@
 // The grade history's lines, its location, and the file the program appends it to.
-#include "platform/grade_history.h"
+#include "formats/grade_history.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "packs/unicode_record.h"
+#include "records/unicode_record.h"
 
 #include <gtest/gtest.h>
 

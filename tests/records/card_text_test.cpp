@@ -1,11 +1,11 @@
 // A card's texts for the screens, the printout and the history, for either kind of pack.
-#include "packs/card_text.h"
+#include "records/card_text.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/grade_history.h"
-#include "platform/unicode_text.h"
+#include "formats/grade_history.h"
 #include "scenario.h"
+#include "text/unicode_text.h"
 
 namespace vk {
 namespace {

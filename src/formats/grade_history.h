@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/grade.h"
+#include "formats/grade.h"
 
 namespace vk {
 

@@ -1,15 +1,15 @@
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 #include <array>
 #include <unordered_map>
 
-#include "platform/utf8.h"
+#include "text/utf8.h"
 
 namespace vk::cp437 {
 namespace {
 
 constexpr std::array<char16_t, 256> kGlyphs = {
-#include "platform/cp437_table.inc"
+#include "text/cp437_table.inc"
 };
 
 const std::unordered_map<char32_t, std::uint8_t>& reverseTable() {

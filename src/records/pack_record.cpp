@@ -1,4 +1,4 @@
-#include "packs/pack_record.h"
+#include "records/pack_record.h"
 
 namespace vk {
 

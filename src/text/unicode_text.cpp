@@ -1,4 +1,4 @@
-#include "platform/unicode_text.h"
+#include "text/unicode_text.h"
 
 #include <utf8proc.h>
 
@@ -8,7 +8,7 @@
 #include <memory>
 #include <new>
 
-#include "platform/utf8.h"
+#include "text/utf8.h"
 
 namespace vk::unicode {
 namespace {

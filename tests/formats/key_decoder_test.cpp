@@ -1,4 +1,4 @@
-#include "platform/key_decoder.h"
+#include "formats/key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_text.h"
+#include "formats/key_text.h"
 
 namespace vk {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/grade_history.h"
+#include "formats/grade_history.h"
 
 #include <algorithm>
 #include <array>

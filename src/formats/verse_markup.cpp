@@ -1,4 +1,4 @@
-#include "platform/verse_markup.h"
+#include "formats/verse_markup.h"
 
 #include <array>
 

@@ -1,10 +1,10 @@
-#include "packs/card_text.h"
+#include "records/card_text.h"
 
 #include <cassert>
 #include <limits>
 
-#include "platform/cp437.h"
-#include "platform/utf8.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace vk {
 

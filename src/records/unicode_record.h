@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "packs/pack_record.h"
-#include "platform/pack_kind.h"
-#include "platform/unicode_text.h"
+#include "records/pack_kind.h"
+#include "records/pack_record.h"
+#include "text/unicode_text.h"
 
 namespace vk {
 
