@@ -1,5 +1,4 @@
 // Verse Keeper: learn scripture verses by heart with packs of cards.
-#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include "platform/alsa_tones.h"
 #include "platform/cups_printer.h"
 #include "platform/history_file.h"
+#include "platform/locale.h"
 #include "platform/ncurses_console.h"
 #include "platform/system_clock.h"
 #include "platform/terminal_guard.h"
@@ -82,8 +82,7 @@ int main(int argc, char** argv) {
         review.emplace();
         if (line.newCards) review->newCards = *line.newCards;
     }
-    // Only the character set matters: the other categories would cost a dozen file reads.
-    std::setlocale(LC_CTYPE, "");
+    vk::adoptLocaleCharset();
     vk::terminalGuard::install();
     try {
         vk::NcursesConsole console;

@@ -89,6 +89,8 @@ AnswerKey AnswerField::press(const std::string& key) {
     const std::string character = unicode            ? key::typedCharacter(key)
                                   : classicCharacter ? key
                                                      : std::string();
+    // A character the code page has no code for is no character of a classic card.
+    if (!unicode && key::isUnicodeText(key)) return AnswerKey::Refused;
     if (character.empty()) return AnswerKey::Ignored;
     std::string longer = unicode ? unicode::toNfc(text_ + character) : text_ + character;
     const bool storable =

@@ -11,12 +11,14 @@
 #include "platform/real_path.h"
 #include "platform/record_file.h"
 #include "platform/safe_file.h"
+#include "records/card_identity.h"
 #include "records/card_text.h"
 #include "records/pack_record.h"
 #include "records/unicode_record.h"
 #include "review/history_reader.h"
 #include "screen/cell_screen.h"
 #include "text/cp437.h"
+#include "text/unicode_text.h"
 
 namespace vk {
 namespace {
@@ -33,39 +35,42 @@ struct FolderCard {
     std::int64_t number = 0;
 };
 
-// Every distinct record of the packs, in the listing's order; a pack that cannot be read
-// gives no cards, as it would give no drill. Records of the two kinds differ in length, so
-// a classic card and a Unicode one are never taken for the same card.
-std::vector<FolderCard> folderCards(const std::vector<std::string>& names) {
+struct FolderCards {
     std::vector<FolderCard> cards;
+    std::vector<std::string> unreadable;  // "NAME: the system's reason", for the notice
+};
+
+// Every distinct card of the packs, in the listing's order, each by the record it is known by
+// (a copy in a pack of the other kind, as versekit-pack due writes it, is the same card). A pack
+// that cannot be read gives no cards and is named.
+FolderCards folderCards(const std::vector<std::string>& names) {
+    FolderCards folder;
+    std::vector<FolderCard>& cards = folder.cards;
     std::unordered_map<std::string, std::size_t> seen;
     for (const std::string& name : names) {
-        const std::string path = cp437::toUtf8(name);
-        const PackKind kind = packKindOf(path).value_or(PackKind::Classic);
+        const PackKind kind = packKindOf(name).value_or(PackKind::Classic);
         std::string bytes;
         try {
-            bytes = readWholeFile(path);
-        } catch (const SystemError&) {
+            bytes = readWholeFile(name);
+        } catch (const SystemError& failure) {
+            folder.unreadable.push_back(name + ": " + failure.what());
             continue;
         }
-        const std::string pack = resolvedPath(path);
+        const std::string pack = resolvedPath(name);
         std::int64_t number = 0;
         for (std::string& record : recordsOf(bytes, kind)) {
             ++number;
-            if (seen.try_emplace(record, cards.size()).second)
+            const auto [at, added] = seen.try_emplace(identityRecord(record), cards.size());
+            if (added) {
                 cards.push_back({std::move(record), kind, pack, number});
+            } else if (kind == kindOfIdentity(at->first) && cards[at->second].kind != kind) {
+                // The card in its own kind is the one grades name: a converted copy, as
+                // versekit-pack due writes one, gives way to it.
+                cards[at->second] = {std::move(record), kind, pack, number};
+            }
         }
     }
-    return cards;
-}
-
-// The reference the drill's grades name a card by: UTF-8 without its fill, as shown.
-std::string historyReference(const FolderCard& card) {
-    if (card.kind == PackKind::Classic)
-        return cardTextUtf8(PackKind::Classic,
-                            std::string_view(card.record).substr(0, kReferenceWidth));
-    const std::string_view stored = std::string_view(card.record).substr(0, kUnicodeReferenceBytes);
-    return cardTextUtf8(PackKind::Unicode, shownField(stored, kUnicodeReferenceLimits));
+    return folder;
 }
 
 // A card's texts in a review that holds a Unicode card: all of them UTF-8, each filled to
@@ -81,15 +86,39 @@ CardTexts utf8TextsOf(const FolderCard& card) {
     return texts;
 }
 
-// A text of code page 437 for the notice; a long one keeps its end, where a file name is.
+// A text for the notice, in UTF-8; a long one keeps its end, where a file name is.
 std::string fitted(const std::string& utf8) {
-    const std::string text = cp437::fromUtf8(utf8);
-    if (text.size() <= kNoticeWidth) return text;
-    return "..." + text.substr(text.size() - (kNoticeWidth - 3));
+    const std::string text = unicode::validUtf8(utf8);
+    if (unicode::columnWidth(text) <= kNoticeWidth) return text;
+    std::size_t from = text.size();
+    int columns = 0;
+    while (from > 0) {
+        const std::size_t unit = unicode::lastUnitOffset(std::string_view(text).substr(0, from));
+        columns += unicode::columnWidth(std::string_view(text).substr(unit, from - unit));
+        if (columns > kNoticeWidth - 3) break;
+        from = unit;
+    }
+    return "..." + text.substr(from);
 }
 
-Entry notice(App& app, std::vector<std::string> lines) {
+// The packs that could not be read, named before the review goes on: a pack is never left
+// out without a word.
+void nameUnreadable(std::vector<std::string>& lines, const std::vector<std::string>& unreadable) {
+    if (unreadable.empty()) return;
+    constexpr std::size_t kNamed = 3;
+    lines.push_back(unreadable.size() == 1
+                        ? "A MEMORY PAK CANNOT BE READ"
+                        : std::to_string(unreadable.size()) + " MEMORY PAKs CANNOT BE READ");
+    for (std::size_t i = 0; i < unreadable.size() && i < kNamed; ++i)
+        lines.push_back(fitted(unreadable[i]));
+    if (unreadable.size() > kNamed)
+        lines.push_back("AND" + numberText(static_cast<long long>(unreadable.size() - kNamed)) +
+                        "MORE");
+}
+
+Entry notice(App& app, std::vector<std::string> lines, Entry then = Entry::MainMenuWait) {
     app.s.notice = std::move(lines);
+    app.s.afterNotice = then;
     return Entry::ReviewNotice;
 }
 
@@ -104,8 +133,8 @@ Entry reviewSetUp(App& app) {
     SessionState& s = app.s;
     const PackDirectory folder = listPackFiles();
     if (folder.names.empty())
-        return notice(app, {"NO MEMORY PAKs TO REVIEW IN THIS DIRECTORY",
-                            fitted(cp437::toUtf8(folder.directory))});
+        return notice(app,
+                      {"NO MEMORY PAKs TO REVIEW IN THIS DIRECTORY", fitted(folder.directory)});
     if (request.historyPath.empty())
         return notice(app, {"THE GRADE HISTORY CANNOT BE READ",
                             "neither XDG_STATE_HOME nor HOME names a folder"});
@@ -117,22 +146,21 @@ Entry reviewSetUp(App& app) {
         return notice(app, {"THE GRADE HISTORY CANNOT BE READ", fitted(request.historyPath),
                             fitted(read.failure)});
 
-    const std::vector<FolderCard> cards = folderCards(folder.names);
+    const FolderCards folderRead = folderCards(folder.names);
+    const std::vector<FolderCard>& cards = folderRead.cards;
     std::vector<review::CardHistory> histories;
     histories.reserve(cards.size());
     for (const FolderCard& card : cards)
-        histories.push_back(
-            read.history
-                ->of(cardFingerprint(card.record), card.pack, card.number, historyReference(card))
-                .history);
+        histories.push_back(read.history->of(card.record, card.pack, card.number).history);
     const review::DailyReview plan =
         review::planDailyReview(histories, today, request.newCards, kCardCapacity);
     if (plan.cards.empty()) {
-        if (!plan.nextDay)
-            return notice(app, {"NOTHING IS DUE FOR REVIEW TODAY", "NO REVIEW IS SCHEDULED YET"});
-        return notice(app, {"NOTHING IS DUE FOR REVIEW TODAY",
-                            "NEXT REVIEW ON " + review::dayText(*plan.nextDay) + " FOR" +
-                                cardsText(plan.nextCards)});
+        std::vector<std::string> lines = {"NOTHING IS DUE FOR REVIEW TODAY"};
+        lines.push_back(plan.nextDay ? "NEXT REVIEW ON " + review::dayText(*plan.nextDay) + " FOR" +
+                                           cardsText(plan.nextCards)
+                                     : "NO REVIEW IS SCHEDULED YET");
+        nameUnreadable(lines, folderRead.unreadable);
+        return notice(app, std::move(lines));
     }
 
     s.packName = kReviewName;
@@ -162,6 +190,11 @@ Entry reviewSetUp(App& app) {
     }
     s.remainingCount = {static_cast<int>(plan.dueCount[0]), static_cast<int>(plan.dueCount[1])};
     s.reviewPending = {plan.dueCount[0] > 0, plan.dueCount[1] > 0};
+    if (!folderRead.unreadable.empty()) {
+        std::vector<std::string> lines;
+        nameUnreadable(lines, folderRead.unreadable);
+        return notice(app, std::move(lines), Entry::ReviewNextDirection);
+    }
     return reviewNextDirection(app);
 }
 

@@ -10,6 +10,7 @@
 #include "drill/score.h"
 #include "drill/typed_answer.h"
 #include "formats/key_text.h"
+#include "records/card_identity.h"
 #include "records/card_text.h"
 #include "records/pack_record.h"
 #include "screen/panels.h"
@@ -175,7 +176,7 @@ void drawTitleBar(App& app) {
     app.ui.setColours(kRed, kRed);
     app.ui.writeAt(1, 1, std::string(80, ' '));
     app.ui.setColours(kLightGrey, kBlack);
-    app.ui.writeAt(1, 38, app.s.packName);
+    app.ui.writeAt(1, 38, app.s.packName, TextForm::Utf8);
 }
 
 void writePrompt(App& app, const PromptLines& lines) {
@@ -267,8 +268,7 @@ struct AfterGrade {
 };
 
 // Every grade goes into the user's history, with the card's record as its fingerprint.
-void logGrade(App& app, int card, const std::string& reference,
-              const std::array<std::string, kVerseLines>& lines, Grade grade) {
+void logGrade(App& app, int card, Grade grade) {
     if (!app.history) return;
     const SessionState& s = app.s;
     GradeEvent event;
@@ -279,16 +279,11 @@ void logGrade(App& app, int card, const std::string& reference,
         event.pack = s.cardOrigin[card].pack;
         event.card = s.cardOrigin[card].card;
     }
-    if (s.packKind == PackKind::Unicode) {
-        // The record as read: its 1,746 bytes, not the texts as shown.
-        event.fingerprint = cardFingerprint(loadedCardRecord(s, card));
-        event.reference = cardTextUtf8(s.packKind, reference);
-    } else {
-        std::string record = reference;
-        for (const std::string& line : lines) record += line;
-        event.fingerprint = cardFingerprint(record);
-        event.reference = cp437::toUtf8(reference.substr(0, reference.find_last_not_of(' ') + 1));
-    }
+    // The card as read (a Unicode card's 1,746 bytes, not its texts as shown), known as both
+    // programs know it.
+    const CardIdentity identity = cardIdentity(loadedCardRecord(s, card));
+    event.fingerprint = identity.fingerprint;
+    event.reference = identity.reference;
     event.direction = s.drillMode;
     event.kind = s.isRetest() ? GradeKind::Retest : GradeKind::Drill;
     event.grade = grade;
@@ -298,7 +293,7 @@ void logGrade(App& app, int card, const std::string& reference,
 AfterGrade recordGrade(App& app, Grade grade) {
     SessionState& s = app.s;
     if (grade == Grade::InstantReview) return {AfterGrade::SameCard};
-    logGrade(app, s.drawnCard, s.cardRef[s.drawnCard], s.cardLine[s.drawnCard], grade);
+    logGrade(app, s.drawnCard, grade);
     showScore(app, grade);
     s.marks(s.drillMode)[s.drawnCard] =
         grade == Grade::Correct ? CardStatus::Known : CardStatus::Missed;
@@ -314,7 +309,7 @@ AfterGrade recordRetestGrade(App& app, Grade grade) {
     if (grade == Grade::InstantReview) return {AfterGrade::SameCard};
     MissedList& list = s.missed(s.drillMode);
     MissedEntry& entry = list.entries[s.drawnEntry - 1];
-    logGrade(app, entry.card, entry.reference, entry.lines, grade);
+    logGrade(app, entry.card, grade);
     markMatchingCards(s, s.drillMode, grade, entry);
     if (s.drillMode == Direction::ReferenceToVerse)
         entry.reference.clear();

@@ -59,7 +59,6 @@ void drawField(Ui& ui, const AnswerField& field, int row, int column,
 
 // Reads keys into a dotted field until Enter or Esc; returns what was typed.
 std::string readField(Ui& ui, int rows, int width, int row, int column, PackKind kind) {
-    const UnicodeKeyScope unicodeKeys(ui, kind == PackKind::Unicode);
     AnswerField field(rows, width, kind);
     std::vector<std::string> drawn(rows);
     drawField(ui, field, row, column, drawn);
@@ -92,7 +91,6 @@ void writeWord(Ui& ui, const VerseLines& shown, const Word& word, bool marked, P
 
 void readFirstLetters(Ui& ui, const VerseLines& shown, TypedAnswer& answer) {
     const PackKind kind = answer.kind;
-    const UnicodeKeyScope unicodeKeys(ui, kind == PackKind::Unicode);
     FirstLetters letters(shown, kind);
     ui.setColours(kBlack, kLightGrey);
     for (int k = 0; k < kVerseLines; ++k)

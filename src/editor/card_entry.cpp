@@ -21,7 +21,7 @@ const char* linePrompt(int line) {
 
 void openPackForEdit(App& app) {
     SessionState& s = app.s;
-    s.editPackName = editField(app.ui, kPackNameWidth, true);
+    s.editPackName = editNameField(app.ui, kPackNameWidth);
     // A *.PKU name makes or opens a Unicode pack; any other a classic one, as ever.
     s.editPackKind = packKindOf(s.editPackName).value_or(PackKind::Classic);
     try {
@@ -139,7 +139,8 @@ Entry enterCard(App& app) {
     s.currentCard = s.editCardCount + 1;
     while (true) {
         ui.clearScreen();
-        ui.writeLine(s.editPackName + " - Scripture Card #" + numberText(s.currentCard));
+        ui.writeLine(s.editPackName + " - Scripture Card #" + numberText(s.currentCard),
+                     TextForm::Utf8);
         ui.writeLine();
         for (int line = 1; line <= 7; ++line) {
             ui.write("LINE" + numberText(line));

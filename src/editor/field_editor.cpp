@@ -12,6 +12,8 @@ FieldAction fieldAction(const std::string& key, int typed, bool separatorAllowed
     if (key == key::kEnter) return FieldAction::End;
     if (key == key::kBackspace || key == key::kLeft)
         return typed > 0 ? FieldAction::Erase : FieldAction::Ignore;
+    // A character the code page has no code for cannot be stored in a classic pack.
+    if (key::isUnicodeText(key)) return FieldAction::Refuse;
     if (key.size() != 1 || static_cast<unsigned char>(key[0]) < 32) return FieldAction::Ignore;
     if (key[0] == kLineSeparator && !separatorAllowed) return FieldAction::Refuse;
     return FieldAction::Append;
@@ -56,6 +58,44 @@ std::string editField(Ui& ui, int maxLength, bool separatorAllowed) {
     return text;
 }
 
+std::string editNameField(Ui& ui, int columns) {
+    CellScreen& screen = ui.screen();
+    const int row = screen.cursorRow();
+    const int start = screen.cursorColumn();
+    ui.write(std::string(columns, '.'));
+    ui.setCursor(row, start);
+    std::string text;
+    int used = 0;
+    while (used < columns) {
+        const std::string k = waitForKey(ui).keyText;
+        if (warnsAt(used + 1)) ui.beep();
+        if (k == key::kEnter) {
+            ui.write(std::string(columns - used, ' '));
+            break;
+        }
+        if (k == key::kBackspace || k == key::kLeft) {
+            if (text.empty()) continue;
+            text.erase(unicode::lastUnitOffset(text));
+        } else {
+            const std::string character = key::typedCharacter(k);
+            if (character.empty()) continue;
+            if (used + unicode::columnWidth(character) > columns) {
+                ui.beep();  // a wide character in the last column
+                continue;
+            }
+            text += character;
+        }
+        // Drawn again from its start: Backspace may take a wide character.
+        const int width = unicode::columnWidth(text);
+        ui.setCursor(row, start);
+        ui.write(text, TextForm::Utf8);
+        if (width < used) ui.write(std::string(used - width, '.'));
+        used = width;
+        ui.setCursor(row, start + used);
+    }
+    return text;
+}
+
 FieldAction unicodeFieldAction(const std::string& key, std::string_view text,
                                const unicode::FieldLimits& limits) {
     if (key == key::kEnter) return FieldAction::End;
@@ -70,7 +110,6 @@ FieldAction unicodeFieldAction(const std::string& key, std::string_view text,
 }
 
 std::string editUnicodeField(Ui& ui, const unicode::FieldLimits& limits) {
-    const UnicodeKeyScope unicodeKeys(ui);
     CellScreen& screen = ui.screen();
     const int row = screen.cursorRow();
     const int start = screen.cursorColumn();

@@ -20,6 +20,11 @@ bool warnsAt(int position);
 // Reads a field of `maxLength` characters at the cursor; returns the text as typed.
 std::string editField(Ui& ui, int maxLength, bool separatorAllowed);
 
+// Reads a file name at the cursor in a dotted field of `columns` columns, as editField reads
+// one of that many characters: any character the terminal sends is taken (a wide one counts
+// two columns), so that a pack listed in its own script can be named; returns UTF-8.
+std::string editNameField(Ui& ui, int columns);
+
 // What a key does in a field of a Unicode pack that holds `text` (UTF-8 in NFC): a character
 // is appended when the field can hold the text with it (in NFC), and refused when it cannot:
 // one the format refuses ("\" among them), or one that does not fit, as a wide character in

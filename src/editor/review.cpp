@@ -27,7 +27,7 @@ void showCard(App& app) {
     SessionState& s = app.s;
     ui.setColours(kBrightWhite, kBlue);
     ui.setCursor(2, 30);
-    ui.writeLine(" " + s.editPackName + " - VERSE" + numberText(s.currentCard));
+    ui.writeLine(" " + s.editPackName + " - VERSE" + numberText(s.currentCard), TextForm::Utf8);
     ui.setColours(kBlack, kLightGrey);
     ui.setCursor(5, 4);
     // The labels are ASCII, the same in both forms.

@@ -42,8 +42,8 @@ inline bool isExtended(const std::string& k) {
 }
 
 // A character code page 437 has no code for, typed on a UTF-8 terminal: the key text is the
-// character's UTF-8. Only a field of a Unicode pack takes such a key (Ui::takeUnicodeKeys);
-// to every other screen it is no key at all.
+// character's UTF-8. It is a key like any other: it ends a wait for any key, a field of a
+// Unicode pack or a typed name takes it, and a classic field refuses it.
 inline bool isUnicodeText(const std::string& k) {
     return k.size() >= 2 && static_cast<unsigned char>(k[0]) >= 0xC0;
 }

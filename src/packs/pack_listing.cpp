@@ -3,6 +3,7 @@
 #include "packs/pack_selection.h"
 #include "platform/record_file.h"
 #include "screen/panels.h"
+#include "text/unicode_text.h"
 
 namespace vk {
 
@@ -12,14 +13,39 @@ constexpr std::size_t kSlotsPerRow = 4;
 constexpr std::size_t kRowWidth = kSlotWidth * kSlotsPerRow;
 constexpr auto kScreenWidth = static_cast<std::size_t>(kColumns);
 
-// The name filled to 8 characters and the extension with its dot to 4.
+std::size_t columnsOf(std::string_view text) {
+    return static_cast<std::size_t>(unicode::columnWidth(text));
+}
+
+// The text followed by spaces up to `columns` columns of the screen.
+std::string filled(std::string text, std::size_t columns) {
+    const std::size_t width = columnsOf(text);
+    if (width < columns) text.append(columns - width, ' ');
+    return text;
+}
+
+// The name (its own characters, as the screen draws UTF-8) filled to 8 columns and the
+// extension with its dot to 4.
 std::string shownName(const std::string& name) {
     std::size_t dot = name.rfind('.');
     std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
     std::string extension = dot == std::string::npos ? "" : name.substr(dot);
-    stem.resize(std::max<std::size_t>(stem.size(), 8), ' ');
-    extension.resize(std::max<std::size_t>(extension.size(), 4), ' ');
-    return stem + extension;
+    return filled(std::move(stem), 8) + filled(std::move(extension), 4);
+}
+
+// A text wider than the screen in rows of at most 80 columns, never breaking a character.
+std::vector<std::string> screenRows(const std::string& text) {
+    std::vector<std::string> rows(1);
+    std::size_t columns = 0;
+    for (const unicode::DisplayUnit& unit : unicode::displayUnits(text)) {
+        if (columns + static_cast<std::size_t>(unit.width) > kScreenWidth) {
+            rows.emplace_back();
+            columns = 0;
+        }
+        rows.back().append(text, unit.offset, unit.length);
+        columns += static_cast<std::size_t>(unit.width);
+    }
+    return rows;
 }
 }  // namespace
 
@@ -30,20 +56,25 @@ std::vector<std::string> listingRows(const std::vector<std::string>& names) {
         if (!row.empty()) rows.push_back(row);
         row.clear();
     };
+    std::size_t rowColumns = 0;
     for (const auto& name : names) {
         const std::string shown = shownName(name);
-        std::string slot = shown + std::string(6, ' ');
-        slot.resize((slot.size() + kSlotWidth - 1) / kSlotWidth * kSlotWidth, ' ');
-        if (slot.size() <= kRowWidth) {
-            if (row.size() + slot.size() > kRowWidth) endRow();
-            row += slot;
+        const std::size_t slotColumns =
+            (columnsOf(shown) + 6 + kSlotWidth - 1) / kSlotWidth * kSlotWidth;
+        if (slotColumns <= kRowWidth) {
+            if (rowColumns + slotColumns > kRowWidth) {
+                endRow();
+                rowColumns = 0;
+            }
+            row += filled(shown, slotColumns);
+            rowColumns += slotColumns;
             continue;
         }
         // Wider than a row of slots: rows of its own, broken only where the screen would
         // wrap it, so that every row still fits and the next name starts a row.
         endRow();
-        for (std::size_t from = 0; from < shown.size(); from += kScreenWidth)
-            rows.push_back(shown.substr(from, kScreenWidth));
+        rowColumns = 0;
+        for (std::string& part : screenRows(shown)) rows.push_back(std::move(part));
     }
     endRow();
     return rows;
@@ -52,9 +83,9 @@ std::vector<std::string> listingRows(const std::vector<std::string>& names) {
 void packListing(App& app) {
     Ui& ui = app.ui;
     PackDirectory dir = listPackFiles();
-    ui.writeLine(dir.directory);
+    ui.writeLine(dir.directory, TextForm::Utf8);
     if (dir.names.empty()) throw FileError(errorKind::kFileNotFound);
-    for (const auto& row : listingRows(dir.names)) ui.writeLine(row);
+    for (const auto& row : listingRows(dir.names)) ui.writeLine(row, TextForm::Utf8);
     ui.writeLine(numberText(static_cast<long long>(dir.freeBytes)) + "Bytes free");
 }
 

@@ -36,7 +36,7 @@ void drawLoadingScreen(App& app) {
     drawDesk(app.ui, FrameStyle::Single);
     drawStatusPanel(ui);
     ui.setCursor(13, 9);
-    ui.writeLine("                       Loading " + app.s.packName);
+    ui.writeLine("                       Loading " + app.s.packName, TextForm::Utf8);
     // The program does not wait here, so the loading screen is sent now: otherwise the
     // next screen would replace it before it was ever seen.
     ui.present();

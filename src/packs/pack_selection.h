@@ -7,9 +7,10 @@
 
 namespace vk {
 
-// The slots of the *.PAK and *.PKU listing: a name filled to 8 characters, its extension with the
-// dot to 4, then 6 spaces; a longer name takes as many 18-column slots as it needs, four
-// to a row. A name too wide for four slots has rows of its own, of 80 columns but the last.
+// The slots of the *.PAK and *.PKU listing, in UTF-8: a name (its own characters) filled to 8
+// columns, its extension with the dot to 4, then 6 spaces; a longer name takes as many
+// 18-column slots as it needs, four to a row. A name too wide for four slots has rows of its
+// own, of 80 columns but the last (a wide character that would straddle the edge begins the next).
 std::vector<std::string> listingRows(const std::vector<std::string>& names);
 
 // Writes the listing from the cursor in the current colours. With no matching name only

@@ -12,6 +12,7 @@
 
 #include "records/unicode_record.h"
 #include "text/cp437.h"
+#include "text/plain_forms.h"
 #include "text/unicode_text.h"
 #include "text/utf8.h"
 
@@ -197,35 +198,6 @@ enum class Field {
     Line,       // a verse line kept as it stands: a tab is a space
     Verse,      // verse text to be wrapped: tabs and line ends are white space
 };
-
-// Typographic punctuation editors put in for plain quotes, dashes and spaces, which
-// code page 437 lacks or holds only in forms nobody would type.
-std::string_view plainForm(char32_t code) {
-    switch (code) {
-        case 0x2018:
-        case 0x2019:
-        case 0x201A:
-        case 0x201B:
-            return "'";
-        case 0x201C:
-        case 0x201D:
-        case 0x201E:
-        case 0x201F:
-            return "\"";
-        case 0x2013:
-            return "-";
-        case 0x2014:
-            return "--";
-        case 0x2026:
-            return "...";
-        case 0x00A0:
-        case 0x2009:
-        case 0x202F:
-            return " ";
-        default:
-            return {};
-    }
-}
 
 struct Fold {
     char32_t letter;

@@ -21,6 +21,7 @@
 
 #include "formats/key_decoder.h"
 #include "formats/key_text.h"
+#include "platform/locale.h"
 #include "platform/terminal_guard.h"
 #include "text/cp437.h"
 #include "text/size_notice.h"
@@ -320,8 +321,7 @@ struct NcursesConsole::State {
 };
 
 NcursesConsole::NcursesConsole() : state_(std::make_unique<State>()) {
-    const char* codeset = nl_langinfo(CODESET);
-    state_->utf8 = codeset && std::string(codeset) == "UTF-8";
+    state_->utf8 = localeIsUtf8();
     state_->screen = newterm(nullptr, stdout, stdin);
     if (!state_->screen)
         throw std::runtime_error("cannot use this terminal (is TERM set correctly?)");

@@ -14,7 +14,6 @@
 
 #include "platform/file_calls.h"
 #include "platform/file_error.h"
-#include "text/cp437.h"
 
 namespace vk {
 
@@ -80,9 +79,10 @@ const FileCalls& sys() {
     throw FileError(errorKindFromErrno(errno));
 }
 
-std::string systemName(const std::string& typed) {
+// A pack's name is the bytes of its file name, as listed or typed: nothing to convert.
+const std::string& systemName(const std::string& typed) {
     if (typed.empty()) throw FileError(errorKind::kBadFileNameOrNumber);
-    return cp437::toUtf8(typed);
+    return typed;
 }
 
 // The classic packs and the Unicode ones are listed together.
@@ -284,7 +284,7 @@ void deleteFile(const std::string& name) {
 PackDirectory listPackFiles() {
     PackDirectory result;
     char cwd[PATH_MAX];
-    result.directory = ::getcwd(cwd, sizeof cwd) ? cp437::fromUtf8(cwd) : std::string(".");
+    result.directory = ::getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string(".");
     struct statvfs vfs {};
     if (::statvfs(".", &vfs) == 0)
         result.freeBytes = static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
@@ -295,7 +295,7 @@ PackDirectory listPackFiles() {
         if (!hasPackExtension(name)) continue;
         struct stat st {};
         if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        result.names.push_back(cp437::fromUtf8(name));
+        result.names.push_back(std::move(name));
     }
     ::closedir(dir);
     std::sort(result.names.begin(), result.names.end());

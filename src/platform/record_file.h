@@ -16,7 +16,7 @@ enum class Access { ReadWrite, ReadWriteOrReadOnly };
 // An open file of fixed-length records. Every failure raises FileError.
 class RecordFile {
   public:
-    // Opens a regular file by its name exactly as typed (code page 437), creating it
+    // Opens a regular file by its name exactly as typed (the bytes of its file name), creating it
     // empty when absent. A file is never created through a symbolic link: a link whose
     // target is missing raises DanglingLink.
     static RecordFile open(const std::string& name, Access access, int recordLength);
@@ -63,7 +63,8 @@ class DanglingLink : public FileError {
 void deleteFile(const std::string& name);
 
 struct PackDirectory {
-    std::string directory;           // code page 437
+    // The bytes the system gives, UTF-8 where the locale is; a classic screen draws them.
+    std::string directory;
     std::vector<std::string> names;  // matching *.PAK or *.PKU in any letter case, sorted
     std::uint64_t freeBytes = 0;
 };

@@ -37,11 +37,23 @@ void sendCard(App& app, int card) {
     sendLine(app, "");
 }
 
+// The pack's name is UTF-8, as its file is named. A classic job stays in the code page where
+// the name has its characters there, so its bytes are as they always were.
+void sendHeading(App& app) {
+    const std::string heading = std::string(20, ' ') + " VERSE KEEPER - " + app.s.packName;
+    app.ui.checkpoint();
+    const std::optional<std::string> classic = cp437::fromUtf8Exactly(heading);
+    if (app.s.packKind == PackKind::Classic && classic)
+        app.printer.sendLine(*classic);
+    else
+        app.printer.sendLine(heading, PrintText::Utf8);
+}
+
 void showPrintingBox(App& app) {
     Ui& ui = app.ui;
     drawStatusPanel(ui);
     ui.setCursor(13, 24);
-    ui.writeLine("PRINTING " + app.s.packName + " - PLEASE STANDBY");
+    ui.writeLine("PRINTING " + app.s.packName + " - PLEASE STANDBY", TextForm::Utf8);
     ui.present();  // the printout waits on the printer, not on a key: show the box now
 }
 
@@ -54,8 +66,7 @@ Entry printPack(App& app) {
             return Entry::RestartToMenu;
         }
         if (s.printCounter == 1) {
-            const std::string heading = std::string(20, ' ') + " VERSE KEEPER - " + s.packName;
-            sendLine(app, s.packKind == PackKind::Unicode ? cp437::toUtf8(heading) : heading);
+            sendHeading(app);
             showPrintingBox(app);
             sendLine(app, "");
             sendLine(app, "");

@@ -8,6 +8,7 @@
 
 #include "formats/grade.h"
 #include "platform/record_file.h"
+#include "program/entry.h"
 #include "records/pack_kind.h"
 #include "screen/cell_screen.h"
 
@@ -81,7 +82,8 @@ struct SessionState {
     // Today's review: the card arrays hold its cards, taken from several packs.
     std::vector<CardOrigin> cardOrigin;   // slot i: card i's pack and number; empty otherwise
     std::array<bool, 2> reviewPending{};  // directions whose drill is still to come
-    std::vector<std::string> notice;      // why there is no review (code page 437)
+    std::vector<std::string> notice;      // why there is no review, or what it left out (UTF-8)
+    Entry afterNotice = Entry::MainMenuWait;
 
     // The printout.
     int printCounter = 0;

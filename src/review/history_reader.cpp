@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/safe_file.h"
+#include "records/card_identity.h"
 
 namespace vk::review {
 namespace {
@@ -166,7 +167,7 @@ ReviewHistory ReviewHistory::read(std::string_view text, std::int64_t lastDay, c
             // A fingerprint never graded where another was, under the same reference: the
             // card was corrected there, and its grades go on from the old one's.
             const Last& before = last[g.slot];
-            if (before.graded && trimmed(before.reference) == trimmed(g.reference)) {
+            if (before.graded && sameReference(before.reference, g.reference)) {
                 const Lineage taken = history.cards_[*history.index_.find(before.fingerprint)];
                 history.cards_.push_back(taken);
             } else {
@@ -227,12 +228,24 @@ ReviewHistory::Found ReviewHistory::of(std::uint64_t fingerprint, const std::str
         if (pack == packs_.end()) return {};
         const auto slot = lastGraded_.find({pack->second, card});
         if (slot == lastGraded_.end() ||
-            slot->second.reference != trimmed(escapeHistoryField(trimmed(reference))))
+            !sameReference(slot->second.reference, escapeHistoryField(trimmed(reference))))
             return {};
         place = index_.find(slot->second.fingerprint);
     }
     const Lineage& found = cards_[*place];
     return {found.history, found.id};
+}
+
+ReviewHistory::Found ReviewHistory::of(std::string_view record, const std::string& packPath,
+                                       std::int64_t card) const {
+    const CardIdentity identity = cardIdentity(record);
+    Found found = of(identity.fingerprint, packPath, card, identity.reference);
+    // Grades given before the card was known by its classic form name its own record.
+    if (!found.lineage) {
+        const std::uint64_t own = cardFingerprint(record);
+        if (own != identity.fingerprint) found = of(own, packPath, card, identity.reference);
+    }
+    return found;
 }
 
 HistoryFileRead readHistoryFile(const std::string& path, std::int64_t lastDay, const DayOf& dayOf) {

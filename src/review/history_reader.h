@@ -60,6 +60,9 @@ class ReviewHistory {
     };
     Found of(std::uint64_t fingerprint, const std::string& packPath, std::int64_t card,
              std::string_view reference) const;
+    // The history of the card a record of either kind holds (records/card_identity.h), found
+    // at `packPath`, card number `card`.
+    Found of(std::string_view record, const std::string& packPath, std::int64_t card) const;
 
     const std::vector<GradeMark>& grades() const { return grades_; }
     // The numbers (from 1) of the lines that are neither a grade, the header nor blank.

@@ -3,12 +3,15 @@
 #include <cmath>
 
 #include "formats/key_text.h"
+#include "text/unicode_text.h"
 
 namespace vk {
 
 namespace {
 constexpr double kTicksPerSecond = 18.2;
 constexpr Micros kLookInterval{1000};
+// A typed line's bytes at most: the longest file name the system takes.
+constexpr std::size_t kLongestLine = 255;
 }  // namespace
 
 Micros pauseLength(Pause pause) {
@@ -104,13 +107,13 @@ void Ui::pump(std::optional<Micros> timeout) {
     }
 }
 
+// Every key press is a key, a character the code page has no code for included: it ends a
+// wait for any key, and a screen that has no use for it refuses it as it refuses others.
 std::optional<std::string> Ui::takeQueuedKey() {
-    while (!keys_.empty()) {
-        std::string k = std::move(keys_.front());
-        keys_.pop_front();
-        if (unicodeKeys_ || !key::isUnicodeText(k)) return k;
-    }
-    return std::nullopt;
+    if (keys_.empty()) return std::nullopt;
+    std::string k = std::move(keys_.front());
+    keys_.pop_front();
+    return k;
 }
 
 std::string Ui::pollKey() {
@@ -143,10 +146,43 @@ std::string Ui::waitKeyClick() {
     return k;
 }
 
+namespace {
+
+// The end of a typed line that fits into `columns` columns, never half a character.
+std::string_view visibleEnd(std::string_view line, int columns) {
+    std::size_t from = line.size();
+    int width = 0;
+    while (from > 0) {
+        const std::size_t unit = unicode::lastUnitOffset(line.substr(0, from));
+        const int unitWidth = unicode::columnWidth(line.substr(unit, from - unit));
+        if (width + unitWidth > columns) break;
+        width += unitWidth;
+        from = unit;
+    }
+    return line.substr(from);
+}
+
+}  // namespace
+
 std::string Ui::readLine() {
     checkpoint();
     std::string line;
+    const int row = screen_.cursorRow();
     const int startColumn = screen_.cursorColumn();
+    const int room = kColumns - startColumn + 1;
+    int drawnColumns = 0;
+    // The line as far as it fits; a longer one shows its end, the cursor after it.
+    auto draw = [&] {
+        const int width = unicode::columnWidth(line);
+        const std::string_view shown = width <= room ? line : visibleEnd(line, room - 1);
+        const int shownColumns = width <= room ? width : unicode::columnWidth(shown);
+        screen_.setCursor(row, startColumn);
+        screen_.writeText(shown, false, TextForm::Utf8);
+        if (drawnColumns > shownColumns)
+            screen_.writeText(std::string(drawnColumns - shownColumns, ' '), false);
+        drawnColumns = shownColumns;
+        screen_.setCursor(row, startColumn + shownColumns);
+    };
     screen_.showCursor(true);
     while (true) {
         while (keys_.empty() && !console_.quitRequested()) pump(std::nullopt);
@@ -156,21 +192,21 @@ std::string Ui::readLine() {
         if (k == key::kEnter) break;
         if (k == key::kBackspace) {
             if (!line.empty()) {
-                line.pop_back();
-                int column = startColumn + static_cast<int>(line.size());
-                screen_.setCursor(screen_.cursorRow(), column);
-                screen_.writeText(" ", false);
-                screen_.setCursor(screen_.cursorRow(), column);
+                line.erase(unicode::lastUnitOffset(line));
+                draw();
             }
             continue;
         }
-        if (k.size() != 1 || static_cast<unsigned char>(k[0]) < 32) continue;
-        if (startColumn + static_cast<int>(line.size()) > kColumns) {
-            console_.bell();  // the line cannot run past column 80
+        // Every character the terminal can send, in UTF-8: a name is typed as the listing
+        // shows it, in the script it is written in.
+        const std::string character = key::typedCharacter(k);
+        if (character.empty()) continue;
+        if (line.size() + character.size() > kLongestLine) {
+            console_.bell();
             continue;
         }
-        line += k;
-        screen_.writeText(k, false);
+        line += character;
+        draw();
     }
     screen_.showCursor(false);
     screen_.writeText("", true);

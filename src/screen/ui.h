@@ -57,13 +57,10 @@ class Ui {
     std::string waitKey();
     // flushKeyboard, wait for a key, then the click.
     std::string waitKeyClick();
-    // A typed line at the cursor in the current colours: echo, Backspace, Enter. It is
+    // A typed line at the cursor in the current colours: echo, Backspace, Enter; in UTF-8, any
+    // character the terminal sends. A line wider than the screen's end shows its end. It is
     // one step: an F1 pressed meanwhile is served when the line ends.
     std::string readLine();
-    // Whether a key of a character outside code page 437 (key::isUnicodeText) is a key: only
-    // while a field of a Unicode pack reads one. Otherwise such keys are passed over when
-    // they are taken, as the code page has no character for them.
-    void takeUnicodeKeys(bool take) { unicodeKeys_ = take; }
 
     // Sound.
     void tone(double hertz, double ticks);
@@ -106,22 +103,8 @@ class Ui {
     bool exitArmed_ = false;
     bool exitPending_ = false;
     bool leaving_ = false;
-    bool unicodeKeys_ = false;
     Micros toneEnd_{0};
     Micros lastLook_{0};
-};
-
-// Keys of characters outside the code page count while this stands: a field of a Unicode pack,
-// or an answer typed to one of its cards, reads them.
-class UnicodeKeyScope {
-  public:
-    explicit UnicodeKeyScope(Ui& ui, bool take = true) : ui_(ui) { ui_.takeUnicodeKeys(take); }
-    ~UnicodeKeyScope() { ui_.takeUnicodeKeys(false); }
-    UnicodeKeyScope(const UnicodeKeyScope&) = delete;
-    UnicodeKeyScope& operator=(const UnicodeKeyScope&) = delete;
-
-  private:
-    Ui& ui_;
 };
 
 }  // namespace vk

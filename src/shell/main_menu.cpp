@@ -2,6 +2,7 @@
 
 #include "screen/panels.h"
 #include "shell/shell.h"
+#include "text/unicode_text.h"
 
 namespace vk {
 
@@ -47,9 +48,9 @@ Entry reviewNotice(App& app) {
     mainMenuRedraw(app);
     // A box like the end of a drill's, over the menu as the retest's message stands.
     const std::vector<std::string>& lines = app.s.notice;
-    std::size_t longest = 0;
-    for (const std::string& line : lines) longest = std::max(longest, line.size());
-    const int width = static_cast<int>(std::min<std::size_t>(longest, 74)) + 4;
+    int longest = 0;
+    for (const std::string& line : lines) longest = std::max(longest, unicode::columnWidth(line));
+    const int width = std::min(longest, 74) + 4;
     const int height = static_cast<int>(lines.size()) + 2;
     const int top = 11;
     const int left = (80 - width) / 2 + 1;
@@ -62,14 +63,15 @@ Entry reviewNotice(App& app) {
                 .shadow = ShadowStyle::LowerRight});
     ui.setColours(kBrightWhite, kRed);
     for (std::size_t i = 0; i < lines.size(); ++i) {
+        // The lines are made to fit: names are cut to 74 columns where they are made.
         const std::string& line = lines[i];
-        const int shown = static_cast<int>(std::min<std::size_t>(line.size(), 74));
-        ui.writeAt(top + 1 + static_cast<int>(i), left + 2 + (width - 4 - shown) / 2,
-                   line.substr(0, 74));
+        const int shown = std::min(unicode::columnWidth(line), 74);
+        ui.writeAt(top + 1 + static_cast<int>(i), left + 2 + (width - 4 - shown) / 2, line,
+                   TextForm::Utf8);
     }
     messagePause(app);
     ui.setColours(kBrightWhite, kBlue);
-    return Entry::MainMenuWait;
+    return app.s.afterNotice;
 }
 
 Entry mainMenuWait(App& app) {

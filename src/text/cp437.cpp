@@ -78,6 +78,20 @@ std::string fromUtf8(std::string_view text) {
     return out;
 }
 
+std::optional<std::string> fromUtf8Exactly(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const utf8::Decoded next = utf8::decodeNext(text.substr(i));
+        i += next.length;
+        if (next.status != utf8::Status::Complete) return std::nullopt;
+        const std::optional<std::uint8_t> code = fromUnicode(next.codePoint);
+        if (!code || *code < 0x20 || *code == 0x7F) return std::nullopt;
+        out += static_cast<char>(*code);
+    }
+    return out;
+}
+
 char asciiLookAlike(std::uint8_t code) {
     if (code >= 0x20 && code < 0x7F) return static_cast<char>(code);
     switch (code) {

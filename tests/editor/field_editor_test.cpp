@@ -205,11 +205,35 @@ TEST_F(UnicodeFieldTest, AWideCharacterAtColumn70IsRefusedAndTheBeepsKeepTheirCo
     EXPECT_EQ(ui.screen().cursorColumn(), 74);
 }
 
-TEST_F(UnicodeFieldTest, AClassicFieldAndOtherWaitsPassKeysFromOutsideTheCodePageOver) {
+// A classic field cannot store a character the code page lacks: it refuses it with the tone.
+// Any other wait takes it as the key it is.
+TEST_F(UnicodeFieldTest, AClassicFieldRefusesKeysFromOutsideTheCodePageAndOtherWaitsTakeThem) {
     keys({"\u0416", "a", "\uD55C", key::kEnter, "\u0416", "y"});
     ui.setCursor(1, 1);
     EXPECT_EQ(editField(ui, 5, false), "a");
+    EXPECT_EQ(console.bells, 2);
+    EXPECT_EQ(ui.waitKey(), "\u0416");
     EXPECT_EQ(ui.waitKey(), "y");
+}
+
+// A pack's name is typed in its own script; Backspace takes a wide character whole, a wide
+// character that would not fit the last column is refused, and a full field ends itself.
+TEST_F(UnicodeFieldTest, ANameFieldTakesEveryScriptAndCountsColumns) {
+    keys({"\uC694",    "\uD55C", "\uD55C", key::kBackspace,
+          ".",         "P",      "K",      "U",
+          key::kEnter, "A",      "B",      "C",
+          "D",         "E",      "F",      "G",
+          "H",         "I",      "J",      "K",
+          "L",         "M",      "\uD55C", "N",
+          "x"});
+    ui.setCursor(2, 3);
+    EXPECT_EQ(editNameField(ui, 14), "\uC694\uD55C.PKU");
+    EXPECT_EQ(ui.screen().text(2, 3, 14), "\uC694\uD55C.PKU" + std::string(6, ' '));
+    EXPECT_EQ(console.bells, 0);
+    ui.setCursor(3, 3);
+    EXPECT_EQ(editNameField(ui, 14), "ABCDEFGHIJKLMN");
+    EXPECT_EQ(console.bells, 1);
+    EXPECT_EQ(ui.waitKey(), "x");
 }
 
 }  // namespace

@@ -84,6 +84,49 @@ TEST_F(PackSelectionTest, LoadsAUnicodePackByItsName) {
     EXPECT_TRUE(s.shown(13, 9, "                       Loading memory.pku"));
 }
 
+// A name is listed in its own characters (a wide one takes two columns of its slot) and typed
+// back as listed: the file opened is the one of that name, in any script, of any length.
+TEST_F(PackSelectionTest, APackListedInItsOwnScriptIsOpenedByTypingItsName) {
+    const std::string longName = std::string(50, 'L') + "\u00C9.PAK";
+    struct Case {
+        std::string name;
+        std::string listed;  // its slot
+    };
+    const Case cases[] = {
+        {"\uC694\uD55C.PKU", "\uC694\uD55C    .PKU      "},
+        {"\u0418\u041E\u0410\u041D\u041D.PKU", "\u0418\u041E\u0410\u041D\u041D   .PKU      "},
+        {"\u00C9XODO.PAK", "\u00C9XODO   .PAK      "},
+        {longName, longName + std::string(5, ' ')},
+    };
+    for (const Case& c : cases) {
+        const bool unicode = c.name.ends_with(".PKU");
+        const std::string pack =
+            unicode ? unicodeRecord("\u0418\u043D 3:16") + unicodeRecord("\uC694\uD55C 1:1")
+                    : packOf(2);
+        Scenario run;
+        run.writeFile(c.name, pack);
+        run.start();
+        run.settle();
+        run.keys("x");
+        run.keys("1");
+        EXPECT_EQ(run.row(2).substr(0, c.listed.size()), c.listed) << run.screenText();
+        run.keysUtf8(c.name + "\r");
+        EXPECT_EQ(run.text(10, 29, 23), " 1 - REFERENCE to VERSE") << c.name << run.screenText();
+        EXPECT_EQ(run.app.s.cardCount, 2) << c.name;
+        EXPECT_EQ(run.app.s.packName, c.name);
+        EXPECT_EQ(run.readFile(c.name), pack) << c.name;
+    }
+}
+
+// The typed line shows its end when it is longer than the row, and Backspace takes a whole
+// character.
+TEST_F(PackSelectionTest, ALongTypedNameShowsItsEnd) {
+    toSelection();
+    s.keysUtf8(std::string(40, 'a') + "\uD55C\uD55C" + "\b");
+    EXPECT_EQ(s.text(22, 43, 38), std::string(35, 'a') + "\uD55C ") << s.screenText();
+    EXPECT_EQ(s.console.presentedCursor.column, 80);
+}
+
 TEST_F(PackSelectionTest, HalfAUnicodeRecordIsNoCard) {
     s.writeFile("HALF.PKU", unicodeRecord("A") + unicodeRecord("B").substr(0, 873));
     load("HALF.PKU");
@@ -91,11 +134,13 @@ TEST_F(PackSelectionTest, HalfAUnicodeRecordIsNoCard) {
 }
 
 // A name that is not UTF-8 (Latin-1 here) keeps its good bytes: one '?' stands for each bad one.
-TEST_F(PackSelectionTest, ANameThatIsNotUtf8ListsAQuestionMarkPerBadByte) {
+TEST_F(PackSelectionTest, ANameThatIsNotUtf8ListsAReplacementCharacterPerBadByte) {
     s.writeFile("\xE9t\xE9.PAK", packOf(1));
     s.writeFile("caf\xC3\xA9.PAK", packOf(1));
     toSelection();
-    EXPECT_EQ(s.row(2), "?t?     .PAK      caf\xC3\xA9    .PAK      " + std::string(44, ' '))
+    // In the order of the names' bytes.
+    EXPECT_EQ(s.row(2),
+              "caf\xC3\xA9    .PAK      \uFFFDt\uFFFD     .PAK      " + std::string(44, ' '))
         << s.screenText();
 }
 

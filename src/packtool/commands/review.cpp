@@ -1,14 +1,10 @@
 // due and stats: spaced review from the grade history the program keeps.
-#include <langinfo.h>
-
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <limits>
 #include <memory>
 #include <unordered_set>
@@ -18,6 +14,9 @@
 #include "packtool/commands/commands.h"
 #include "packtool/schedule.h"
 #include "platform/history_file.h"
+#include "platform/locale.h"
+#include "platform/real_path.h"
+#include "records/card_identity.h"
 #include "text/cp437.h"
 
 namespace vk::packtool {
@@ -67,14 +66,12 @@ struct PackCard {
 
 // The path the program writes into the history for a pack it drilled.
 std::string historyPathOf(const std::string& name) {
-    if (name == kStandardStream) return name;
-    std::error_code error;
-    const auto resolved = std::filesystem::canonical(name, error);
-    if (!error) return resolved.string();
-    return std::filesystem::absolute(name, error).string();
+    return name == kStandardStream ? name : resolvedPath(name);
 }
 
-// Each distinct record of the packs once, in pack order; and which of them each pack holds.
+// Each distinct card of the packs once, in pack order, by the record it is known by (a copy
+// in a pack of the other kind, as due writes one, is the same card); and which of them each
+// pack holds.
 bool distinctCards(const std::vector<std::string>& packs, std::vector<PackCard>& cards,
                    std::vector<PackCards>& holdings) {
     std::unordered_map<std::string, std::size_t> seen;
@@ -86,8 +83,14 @@ bool distinctCards(const std::vector<std::string>& packs, std::vector<PackCard>&
         const bool read = readPackPieces(pack, [&](std::string_view piece, PackKind kind) {
             for (std::string& record : recordsOf(piece, kind)) {
                 ++number;
-                const auto [at, added] = seen.try_emplace(record, cards.size());
-                if (added) cards.push_back({std::move(record), path, number, kind});
+                const auto [at, added] = seen.try_emplace(identityRecord(record), cards.size());
+                if (added) {
+                    cards.push_back({std::move(record), path, number, kind});
+                } else if (kind == kindOfIdentity(at->first) && cards[at->second].kind != kind) {
+                    // The card in its own kind stands for its converted copy, as in the
+                    // program's review.
+                    cards[at->second] = {std::move(record), path, number, kind};
+                }
                 if (held.insert(at->second).second) holding.cards.push_back(at->second);
             }
         });
@@ -149,9 +152,7 @@ std::optional<Review> loadReview(const ReviewRequest& r, review::ReviewHistory::
     for (std::size_t line : review.grades->damagedLines())
         report(name, static_cast<int>(line), 0, "damaged history line skipped");
     for (const PackCard& card : review.cards) {
-        const std::string reference = referenceText(card.record, card.kind);
-        auto found =
-            review.grades->of(cardFingerprint(card.record), card.path, card.number, reference);
+        auto found = review.grades->of(card.record, card.path, card.number);
         review.histories.push_back(found.history);
         if (!found.lineage) continue;
         if (*found.lineage >= review.counted.size()) review.counted.resize(*found.lineage + 1);
@@ -199,13 +200,18 @@ int runDue(const ReviewRequest& r) {
         bytes += recordsAs(PackRecords{card.kind, {card.record}}, card.path, kind, r.fold, refused,
                            static_cast<int>(card.number));
     }
-    // The default pack is classic: a card of a Unicode pack is converted on its way there,
-    // and its grades go to the converted card, not to the card of its pack.
+    // The default pack is classic: a card of a Unicode pack is converted on its way there.
+    // Converted exactly, it is the same card; folded (É as E), a card of its own, whose grades
+    // do not count for the card of its pack.
     const std::size_t converted =
         kind == PackKind::Classic
             ? static_cast<std::size_t>(std::count_if(
                   chosen.begin(), chosen.end(),
-                  [&](std::size_t i) { return review->cards[i].kind == PackKind::Unicode; }))
+                  [&](std::size_t i) {
+                      const PackCard& card = review->cards[i];
+                      return card.kind == PackKind::Unicode &&
+                             kindOfIdentity(identityRecord(card.record)) == PackKind::Unicode;
+                  }))
             : 0;
     const bool defaultOutput = !r.outputGiven;
     if (refused > 0) {
@@ -227,9 +233,7 @@ int runDue(const ReviewRequest& r) {
 }
 
 bool utf8Locale() {
-    std::setlocale(LC_CTYPE, "");
-    const char* codeset = nl_langinfo(CODESET);
-    return codeset && std::string(codeset) == "UTF-8";
+    return adoptLocaleCharset();
 }
 
 int runStats(const ReviewRequest& r) {
