@@ -371,6 +371,20 @@ TEST_F(EditorTest, ADanglingLinkIsNeverWrittenThrough) {
     EXPECT_TRUE(std::filesystem::is_symlink(s.path("DANG.PAK")));
 }
 
+// Review removes an empty pack named directly, never one a link leads to, nor the link.
+TEST_F(EditorTest, AReviewedEmptyPackBehindALinkIsLeft) {
+    s.writeFile("EMPTY.PAK", "");
+    std::filesystem::create_symlink("EMPTY.PAK", s.path("LINK.PAK"));
+    toEditMenu();
+    s.keys("3");
+    s.keys("LINK.PAK\r");
+    EXPECT_NE(s.screenText().find("Packet to Search: "), std::string::npos) << s.screenText();
+    EXPECT_TRUE(std::filesystem::is_symlink(s.path("LINK.PAK")));
+    EXPECT_TRUE(s.exists("EMPTY.PAK"));
+    s.keys("EMPTY.PAK\r");
+    EXPECT_FALSE(s.exists("EMPTY.PAK"));
+}
+
 TEST_F(EditorTest, APackAnotherEditorHoldsIsRefusedAtTheOpen) {
     s.writeFile("SHARED.PAK", packOf(5));
     const int other = ::open(s.path("SHARED.PAK").c_str(), O_RDONLY);
