@@ -12,6 +12,8 @@ namespace {
 
 constexpr int kPackNameWidth = 14;
 constexpr int kFirstLineRow = 3;  // of the card screen: the header and an empty row above
+// The first correction's prompt: below the seven lines, an empty row and the question.
+constexpr int kCorrectionRow = kFirstLineRow + 7 + 2;
 
 const char* linePrompt(int line) {
     return line == 1 ? "Reference : " : ": ";
@@ -94,9 +96,11 @@ void writeCard(App& app) {
 
 namespace {
 
-// The card as corrected so far, in the rows it was typed in, and the cursor on the empty
-// row below it, where it stood when the question was first asked. Asked where a correction
-// leaves the cursor, the question would soon stand over the line just typed again.
+// Before a further correction: the card as corrected so far in the rows it was typed in
+// (rows 3 to 9), the last correction and its question cleared (rows 12 to 25), and the
+// cursor where the first correction began. Each correction then takes the first one's rows
+// and its question stands on row 24 again; asked where a correction leaves the cursor, the
+// question would scroll onto the line just typed and hide it.
 void showCorrectedCard(App& app) {
     Ui& ui = app.ui;
     for (int line = 1; line <= 7; ++line) {
@@ -104,7 +108,9 @@ void showCorrectedCard(App& app) {
         ui.write("LINE" + numberText(line) + linePrompt(line));
         ui.write(app.s.cardLines[line], editTextForm(app.s));
     }
-    ui.setCursor(kFirstLineRow + 7, 1);
+    for (int row = kCorrectionRow; row <= kRows; ++row)
+        ui.writeAt(row, 1, std::string(kColumns, ' '));
+    ui.setCursor(kCorrectionRow, 1);
 }
 
 // A partial last record long enough to count as a card ends before the record the next
@@ -147,7 +153,7 @@ Entry enterCard(App& app) {
             s.cardLines[line] = enterCardLine(app, line);
             ui.writeLine();
         }
-        while (true) {
+        for (bool corrected = false;; corrected = true) {
             ui.writeLine();
             ui.write("Is everything correct ? ");
             if (askYesNo(ui)) {
@@ -155,9 +161,11 @@ Entry enterCard(App& app) {
                 writeCard(app);
                 break;
             }
-            ui.writeLine();
+            if (corrected)
+                showCorrectedCard(app);
+            else
+                ui.writeLine();
             correctLine(app);
-            showCorrectedCard(app);
         }
         ui.writeLine();
         ui.write("Any more verses ");

@@ -123,8 +123,8 @@ std::vector<Step> stepsFor(const Card& card, std::int64_t number, bool more) {
         steps.push_back({std::to_string(card.retyped), "the line number to correct" + at, nullptr});
         steps.push_back({keysFor(card.correction, kFieldWidths[card.retyped - 1]),
                          "the corrected line" + at, [](const PtyTerminal& t) {
-                             // Asked again in its own row: the N answered before is gone.
-                             return t.text(11, 1, 32) == "Is everything correct ?  (Y/N)? ";
+                             // Asked again on row 24, below the line typed again.
+                             return t.text(24, 1, 32) == "Is everything correct ?  (Y/N)? ";
                          }});
     }
     steps.push_back({"y", "the Y confirming" + at,

@@ -120,37 +120,180 @@ TEST_F(EditorTest, CorrectionLoopRefusesOtherKeysAndNoWritesNothing) {
     EXPECT_EQ(s.readFile("C.PAK"), packRecord("RIGHT", {"one", "three"}));
 }
 
-// Corrections one after the other: each time the question comes back, the whole card as
-// corrected so far is on screen, and nothing of it is hidden under the question.
-TEST_F(EditorTest, EveryCorrectionShowsTheCardBeforeTheQuestionComesBack) {
+// ---- corrections on the card screen
+
+// What a row shows from column 1: UTF-8 text and the columns it takes; the rest is blank.
+struct Shown {
+    Shown(const char* ascii) : Shown(std::string(ascii)) {}
+    Shown(std::string ascii) : text(std::move(ascii)), columns(static_cast<int>(text.size())) {}
+    Shown(std::string utf8, int width) : text(std::move(utf8)), columns(width) {}
+    std::string text;
+    int columns;
+};
+
+// A line's text as the field leaves it: filled with spaces to the line's width.
+Shown field(int line, const Shown& typed) {
+    const int width = line == 1 ? kReferenceWidth : kVerseWidth;
+    return {typed.text + std::string(width - typed.columns, ' '), width};
+}
+
+// Row 13 of a correction: the line's prompt and field, without the "LINE n" label.
+Shown retypedRow(int line, const Shown& typed) {
+    const std::string prompt = line == 1 ? "Reference : " : ": ";
+    const Shown text = field(line, typed);
+    return {prompt + text.text, static_cast<int>(prompt.size()) + text.columns};
+}
+
+// Rows 3 to 9: each line with its label and prompt, as first typed.
+std::vector<Shown> cardRows(const std::vector<Shown>& lines) {
+    std::vector<Shown> rows;
+    for (int line = 1; line <= 7; ++line) {
+        const std::string label = "LINE" + numberText(line);
+        const Shown retyped = retypedRow(line, lines[line - 1]);
+        rows.push_back({label + retyped.text, static_cast<int>(label.size()) + retyped.columns});
+    }
+    return rows;
+}
+
+class CardCorrectionTest : public EditorTest {
+  protected:
+    void expectRow(int r, const Shown& shown) {
+        EXPECT_EQ(s.text(r, 1, shown.columns), shown.text) << "row " << r << "\n" << s.screenText();
+        const int rest = kColumns - shown.columns;
+        EXPECT_EQ(s.text(r, shown.columns + 1, rest), std::string(rest, ' ')) << "row " << r << "\n"
+                                                                              << s.screenText();
+    }
+    void expectAllInWhiteOnBlue() {
+        for (int r = 1; r <= kRows; ++r)
+            for (int c = 1; c <= kColumns; ++c)
+                if (s.attribute(r, c) != 0x1F) {
+                    ADD_FAILURE() << "row " << r << " column " << c << ": " << s.attribute(r, c);
+                    return;
+                }
+    }
+    // The question asked again after a correction of `line`: the card as it stood before it
+    // on rows 3 to 9, the first question answered N on row 11, the prompt on row 12, the
+    // line typed again on row 13, the question on row 24, every other row blank.
+    void expectAskedAgain(const std::vector<Shown>& card, int line, const Shown& typed) {
+        expectRow(2, "");
+        for (int k = 0; k < 7; ++k) expectRow(3 + k, card[k]);
+        expectRow(10, "");
+        expectRow(11, "Is everything correct ?  (Y/N)?n");
+        expectRow(12, "Enter Line Number to Edit >>> " + numberText(line));
+        expectRow(13, retypedRow(line, typed));
+        for (int r = 14; r <= 23; ++r) expectRow(r, "");
+        expectRow(24, "Is everything correct ?  (Y/N)?");
+        expectRow(25, "");
+        expectAllInWhiteOnBlue();
+        EXPECT_EQ(s.ui.screen().cursorRow(), 24);
+    }
+    // Y on row 24: its line end scrolls rows 1 to 24 up by one, and the next question stands
+    // on row 24 below the answer, the line typed again intact above.
+    void expectConfirmedAfter(const std::vector<Shown>& card, int line, const Shown& typed) {
+        expectRow(1, "");
+        for (int k = 0; k < 7; ++k) expectRow(2 + k, card[k]);
+        expectRow(9, "");
+        expectRow(10, "Is everything correct ?  (Y/N)?n");
+        expectRow(11, "Enter Line Number to Edit >>> " + numberText(line));
+        expectRow(12, retypedRow(line, typed));
+        for (int r = 13; r <= 22; ++r) expectRow(r, "");
+        expectRow(23, "Is everything correct ?  (Y/N)?y");
+        expectRow(24, "Any more verses  (Y/N)?");
+        expectRow(25, "");
+        expectAllInWhiteOnBlue();
+    }
+};
+
+struct OneCorrection {
+    const char* name;
+    int line;
+    std::string keys;   // a full field ends without Enter
+    std::string typed;  // what the field holds
+};
+
+void PrintTo(const OneCorrection& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class OneCorrectionTest : public CardCorrectionTest,
+                          public ::testing::WithParamInterface<OneCorrection> {};
+
+TEST_P(OneCorrectionTest, TakesRowsTwelveAndThirteenAndTheQuestionRowTwentyFour) {
+    const OneCorrection& c = GetParam();
+    const std::vector<std::string> verse = {"one", "two", "three", "four", "five", "six"};
+    toEditMenu();
+    s.keys("2");
+    s.keys("C.PAK\r");
+    typeCard("ROM 12:2", verse);
+    const std::vector<Shown> asTyped =
+        cardRows({"ROM 12:2", "one", "two", "three", "four", "five", "six"});
+    s.keys("n");
+    s.keys(std::to_string(c.line));
+    s.keys(c.keys);
+    expectAskedAgain(asTyped, c.line, c.typed);
+    EXPECT_EQ(s.readFile("C.PAK"), "");
+    s.keys("y");
+    expectConfirmedAfter(asTyped, c.line, c.typed);
+    std::string reference = "ROM 12:2";
+    std::vector<std::string> corrected = verse;
+    (c.line == 1 ? reference : corrected[c.line - 2]) = c.typed;
+    EXPECT_EQ(s.readFile("C.PAK"), packRecord(reference, corrected));
+    s.keys("n");
+    EXPECT_EQ(s.text(4, 33, 17), "E D I T   M E N U");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CardEntry, OneCorrectionTest,
+    ::testing::Values(OneCorrection{"AVerseLine", 5, "FOUR\r", "FOUR"},
+                      OneCorrection{"TheReference", 1, "ROMANS 12:2\r", "ROMANS 12:2"},
+                      OneCorrection{"AFullReference", 1, "ROMANS 12:1-2AB", "ROMANS 12:1-2AB"},
+                      OneCorrection{"AFullLastLine", 7, std::string(70, 'w'), std::string(70, 'w')},
+                      OneCorrection{"ALineMadeEmpty", 2, "\r", ""}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// Further corrections each start from the card as corrected so far, in the first one's rows:
+// none is hidden under its question, and the next card starts afresh.
+TEST_F(CardCorrectionTest, EveryFurtherCorrectionTakesTheFirstOnesRows) {
     toEditMenu();
     s.keys("2");
     s.keys("C.PAK\r");
     typeCard("ROM 12:2", {"one", "two", "three", "four", "five", "six"});
-    const auto expectCard = [&](const std::vector<std::string>& lines) {
-        EXPECT_EQ(s.text(3, 1, 34), "LINE 1 Reference : ROM 12:2       ") << s.screenText();
-        for (int k = 0; k < 6; ++k) {
-            const std::string text = ": " + lines[k] + std::string(70 - lines[k].size(), ' ');
-            EXPECT_EQ(s.text(4 + k, 1, 79), "LINE" + numberText(k + 2) + text) << s.screenText();
-        }
-        EXPECT_EQ(s.text(11, 1, 31), "Is everything correct ?  (Y/N)?") << s.screenText();
-    };
-    s.keys("n");
-    s.keys("4");
-    EXPECT_EQ(s.text(12, 1, 33), "Enter Line Number to Edit >>>  4 ");
-    s.keys("FOUR\r");
-    expectCard({"one", "two", "FOUR", "four", "five", "six"});
-    EXPECT_EQ(s.text(13, 1, 6), ": FOUR");  // the re-entered line stays where it was typed
+    std::vector<Shown> lines = {"ROM 12:2", "one", "two", "three", "four", "five", "six"};
     s.keys("n");
     s.keys("5");
-    EXPECT_EQ(s.text(12, 1, 33), "Enter Line Number to Edit >>>  5 ");
-    s.keys("FIVE\r");
-    expectCard({"one", "two", "FOUR", "FIVE", "five", "six"});
-    EXPECT_EQ(s.text(13, 1, 6), ": FIVE");
-    for (int row = 14; row <= 25; ++row) EXPECT_EQ(s.row(row), std::string(80, ' ')) << row;
+    s.keys("FOUR\r");
+    expectAskedAgain(cardRows(lines), 5, "FOUR");
+    lines[4] = "FOUR";
+    s.keys("n");
+    const int bells = s.console.bells;
+    s.keys("9");  // refused: the prompt again on its own row
+    EXPECT_EQ(s.console.bells, bells + 1);
+    expectRow(12, "Enter Line Number to Edit >>> ");
+    s.keys("1");
+    s.keys("ROMANS 12:2\r");
+    expectAskedAgain(cardRows(lines), 1, "ROMANS 12:2");
+    lines[0] = "ROMANS 12:2";
+    s.keys("n");
+    s.keys("5");
+    s.keys("four, again\r");
+    expectAskedAgain(cardRows(lines), 5, "four, again");
+    EXPECT_EQ(s.readFile("C.PAK"), "");
+    s.keys("y");
+    expectConfirmedAfter(cardRows(lines), 5, "four, again");
+    EXPECT_EQ(s.readFile("C.PAK"),
+              packRecord("ROMANS 12:2", {"one", "two", "three", "four, again", "five", "six"}));
+
+    s.keys("y");
+    expectRow(1, "C.PAK - Scripture Card # 2");
+    typeCard("NEXT", {"line"});
+    s.keys("n");
+    s.keys("2");
+    s.keys("LINE\r");
+    expectAskedAgain(cardRows({"NEXT", "line", "", "", "", "", ""}), 2, "LINE");
     s.keys("y");
     EXPECT_EQ(s.readFile("C.PAK"),
-              packRecord("ROM 12:2", {"one", "two", "FOUR", "FIVE", "five", "six"}));
+              packRecord("ROMANS 12:2", {"one", "two", "three", "four, again", "five", "six"}) +
+                  packRecord("NEXT", {"LINE"}));
 }
 
 TEST_F(EditorTest, TheSeparatorCannotBeTypedIntoACard) {
@@ -226,6 +369,20 @@ TEST_F(EditorTest, ADanglingLinkIsNeverWrittenThrough) {
     EXPECT_NE(s.screenText().find("Packet to Search: "), std::string::npos) << s.screenText();
     EXPECT_FALSE(std::filesystem::exists(s.path("elsewhere/NEW.PAK")));
     EXPECT_TRUE(std::filesystem::is_symlink(s.path("DANG.PAK")));
+}
+
+// Review removes an empty pack named directly, never one a link leads to, nor the link.
+TEST_F(EditorTest, AReviewedEmptyPackBehindALinkIsLeft) {
+    s.writeFile("EMPTY.PAK", "");
+    std::filesystem::create_symlink("EMPTY.PAK", s.path("LINK.PAK"));
+    toEditMenu();
+    s.keys("3");
+    s.keys("LINK.PAK\r");
+    EXPECT_NE(s.screenText().find("Packet to Search: "), std::string::npos) << s.screenText();
+    EXPECT_TRUE(std::filesystem::is_symlink(s.path("LINK.PAK")));
+    EXPECT_TRUE(s.exists("EMPTY.PAK"));
+    s.keys("EMPTY.PAK\r");
+    EXPECT_FALSE(s.exists("EMPTY.PAK"));
 }
 
 TEST_F(EditorTest, APackAnotherEditorHoldsIsRefusedAtTheOpen) {
@@ -423,6 +580,35 @@ TEST_F(UnicodeEditorTest, ReviewCorrectsALineOfAUnicodeCard) {
     EXPECT_EQ(s.text(7, 4, 26), "3 : καὶ θεὸς ἦν ὁ λόγος   ");
     EXPECT_EQ(s.readFile("GREEK.PKU"),
               first + unicodeRecord("Ἰω 1:1", {"Ἐν ἀρχῇ ἦν ὁ λόγος,", "καὶ θεὸς ἦν ὁ λόγος"}));
+}
+
+// Corrections of a Unicode card take the classic rows, measured in columns: a narrow line
+// drawn again over a wide one, and a wide one over a narrow one, leave no half behind.
+TEST_F(CardCorrectionTest, CorrectionsOfAUnicodeCardTakeTheSameRows) {
+    toEditMenu();
+    s.keys("2");
+    s.keys("MEMORY.PKU\r");
+    s.keysUtf8("요한 3:16\r하나님이 세상을\r\r\r\r\r\r");
+    std::vector<Shown> lines = {{"요한 3:16", 9}, {"하나님이 세상을", 15}, "", "", "", "", ""};
+    const Shown cyrillic("Ибо так возлюбил Бог мир,", 25);
+    s.keys("n");
+    s.keys("2");
+    s.keysUtf8(cyrillic.text + "\r");
+    expectAskedAgain(cardRows(lines), 2, cyrillic);
+    lines[1] = cyrillic;
+    s.keys("n");
+    s.keys("1");
+    s.keysUtf8("Ин 3:16\r");
+    expectAskedAgain(cardRows(lines), 1, {"Ин 3:16", 7});
+    lines[0] = {"Ин 3:16", 7};
+    s.keys("n");
+    s.keys("3");
+    s.keysUtf8("하나님이\r");
+    expectAskedAgain(cardRows(lines), 3, {"하나님이", 8});
+    s.keys("y");
+    expectConfirmedAfter(cardRows(lines), 3, {"하나님이", 8});
+    EXPECT_EQ(s.readFile("MEMORY.PKU"),
+              unicodeRecord("Ин 3:16", {"Ибо так возлюбил Бог мир,", "하나님이"}));
 }
 
 // Characters the format refuses get the refusal tone and never reach the pack.

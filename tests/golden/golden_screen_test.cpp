@@ -196,7 +196,7 @@ TEST_F(GoldenScreen, ReviewPage) {
     expectGolden(s, "review_page");
 }
 
-// The question asked again after line 4 and then line 5 were typed anew.
+// The question asked again after line 4 was typed anew, and after line 5 then was.
 TEST_F(GoldenScreen, CardEntryAfterTwoCorrections) {
     toEditMenu();
     s.keys("2");
@@ -208,6 +208,7 @@ TEST_F(GoldenScreen, CardEntryAfterTwoCorrections) {
     s.keys("n");
     s.keys("4");
     s.keys("should not perish, but have everlasting life.\r");
+    expectGolden(s, "card_entry_first_correction");
     s.keys("n");
     s.keys("5");
     s.keys("(the whole verse)\r");
