@@ -1,7 +1,7 @@
 // The *.PAK listing's rows for any file names: the bytes split at "/", which no name holds,
-// each piece a name in code page 437 as the folder gave it. Every row fits the screen, and
-// read as the screen shows them the rows hold every name in order, each at a slot of its
-// own and whole on one row when it fits one, and nothing else.
+// each piece a name as the folder gave it (UTF-8 or not). Every row fits the screen, and read
+// cell by cell as the screen shows them the rows hold every name in order, each at a slot of
+// its own and whole on one row when it fits one, and nothing else.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "packs/pack_selection.h"
+#include "text/unicode_text.h"
 
 namespace {
 
@@ -17,24 +18,39 @@ constexpr std::size_t kColumns = 80;
 constexpr std::size_t kSlotWidth = 18;
 constexpr std::size_t kSlotsPerRow = 4;  // as many as fit into 80 columns
 constexpr std::size_t kGap = 6;          // blanks after a name before the next slot
+const std::string kRightHalf = "\x01";   // the second cell of a wide character
 
 void check(bool ok) {
     if (!ok) __builtin_trap();
 }
 
-// A name as its slot shows it: the part before the last dot filled to 8 characters, then
-// the extension with its dot filled to 4.
-std::string shownName(const std::string& name) {
-    const std::size_t dot = name.rfind('.');
-    std::string stem = name.substr(0, dot);
-    std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
-    stem.resize(std::max<std::size_t>(stem.size(), 8), ' ');
-    extension.resize(std::max<std::size_t>(extension.size(), 4), ' ');
-    return stem + extension;
+// A text as the cells it takes on the screen.
+std::vector<std::string> cellsOf(std::string_view text) {
+    std::vector<std::string> cells;
+    for (const vk::unicode::DisplayUnit& unit : vk::unicode::displayUnits(text)) {
+        cells.push_back(unit.shown);
+        if (unit.width == 2) cells.push_back(kRightHalf);
+    }
+    return cells;
 }
 
-bool blank(std::string_view text) {
-    return text.find_first_not_of(' ') == std::string_view::npos;
+// A name as its slot shows it: the part before the last dot filled to 8 columns, then the
+// extension with its dot filled to 4.
+std::vector<std::string> shownName(const std::string& name) {
+    const std::size_t dot = name.rfind('.');
+    std::vector<std::string> stem = cellsOf(std::string_view(name).substr(0, dot));
+    std::vector<std::string> extension =
+        cellsOf(dot == std::string::npos ? std::string_view() : std::string_view(name).substr(dot));
+    stem.resize(std::max<std::size_t>(stem.size(), 8), " ");
+    extension.resize(std::max<std::size_t>(extension.size(), 4), " ");
+    stem.insert(stem.end(), extension.begin(), extension.end());
+    return stem;
+}
+
+bool blank(const std::vector<std::string>& cells, std::size_t from, std::size_t to) {
+    for (std::size_t p = from; p < to && p < cells.size(); ++p)
+        if (cells[p] != " ") return false;
+    return true;
 }
 
 }  // namespace
@@ -50,16 +66,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::vector<std::string> rows = vk::listingRows(names);
     // The rows as the screen shows them, one after another, each filled out to the width.
-    std::string screen;
+    std::vector<std::string> screen;
     for (const std::string& row : rows) {
-        check(!row.empty() && row.size() <= kColumns);
-        screen += row;
-        screen.resize(screen.size() + kColumns - row.size(), ' ');
+        const std::vector<std::string> cells = cellsOf(row);
+        check(!row.empty() && cells.size() <= kColumns);
+        screen.insert(screen.end(), cells.begin(), cells.end());
+        screen.resize(screen.size() + kColumns - cells.size(), " ");
     }
 
     std::size_t at = 0;  // where the next name may begin: all before it is accounted for
     for (const std::string& name : names) {
-        const std::string shown = shownName(name);
+        const std::vector<std::string> shown = shownName(name);
         const bool fitsARow = shown.size() <= kColumns;
         // The first slot from here, past blanks only, that holds the name; one that fits a
         // row lies within one, a longer one begins a row.
@@ -68,18 +85,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::size_t column = p % kColumns;
             const bool slot = column % kSlotWidth == 0 && column / kSlotWidth < kSlotsPerRow;
             const bool fits = fitsARow ? column + shown.size() <= kColumns : column == 0;
-            if (slot && fits && screen.compare(p, shown.size(), shown) == 0) found = p;
-            if (screen[p] != ' ') break;
+            bool holds = false;
+            if (slot && fits) {
+                // A long name broken at a row's end: a wide character that did not fit
+                // begins the next row, the rest of the row left blank.
+                std::size_t q = p;
+                holds = true;
+                for (std::size_t k = 0; k < shown.size(); ++k) {
+                    const std::string& cell = shown[k];
+                    const bool wide = k + 1 < shown.size() && shown[k + 1] == kRightHalf;
+                    if (!fitsARow && wide && q % kColumns == kColumns - 1 && q < screen.size() &&
+                        screen[q] == " ")
+                        ++q;
+                    if (q >= screen.size() || screen[q] != cell) {
+                        holds = false;
+                        break;
+                    }
+                    ++q;
+                }
+                if (holds) {
+                    found = p;
+                    at = q;
+                }
+            }
+            if (screen[p] != " ") break;
         }
         check(found != std::string::npos);
-        at = found + shown.size();
         // The slot's blanks after the name, but never past the end of its row.
         if (at % kColumns != 0) {
             const std::size_t gapEnd = std::min(at + kGap, (at / kColumns + 1) * kColumns);
-            check(blank(std::string_view(screen).substr(at, gapEnd - at)));
+            check(blank(screen, at, gapEnd));
             at = gapEnd;
         }
     }
-    check(blank(std::string_view(screen).substr(std::min(at, screen.size()))));
+    check(blank(screen, at, screen.size()));
     return 0;
 }

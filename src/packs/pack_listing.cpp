@@ -24,13 +24,22 @@ std::string filled(std::string text, std::size_t columns) {
     return text;
 }
 
-// The name (its own characters, as the screen draws UTF-8) filled to 8 columns and the
-// extension with its dot to 4.
+// A name's characters as the screen shows them, each on its own: a byte that is not UTF-8 or
+// a control as U+FFFD, a mark at the start on a space of its own rather than on the blank
+// before the name.
+std::string shownText(std::string_view text) {
+    std::string shown;
+    for (const unicode::DisplayUnit& unit : unicode::displayUnits(text)) shown += unit.shown;
+    return shown;
+}
+
+// The name filled to 8 columns and the extension with its dot to 4.
 std::string shownName(const std::string& name) {
     std::size_t dot = name.rfind('.');
-    std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
-    std::string extension = dot == std::string::npos ? "" : name.substr(dot);
-    return filled(std::move(stem), 8) + filled(std::move(extension), 4);
+    std::string_view stem = std::string_view(name).substr(0, dot);
+    std::string_view extension =
+        dot == std::string::npos ? std::string_view() : std::string_view(name).substr(dot);
+    return filled(shownText(stem), 8) + filled(shownText(extension), 4);
 }
 
 // A text wider than the screen in rows of at most 80 columns, never breaking a character.

@@ -9,6 +9,7 @@
 #include "formats/grade_history.h"
 #include "records/unicode_record.h"
 #include "review/history_reader.h"
+#include "ordinary_user.h"
 #include "scenario.h"
 
 namespace vk::test {
@@ -332,6 +333,40 @@ TEST_F(ReviewTest, ClassicAndUnicodeCardsTogetherAreGradedEachAsItsOwnPack) {
     again.keys("x");
     EXPECT_NE(again.screenText().find("NOTHING IS DUE FOR REVIEW TODAY"), std::string::npos)
         << again.screenText();
+}
+
+// Packs named in their own scripts are reviewed like any other, and their grades name the
+// files as they are named, so that a card keeps its progress after a correction.
+TEST_F(ReviewTest, PacksNamedInTheirOwnScriptsAreReviewedUnderTheirRealNames) {
+    const std::string russian = unicodeRecord("\u0418\u043D 3:16", {"\u0418\u0431\u043E"});
+    const std::string spanish = packCard("EXODO 20:3", "No tendr\xA0s dioses ajenos");
+    s.writeFile("\u0418\u041E\u0410\u041D\u041D.PKU", russian);
+    s.writeFile("\u00C9XODO.PAK", spanish);
+    start();
+    std::set<std::string> asked;
+    for (int i = 0; i < 2; ++i) asked.insert(answer("1"));
+    EXPECT_EQ(asked, (std::set<std::string>{"\u0418\u043D 3:16", "EXODO 20:3"}));
+    const std::vector<GradeEvent> written = writtenSince(s, 0);
+    ASSERT_EQ(written.size(), 2u);
+    std::set<std::string> packs;
+    for (const GradeEvent& e : written) packs.insert(e.pack);
+    EXPECT_EQ(packs, (std::set<std::string>{
+                         fs::canonical(s.path("\u0418\u041E\u0410\u041D\u041D.PKU")).string(),
+                         fs::canonical(s.path("\u00C9XODO.PAK")).string()}));
+}
+
+// A pack that cannot be read is named before the review goes on with the others.
+TEST_F(ReviewTest, APackThatCannotBeReadIsNamedAndTheReviewGoesOn) {
+    s.writeFile("P.PAK", packOf(1));
+    s.writeFile("LOCKED.PAK", packOf(2));
+    ::chmod(s.path("LOCKED.PAK").c_str(), 0);
+    OrdinaryUser user(s.path(""));
+    start();
+    // Held over the main menu as the review's other notices are.
+    EXPECT_TRUE(s.shown(12, 27, "A MEMORY PAK CANNOT BE READ"));
+    EXPECT_TRUE(s.shown(13, 26, "LOCKED.PAK: Permission denied"));
+    EXPECT_EQ(answer("1"), "REF 1");
+    EXPECT_EQ(s.text(19, 18, 46), "  You have been quizzed with all verses/refs  ");
 }
 
 TEST_F(ReviewTest, NoPacksOrAHistoryThatCannotBeReadSayWhy) {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "formats/grade_history.h"
+#include "records/card_identity.h"
 #include "records/pack_record.h"
 #include "records/unicode_record.h"
 
@@ -1169,6 +1170,70 @@ TEST_F(ReviewTest, StatsShowEachCardAndTheLastThirtyDays) {
         run({"stats", "A.PAK", "B.PAK", "--date", "2026-12-21", "--history", "H.TSV"});
     EXPECT_EQ(brief.out.find("REFERENCE"), std::string::npos) << brief.out;
     EXPECT_NE(brief.out.find("Grades given in the last 30 days"), std::string::npos);
+}
+
+// A card that due or convert wrote into a pack of the other kind is the card it came from:
+// counted once, and its grades, given on either copy, count for both.
+TEST_F(ReviewTest, ACopyInAPackOfTheOtherKindIsTheSameCard) {
+    const std::string spanish = unicodeRecord("SALMO 23:1", {"Jehov\u00E1 es mi pastor,"});
+    const std::string quoted = unicodeRecord("JUAN 11:35", {"Jes\u00FAs llor\u00F3 \u2019"});
+    write("S.PKU", spanish + quoted);
+    write("H.TSV", history());
+    ASSERT_EQ(run({"due", "A.PAK", "S.PKU", "--date", "2026-12-21", "--history", "H.TSV", "-o",
+                   "DUE.PKU"})
+                  .status,
+              0);
+    ASSERT_EQ(run({"due", "S.PKU", "--date", "2026-12-21", "--history", "H.TSV", "-o", "DUE.PAK"})
+                  .status,
+              0);
+    const Outcome stats = run({"stats", "A.PAK", "S.PKU", "DUE.PKU", "DUE.PAK", "--date",
+                               "2026-12-21", "--history", "H.TSV"});
+    EXPECT_EQ(stats.out.substr(0, stats.out.find('\n')), "As on 2026-12-21: 5 cards in 4 packs")
+        << stats.out;
+    // A grade given to the copies, as a drill of DUE.PKU and DUE.PAK writes them.
+    std::string graded = history();
+    for (const std::string& copy : {read("DUE.PKU").substr(0, kUnicodeRecordLength),
+                                    read("DUE.PAK").substr(0, kPackRecordLength)}) {
+        GradeEvent e;
+        e.time = *parseUtcTimestamp("2026-12-21T08:00:00Z");
+        e.pack = "/elsewhere/DUE";
+        e.card = 1;
+        const CardIdentity identity = cardIdentity(copy);
+        e.fingerprint = identity.fingerprint;
+        e.reference = identity.reference;
+        e.direction = Direction::ReferenceToVerse;
+        e.grade = Grade::Correct;
+        graded += historyLine(e);
+    }
+    write("H.TSV", graded);
+    const Outcome due = run({"due", "A.PAK", "S.PKU", "--date", "2026-12-21", "--history",
+                             "H.TSV", "--direction", "ref-to-verse", "-o", "-"});
+    EXPECT_NE(due.err.find("\n2 of 5 cards due\n"), std::string::npos) << due.err;  // a3, quoted
+    EXPECT_EQ(due.out, a3 + identityRecord(quoted));
+}
+
+// The conversions agree with the identity of a card: converted either way, a card is known
+// as it was.
+TEST_F(PackToolTest, ConvertedCardsKeepTheirIdentity) {
+    const std::string classic = record("JOHN 3:16", {"For God so loved the world, caf\x82"}) +
+                                record("  INDENTED", {"", "  a line with spaces  "});
+    const std::string unicode =
+        unicodeRecord("\u00C9XODO 20:3", {"\u201CNo tendr\u00E1s\u201D \u2014 dioses"}) +
+        unicodeRecord("SALMO 23:1", {"JEHOV\u00C1 es mi pastor"});
+    write("C.PAK", classic);
+    write("U.PKU", unicode);
+    ASSERT_EQ(run({"convert", "C.PAK", "-o", "C.PKU"}).status, 0);
+    ASSERT_EQ(run({"convert", "U.PKU", "--fold", "-o", "U.PAK"}).status, 0);
+    const std::string toUnicode = read("C.PKU");
+    for (std::size_t k = 0; k < 2; ++k)
+        EXPECT_EQ(identityRecord(toUnicode.substr(k * kUnicodeRecordLength, kUnicodeRecordLength)),
+                  classic.substr(k * kPackRecordLength, kPackRecordLength));
+    // The first card converts exactly; the second only folded (Á as A), and is a card of its own.
+    const std::string toClassic = read("U.PAK");
+    EXPECT_EQ(identityRecord(unicode.substr(0, kUnicodeRecordLength)),
+              toClassic.substr(0, kPackRecordLength));
+    EXPECT_EQ(identityRecord(unicode.substr(kUnicodeRecordLength)),
+              unicode.substr(kUnicodeRecordLength));
 }
 
 TEST_F(ReviewTest, NewCardsADayCountThoseBegunThatDay) {

@@ -257,5 +257,20 @@ TEST(ReviewHistoryTest, ACardAndItsCorrectionsAreOneLineage) {
     EXPECT_EQ(found.history.in(V).box, 3);
 }
 
+// A reference stored decomposed is written back composed by the editor: the corrected card
+// is the same card, both when the history is read and when a card is looked up.
+TEST(ReviewHistoryTest, AComposedReferenceContinuesItsDecomposedSelf) {
+    const Card stored{1, "JEHOVA\u0301 1:1", "/p/A.PKU", 1};
+    const Card corrected{2, "JEHOV\u00C1 1:1", "/p/A.PKU", 1};
+    const std::string graded = historyOf(both("2026-12-10", stored, C));
+    const ReviewHistory before = ReviewHistory::read(graded, 30000, utcDay);
+    EXPECT_EQ(before.of(2, "/p/A.PKU", 1, corrected.reference).history.in(R).box, 2);
+    const std::string text = historyOf(joined({both("2026-12-10", stored, C),
+                                               both("2026-12-12", corrected, C)}));
+    const ReviewHistory after = ReviewHistory::read(text, 30000, utcDay);
+    EXPECT_EQ(after.grades()[2].lineage, after.grades()[0].lineage);
+    EXPECT_EQ(after.of(2, "/p/A.PKU", 1, corrected.reference).history.in(R).box, 3);
+}
+
 }  // namespace
 }  // namespace vk::review

@@ -56,6 +56,20 @@ TEST_F(ShellTest, AnyKeyIncludingF1LeavesTheTitleForTheMenu) {
     EXPECT_TRUE(s.ui.exitKeyArmed());
 }
 
+// Any key is any key: a character of another script leaves the title and the instructions.
+TEST_F(ShellTest, ACharacterOfAnotherScriptIsAnyKey) {
+    s.start();
+    s.settle();
+    s.press("\u0416");
+    s.settle();
+    ASSERT_EQ(s.text(4, 33, 17), kMenuTitle);
+    s.press("5");
+    s.settle();
+    s.press("\uD55C");
+    s.settle();
+    EXPECT_EQ(s.text(4, 33, 17), kMenuTitle) << s.screenText();
+}
+
 TEST_F(ShellTest, KeysTypedWhileTheTitleIsDrawnAreDiscarded) {
     s.type("z");  // before the program starts
     s.start();
@@ -86,7 +100,9 @@ TEST_F(ShellTest, RefusedKeysToneAndLeaveTheScreenUnchanged) {
     const int presents = s.console.presents;
     for (const std::string& k :
          {std::string("0"), std::string("7"), std::string("9"), std::string("a"), std::string(" "),
-          key::kEnter, key::kEsc, key::kLeft, key::kPgDn}) {
+          key::kEnter, key::kEsc, key::kLeft, key::kPgDn,
+          // Characters the code page lacks, typed on another keyboard layout.
+          std::string("\u0416"), std::string("\uD55C"), std::string("\u03B1")}) {
         const auto tonesBefore = s.tones.tones.size();
         s.press(k);
         s.settle();
