@@ -7,9 +7,9 @@
 #include <set>
 
 #include "formats/grade_history.h"
+#include "ordinary_user.h"
 #include "records/unicode_record.h"
 #include "review/history_reader.h"
-#include "ordinary_user.h"
 #include "scenario.h"
 
 namespace vk::test {

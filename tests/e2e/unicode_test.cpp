@@ -167,6 +167,53 @@ TEST_F(UnicodeTerminalTest, ARussianAndKoreanCardIsRecalledByTyping) {
     EXPECT_EQ(term_.waitExit(), 0);
 }
 
+// Packs named in their own scripts: listed in their characters, typed back at the prompt and
+// in the editor's name field, and found by today's review, whose grades name the real file.
+TEST_F(UnicodeTerminalTest, PacksNamedInTheirOwnScriptsAreListedTypedAndReviewed) {
+    writeFile("요한.PKU", kKorean);
+    writeFile("ИОАНН.PKU", kRussian);
+    const std::string state = "XDG_STATE_HOME=" + (dir_ / "state").string();
+    term_.start(VERSEKIT_BINARY, dir_.string(), {state});
+    ASSERT_TRUE(term_.waitForText(25, 30, "Press Any Key to Continue")) << term_.dump();
+    term_.send("x");
+    ASSERT_TRUE(term_.waitForText(25, 32, "Press Your Selection")) << term_.dump();
+    term_.send("1");
+    ASSERT_TRUE(term_.waitForText(22, 25, "Memory Pack Name? ")) << term_.dump();
+    EXPECT_EQ(term_.text(2, 1, 30), "ИОАНН   .PKU      요한    .PKU") << term_.dump();
+    term_.send("요한.PKU");
+    ASSERT_TRUE(term_.waitForText(22, 43, "요한.PKU")) << term_.dump();
+    term_.send("\r");
+    ASSERT_TRUE(term_.waitForText(10, 29, " 1 - REFERENCE to VERSE")) << term_.dump();
+    term_.send("1");
+    ASSERT_TRUE(term_.waitForText(1, 38, "요한.PKU")) << term_.dump();
+    term_.sendF1();
+    EXPECT_EQ(term_.waitExit(), 0);
+
+    toEditMenu({state});
+    review("ИОАНН.PKU");
+    EXPECT_EQ(term_.text(5, 4, 23), "1: Reference >> Ин 3:16") << term_.dump();
+    leave();
+
+    PtyTerminal reviewed;
+    reviewed.start(VERSEKIT_BINARY, dir_.string(), {state}, {"--review"});
+    ASSERT_TRUE(reviewed.waitForText(25, 30, "Press Any Key to Continue")) << reviewed.dump();
+    reviewed.send("x");
+    ASSERT_TRUE(reviewed.waitForText(19, 15, "        SAY VERSE AND REFERENCE OUTLOUD"))
+        << reviewed.dump();
+    reviewed.send(" ");
+    ASSERT_TRUE(reviewed.waitForText(19, 15, " 1 - CORRECT")) << reviewed.dump();
+    reviewed.send("1");
+    ASSERT_TRUE(reviewed.waitForText(2, 1, " # ASKED = 1 ")) << reviewed.dump();
+    reviewed.sendF1();
+    EXPECT_EQ(reviewed.waitExit(), 0);
+    const std::string history = readFile("state/versekit/history.tsv");
+    // The card is drawn at random: either pack, by its real path.
+    const std::string folder = fs::canonical(dir_).string();
+    EXPECT_TRUE(history.find(folder + "/ИОАНН.PKU\t1\t") != std::string::npos ||
+                history.find(folder + "/요한.PKU\t1\t") != std::string::npos)
+        << history;
+}
+
 // Without a UTF-8 locale a character outside ASCII shows as "?", a wide one's right half as a
 // space, as the box characters get their plain look-alikes there.
 TEST_F(UnicodeTerminalTest, WithoutUtf8CharactersOutsideAsciiShowAsQuestionMarks) {

@@ -1183,9 +1183,9 @@ TEST_F(ReviewTest, ACopyInAPackOfTheOtherKindIsTheSameCard) {
                    "DUE.PKU"})
                   .status,
               0);
-    ASSERT_EQ(run({"due", "S.PKU", "--date", "2026-12-21", "--history", "H.TSV", "-o", "DUE.PAK"})
-                  .status,
-              0);
+    ASSERT_EQ(
+        run({"due", "S.PKU", "--date", "2026-12-21", "--history", "H.TSV", "-o", "DUE.PAK"}).status,
+        0);
     const Outcome stats = run({"stats", "A.PAK", "S.PKU", "DUE.PKU", "DUE.PAK", "--date",
                                "2026-12-21", "--history", "H.TSV"});
     EXPECT_EQ(stats.out.substr(0, stats.out.find('\n')), "As on 2026-12-21: 5 cards in 4 packs")
@@ -1206,8 +1206,8 @@ TEST_F(ReviewTest, ACopyInAPackOfTheOtherKindIsTheSameCard) {
         graded += historyLine(e);
     }
     write("H.TSV", graded);
-    const Outcome due = run({"due", "A.PAK", "S.PKU", "--date", "2026-12-21", "--history",
-                             "H.TSV", "--direction", "ref-to-verse", "-o", "-"});
+    const Outcome due = run({"due", "A.PAK", "S.PKU", "--date", "2026-12-21", "--history", "H.TSV",
+                             "--direction", "ref-to-verse", "-o", "-"});
     EXPECT_NE(due.err.find("\n2 of 5 cards due\n"), std::string::npos) << due.err;  // a3, quoted
     EXPECT_EQ(due.out, a3 + identityRecord(quoted));
 }

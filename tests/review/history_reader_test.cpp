@@ -265,8 +265,8 @@ TEST(ReviewHistoryTest, AComposedReferenceContinuesItsDecomposedSelf) {
     const std::string graded = historyOf(both("2026-12-10", stored, C));
     const ReviewHistory before = ReviewHistory::read(graded, 30000, utcDay);
     EXPECT_EQ(before.of(2, "/p/A.PKU", 1, corrected.reference).history.in(R).box, 2);
-    const std::string text = historyOf(joined({both("2026-12-10", stored, C),
-                                               both("2026-12-12", corrected, C)}));
+    const std::string text =
+        historyOf(joined({both("2026-12-10", stored, C), both("2026-12-12", corrected, C)}));
     const ReviewHistory after = ReviewHistory::read(text, 30000, utcDay);
     EXPECT_EQ(after.grades()[2].lineage, after.grades()[0].lineage);
     EXPECT_EQ(after.of(2, "/p/A.PKU", 1, corrected.reference).history.in(R).box, 3);
