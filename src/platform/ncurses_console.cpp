@@ -34,6 +34,8 @@ constexpr short kCgaToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 using Steady = std::chrono::steady_clock;
 
+constexpr const char* kUnusableTerminal = "cannot use this terminal (is TERM set correctly?)";
+
 // How long a lone Esc waits for the rest of a sequence: instant to a person, long enough
 // for the bytes of one key press to arrive together locally.
 constexpr auto kEscDelay = std::chrono::milliseconds(25);
@@ -337,9 +339,16 @@ NcursesConsole::NcursesConsole() : state_(std::make_unique<State>()) {
     const char* codeset = nl_langinfo(CODESET);
     state_->utf8 = codeset && std::string(codeset) == "UTF-8";
     state_->screen = newterm(nullptr, stdout, stdin);
-    if (!state_->screen)
-        throw std::runtime_error("cannot use this terminal (is TERM set correctly?)");
+    if (!state_->screen) throw std::runtime_error(kUnusableTerminal);
     set_term(state_->screen);
+    // A terminal that cannot place the cursor (a dumb one) would show the screen as one
+    // run of text: it is refused as an unknown one is.
+    const char* cursorAddress = tigetstr("cup");
+    if (!cursorAddress || cursorAddress == reinterpret_cast<char*>(-1)) {
+        endwin();
+        delscreen(state_->screen);
+        throw std::runtime_error(kUnusableTerminal);
+    }
     raw();
     noecho();
     nonl();

@@ -252,6 +252,24 @@ INSTANTIATE_TEST_SUITE_P(QuitSignals, SignalBeforeWaitTest,
                          ::testing::Combine(::testing::Values(SIGHUP, SIGTERM, SIGINT, SIGQUIT),
                                             ::testing::Values(0, 300, 3000)));
 
+class RefusedTerminalTest : public TerminalTest,
+                            public ::testing::WithParamInterface<const char*> {};
+
+// A terminal that cannot place the cursor is refused as one without a description: its
+// message alone, nothing drawn, the terminal left as it was.
+TEST_P(RefusedTerminalTest, EndsWithStatusOneAndDrawsNothing) {
+    startProgram({std::string("TERM=") + GetParam()});
+    EXPECT_EQ(term_.waitExit(), 1) << term_.dump();
+    const std::string message = "versekit: cannot use this terminal (is TERM set correctly?)";
+    EXPECT_EQ(term_.row(1), message + std::string(80 - message.size(), ' ')) << term_.dump();
+    for (int r = 2; r <= 25; ++r) EXPECT_EQ(term_.row(r), std::string(80, ' ')) << term_.dump();
+    EXPECT_FALSE(term_.altScreen());
+    expectModesRestored();
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, RefusedTerminalTest,
+                         ::testing::Values("dumb", "vk-no-such-terminal"));
+
 TEST_F(TerminalTest, TheFatalReportEndsWithStatusOne) {
     startProgram();
     toMainMenu();
