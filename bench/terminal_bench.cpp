@@ -35,7 +35,7 @@ using vk::e2e::PtyTerminal;
 
 constexpr int kRuns = 15;
 constexpr auto kQuiet = std::chrono::milliseconds(60);
-constexpr auto kIdle = std::chrono::milliseconds(300);
+constexpr auto kIdle = std::chrono::seconds(1);
 
 double millisecondsBetween(Steady::time_point from, Steady::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
@@ -119,13 +119,42 @@ double silentAnswerTo(PtyTerminal& term, const std::string& key) {
     throw std::runtime_error("the key " + key + " was never answered");
 }
 
-// Share of one core used while the program waits at its current screen.
-double idleCpuPercent(const PtyTerminal& term) {
-    const long before = procStat(term.pid()).cpuTicks;
+// The times each thread of the process was put on a processor (the scheduler's count of
+// the slices it ran), by thread id.
+std::map<std::string, long> slicesByThread(pid_t pid) {
+    std::map<std::string, long> slices;
+    std::error_code error;
+    for (const auto& task :
+         fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream in(task.path() / "schedstat");
+        long onCpu = 0, waiting = 0, count = 0;
+        if (in >> onCpu >> waiting >> count) slices[task.path().filename().string()] = count;
+    }
+    return slices;
+}
+
+// What the program costs while it waits at its current screen for kIdle: the share of one
+// core it used, and how many times any of its threads woke up.
+struct Idle {
+    double cpuPercent;
+    double wakeUps;
+};
+
+Idle idleAt(const PtyTerminal& term) {
+    const pid_t pid = term.pid();
+    const long ticksBefore = procStat(pid).cpuTicks;
+    const std::map<std::string, long> slicesBefore = slicesByThread(pid);
     std::this_thread::sleep_for(kIdle);
-    const long ticks = procStat(term.pid()).cpuTicks - before;
-    return 100.0 * static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK)) /
-           std::chrono::duration<double>(kIdle).count();
+    const long ticks = procStat(pid).cpuTicks - ticksBefore;
+    long wakeUps = 0;
+    for (const auto& [thread, count] : slicesByThread(pid)) {
+        const auto before = slicesBefore.find(thread);
+        wakeUps += count - (before == slicesBefore.end() ? 0 : before->second);
+    }
+    const double seconds = std::chrono::duration<double>(kIdle).count();
+    return {
+        100.0 * static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK)) / seconds,
+        static_cast<double>(wakeUps)};
 }
 
 void expectText(PtyTerminal& term, int row, int column, const std::string& text) {
@@ -232,7 +261,9 @@ void runBaseline(Sample& sample, const fs::path& dir) {
     sample.add("title bytes", static_cast<double>(title.bytes));
     sample.titleSnapshot = term.snapshot();
     sample.add("rss title", static_cast<double>(peakResidentKb(term.pid())));
-    sample.add("cpu", idleCpuPercent(term));
+    const Idle idle = idleAt(term);
+    sample.add("cpu", idle.cpuPercent);
+    sample.add("wake-ups", idle.wakeUps);
     sample.add("key refused", silentAnswerTo(term, "i"));
     const std::string before = term.snapshot();
     sample.add("key small", answerTo(term, "s").milliseconds);
@@ -260,14 +291,20 @@ void runVersekit(Sample& sample, const fs::path& dir) {
     sample.add("title bytes", static_cast<double>(title.bytes));
     sample.titleSnapshot = term.snapshot();
     sample.add("rss title", static_cast<double>(peakResidentKb(term.pid())));
-    double cpu = idleCpuPercent(term);
+    double cpu = 0;
+    auto waitAt = [&](const std::string& screen) {
+        const Idle idle = idleAt(term);
+        cpu = std::max(cpu, idle.cpuPercent);
+        sample.add("wake-ups " + screen, idle.wakeUps);
+    };
+    waitAt("title");
 
     auto timedKey = [&](const std::string& figure, const std::string& key) {
         timeKey(sample, term, figure, key);
     };
     timedKey("key title", "x");
     expectText(term, 25, 32, "Press Your Selection");
-    cpu = std::max(cpu, idleCpuPercent(term));
+    waitAt("menu");
     sample.add("key refused", silentAnswerTo(term, "x"));
 
     term.send("1");
@@ -277,9 +314,12 @@ void runVersekit(Sample& sample, const fs::path& dir) {
     term.send("1");
     for (int card = 0; card < 5; ++card) {
         expectText(term, 19, 15, "        SAY VERSE AND REFERENCE OUTLOUD");
+        if (card == 0) {
+            awaitQuiet(term, Steady::now(), term.bytesRead() - 1);
+            waitAt("question");
+        }
         answerTo(term, " ");
         expectText(term, 19, 15, " 1 - CORRECT");
-        if (card == 0) cpu = std::max(cpu, idleCpuPercent(term));
         if (card < 4)
             timedKey("key grade", card == 2 ? "2" : "1");
         else
@@ -298,7 +338,7 @@ void runVersekit(Sample& sample, const fs::path& dir) {
     term.send("BENCH.PAK\r");
     expectText(term, 1, 1, "BENCH.PAK - Scripture Card # 1 ");
     awaitQuiet(term, Steady::now(), term.bytesRead() - 1);
-    cpu = std::max(cpu, idleCpuPercent(term));
+    waitAt("field");
     for (const char* key : {"J", "O", "H", "N"}) timedKey("key field", key);
 
     // A Unicode pack: characters typed into its card field, and a review page of its cards.
@@ -419,6 +459,7 @@ struct Row {
     const char* baseline;  // the baseline figure it is set against
     double budget;         // the largest ratio allowed, or an absolute limit in ms
     bool absolute;
+    bool atMostBaseline = false;  // no budget but the baseline's own figure
 };
 
 }  // namespace
@@ -474,6 +515,11 @@ int main() {
         {"check and reveal of a typed Unicode card (ms)", "check reveal unicode", "key full", 1.0,
          true},
         {"CPU while waiting for a key (%)", "cpu", "cpu", 0.0, true},
+        {"wake-ups in 1 s waiting at the title", "wake-ups title", "wake-ups", 0, false, true},
+        {"wake-ups in 1 s waiting at the main menu", "wake-ups menu", "wake-ups", 0, false, true},
+        {"wake-ups in 1 s waiting at the question prompt", "wake-ups question", "wake-ups", 0,
+         false, true},
+        {"wake-ups in 1 s waiting in a card field", "wake-ups field", "wake-ups", 0, false, true},
     };
     std::printf("%d runs each, alternating; medians\n\n", kRuns);
     std::printf("%-52s %10s %10s %7s  %s\n", "figure", "baseline", "versekit", "ratio", "budget");
@@ -482,10 +528,15 @@ int main() {
         const double theirs = median(baseline.figures[row.baseline]);
         const double mine = median(ours.figures[row.ours]);
         const double ratio = theirs > 0 ? mine / theirs : 0;
-        const bool ok = row.absolute ? mine <= row.budget : ratio <= row.budget;
+        const bool ok = row.atMostBaseline ? mine <= theirs
+                        : row.absolute     ? mine <= row.budget
+                                           : ratio <= row.budget;
         within = within && ok;
         char budget[48];
-        std::snprintf(budget, sizeof budget, row.absolute ? "<= %.1f" : "<= %.1fx", row.budget);
+        if (row.atMostBaseline)
+            std::snprintf(budget, sizeof budget, "<= baseline");
+        else
+            std::snprintf(budget, sizeof budget, row.absolute ? "<= %.1f" : "<= %.1fx", row.budget);
         std::printf("%-52s %10.2f %10.2f %7.2f  %s %s\n", row.label, theirs, mine, ratio, budget,
                     ok ? "ok" : "OVER");
     }
@@ -501,6 +552,16 @@ int main() {
         ours.cellsChanged["reveal unicode card"], ours.cellsChanged["reveal unicode full card"],
         ours.cellsChanged["key unicode answer"], ours.cellsChanged["check reveal unicode"],
         toned ? "yes" : "no");
+    // A wake-up now and then would not move a median.
+    auto mostWakeUps = [](const Sample& sample) {
+        double most = 0;
+        for (const auto& [name, values] : sample.figures)
+            if (name.rfind("wake-ups", 0) == 0)
+                most = std::max(most, *std::max_element(values.begin(), values.end()));
+        return most;
+    };
+    std::printf("most wake-ups in any second of waiting: baseline %.0f, versekit %.0f\n",
+                mostWakeUps(baseline), mostWakeUps(ours));
     fs::remove_all(baselineDir);
     fs::remove_all(oursDir);
     return within ? 0 : 1;

@@ -32,9 +32,10 @@ namespace {
 
 // CGA colour order to ANSI colour order (brown is ANSI yellow).
 constexpr short kCgaToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-constexpr int kQuitSlice = 250;  // ms: a signal that lands just before a wait is still seen
 
 using Steady = std::chrono::steady_clock;
+
+constexpr const char* kUnusableTerminal = "cannot use this terminal (is TERM set correctly?)";
 
 // How long a lone Esc waits for the rest of a sequence: instant to a person, long enough
 // for the bytes of one key press to arrive together locally.
@@ -195,7 +196,8 @@ struct NcursesConsole::State {
     bool lastKeyUnseen = false;
     Steady::time_point lastByte{};
     bool inputClosed = false;  // the terminal went away: treated as a hang-up
-    sigset_t waitMask{};       // the signal mask while waiting for input: resizes let through
+    sigset_t waitMask{};       // while waiting for input: the quit signals and resizes let in
+    sigset_t quitSignals{};
     sigset_t savedMask{};
 
     short pairFor(std::uint8_t attribute) const {
@@ -301,6 +303,20 @@ struct NcursesConsole::State {
         }
     }
 
+    // A quit signal that came while the program was not waiting is let in, so that its flag
+    // is raised (and the exit status tells it) without waiting for the next key wait.
+    void admitHeldQuit() {
+        sigset_t held;
+        if (::sigpending(&held) != 0) return;
+        for (int signo : terminalGuard::kQuitSignals) {
+            if (!sigismember(&held, signo)) continue;
+            sigset_t before;
+            pthread_sigmask(SIG_UNBLOCK, &quitSignals, &before);
+            pthread_sigmask(SIG_SETMASK, &before, nullptr);
+            return;
+        }
+    }
+
     // One key without waiting; handles resizes itself. What the terminal sent is taken in
     // before a resize is, so that keys typed at the notice count as unseen even when the
     // enlargement arrives with them.
@@ -323,9 +339,16 @@ struct NcursesConsole::State {
 NcursesConsole::NcursesConsole() : state_(std::make_unique<State>()) {
     state_->utf8 = localeIsUtf8();
     state_->screen = newterm(nullptr, stdout, stdin);
-    if (!state_->screen)
-        throw std::runtime_error("cannot use this terminal (is TERM set correctly?)");
+    if (!state_->screen) throw std::runtime_error(kUnusableTerminal);
     set_term(state_->screen);
+    // A terminal that cannot place the cursor (a dumb one) would show the screen as one
+    // run of text: it is refused as an unknown one is.
+    const char* cursorAddress = tigetstr("cup");
+    if (!cursorAddress || cursorAddress == reinterpret_cast<char*>(-1)) {
+        endwin();
+        delscreen(state_->screen);
+        throw std::runtime_error(kUnusableTerminal);
+    }
     raw();
     noecho();
     nonl();
@@ -347,14 +370,18 @@ NcursesConsole::NcursesConsole() : state_(std::make_unique<State>()) {
     // Keys are decoded from the terminal's bytes here, not by the library, so that every
     // sequence is taken whole, whatever the terminal.
     state_->terminalKeys = terminfoKeys();
-    // A resize is let in only while waiting for input, so that one arriving just before
-    // the wait still ends it at once.
-    sigset_t resize;
-    sigemptyset(&resize);
-    sigaddset(&resize, SIGWINCH);
-    pthread_sigmask(SIG_BLOCK, &resize, &state_->savedMask);
+    // The quit signals and resizes are let in only while waiting for input (by ppoll's
+    // mask), so that one arriving just before a wait still ends it at once although the wait
+    // has no time-out, and none cuts a write short. Threads started from here on inherit the
+    // mask; those of platform/background_thread.h take no signal but the faults.
+    sigemptyset(&state_->quitSignals);
+    for (int signo : terminalGuard::kQuitSignals) sigaddset(&state_->quitSignals, signo);
+    sigset_t waited = state_->quitSignals;
+    sigaddset(&waited, SIGWINCH);
+    pthread_sigmask(SIG_BLOCK, &waited, &state_->savedMask);
     state_->waitMask = state_->savedMask;
     sigdelset(&state_->waitMask, SIGWINCH);
+    for (int signo : terminalGuard::kQuitSignals) sigdelset(&state_->waitMask, signo);
     state_->pad = newpad(kRows, kColumns);
     state_->measure();
 }
@@ -377,22 +404,27 @@ std::string NcursesConsole::readKey(std::optional<Micros> timeout) {
         std::string k = state_->readNow();
         if (!k.empty()) return k;
         if (state_->inputClosed) return {};
-        Micros wait = Micros(kQuitSlice * 1000);
+        // Without a time-out the wait ends only on input, a resize or a quit signal: no
+        // wake-ups while nothing happens.
+        std::optional<Micros> wait;
         if (timeout) {
             auto elapsed = std::chrono::duration_cast<Micros>(Steady::now() - start);
             if (elapsed >= *timeout) return {};
-            wait = std::min(wait, *timeout - elapsed);
+            wait = *timeout - elapsed;
         }
         if (!state_->pending.empty()) {
             // The start of a sequence: wait for the rest, or for the escape delay to pass.
-            const auto untilPaused =
-                std::chrono::ceil<Micros>(state_->lastByte + kEscDelay - Steady::now());
-            wait = std::min(wait, std::max(untilPaused, Micros(1)));
+            const auto untilPaused = std::max(
+                std::chrono::ceil<Micros>(state_->lastByte + kEscDelay - Steady::now()), Micros(1));
+            wait = wait ? std::min(*wait, untilPaused) : untilPaused;
         }
         pollfd in{STDIN_FILENO, POLLIN, 0};
-        timespec ts{static_cast<time_t>(wait.count() / 1000000),
-                    static_cast<long>((wait.count() % 1000000) * 1000)};
-        ::ppoll(&in, 1, &ts, &state_->waitMask);
+        timespec ts{};
+        if (wait) {
+            ts.tv_sec = static_cast<time_t>(wait->count() / 1000000);
+            ts.tv_nsec = static_cast<long>((wait->count() % 1000000) * 1000);
+        }
+        ::ppoll(&in, 1, wait ? &ts : nullptr, &state_->waitMask);
     }
 }
 
@@ -405,6 +437,7 @@ bool NcursesConsole::keyUnseen() const {
 }
 
 bool NcursesConsole::quitRequested() const {
+    if (!terminalGuard::quitRequested()) state_->admitHeldQuit();
     // Keys that arrived before the terminal went away are still served.
     return terminalGuard::quitRequested() || (state_->inputClosed && state_->pending.empty());
 }

@@ -42,9 +42,10 @@ void install() {
     quit.sa_handler = onQuit;
     sigemptyset(&quit.sa_mask);
     quit.sa_flags = 0;  // no SA_RESTART: a blocking wait must notice the signal
-    for (int s : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) ::sigaction(s, &quit, nullptr);
+    for (int s : kQuitSignals) ::sigaction(s, &quit, nullptr);
     // A resize must not cut short a write or a sync anywhere; the key wait notices it
-    // because it unblocks the signal only while it waits (ppoll is never restarted).
+    // because it unblocks the signal only while it waits (ppoll is never restarted), as it
+    // does the quit signals.
     struct sigaction resize = quit;
     resize.sa_handler = onResize;
     resize.sa_flags = SA_RESTART;

@@ -1,7 +1,11 @@
 #pragma once
 // Signal handling that keeps the terminal usable on every way out.
+#include <csignal>
 
 namespace vk::terminalGuard {
+
+// The signals that ask the program to end: each only raises the quit flag.
+inline constexpr int kQuitSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
 
 // Saves the terminal modes and installs the handlers: hang-up, interrupt, quit and
 // terminate only raise a flag, as does a resize (installed before the terminal library

@@ -1,5 +1,6 @@
 // Printing through a real, private CUPS daemon to a socket printer inside the test.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <array>
@@ -180,6 +181,18 @@ TEST_F(PrintTest, F1EndsAPrintoutThatWaitsForAServerThatStoppedAnswering) {
     EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(2500));
     EXPECT_NE(term_.dump().find("May the Lord of peace Himself give"), std::string::npos)
         << term_.dump();
+    expectTerminalRestored();
+}
+
+// The signal comes while the program waits inside the printing library, not in a key wait:
+// the printout's next wait step sees it.
+TEST_F(PrintTest, AQuitSignalEndsAPrintoutThatWaitsForAServerThatStoppedAnswering) {
+    printWhileTheServerIsFrozen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    term_.signal(SIGTERM);
+    const auto sent = std::chrono::steady_clock::now();
+    EXPECT_EQ(term_.waitExit(std::chrono::milliseconds(5000)), 128 + SIGTERM) << term_.dump();
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(2500));
     expectTerminalRestored();
 }
 

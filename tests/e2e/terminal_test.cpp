@@ -8,6 +8,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "pty_terminal.h"
 
@@ -229,6 +230,45 @@ TEST_P(SignalWhileWaitingTest, EndsAtOnceAndRestoresTheTerminal) {
 INSTANTIATE_TEST_SUITE_P(QuitSignals, SignalWhileWaitingTest,
                          ::testing::Combine(::testing::Values(SIGHUP, SIGTERM, SIGINT, SIGQUIT),
                                             ::testing::Bool()));
+
+class SignalBeforeWaitTest : public TerminalTest,
+                             public ::testing::WithParamInterface<std::tuple<int, int>> {};
+
+// Sent a moment after the key that leaves the title, the signal lands while the main menu is
+// drawn or as its key wait begins: a wait without a time-out must still see it.
+TEST_P(SignalBeforeWaitTest, EndsAtOnceAndRestoresTheTerminal) {
+    const auto [signo, delayMicroseconds] = GetParam();
+    startProgram();
+    ASSERT_TRUE(term_.waitForText(25, 30, "Press Any Key to Continue")) << term_.dump();
+    term_.send("x");
+    std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds));
+    term_.signal(signo);
+    EXPECT_EQ(term_.waitExit(std::chrono::milliseconds(1000)), 128 + signo) << term_.dump();
+    EXPECT_FALSE(term_.altScreen());
+    expectModesRestored();
+}
+
+INSTANTIATE_TEST_SUITE_P(QuitSignals, SignalBeforeWaitTest,
+                         ::testing::Combine(::testing::Values(SIGHUP, SIGTERM, SIGINT, SIGQUIT),
+                                            ::testing::Values(0, 300, 3000)));
+
+class RefusedTerminalTest : public TerminalTest,
+                            public ::testing::WithParamInterface<const char*> {};
+
+// A terminal that cannot place the cursor is refused as one without a description: its
+// message alone, nothing drawn, the terminal left as it was.
+TEST_P(RefusedTerminalTest, EndsWithStatusOneAndDrawsNothing) {
+    startProgram({std::string("TERM=") + GetParam()});
+    EXPECT_EQ(term_.waitExit(), 1) << term_.dump();
+    const std::string message = "versekit: cannot use this terminal (is TERM set correctly?)";
+    EXPECT_EQ(term_.row(1), message + std::string(80 - message.size(), ' ')) << term_.dump();
+    for (int r = 2; r <= 25; ++r) EXPECT_EQ(term_.row(r), std::string(80, ' ')) << term_.dump();
+    EXPECT_FALSE(term_.altScreen());
+    expectModesRestored();
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, RefusedTerminalTest,
+                         ::testing::Values("dumb", "vk-no-such-terminal"));
 
 TEST_F(TerminalTest, TheFatalReportEndsWithStatusOne) {
     startProgram();
