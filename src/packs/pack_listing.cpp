@@ -2,6 +2,7 @@
 
 #include "packs/pack_selection.h"
 #include "platform/record_file.h"
+#include "records/card_text.h"
 #include "screen/panels.h"
 #include "text/unicode_text.h"
 
@@ -17,11 +18,8 @@ std::size_t columnsOf(std::string_view text) {
     return static_cast<std::size_t>(unicode::columnWidth(text));
 }
 
-// The text followed by spaces up to `columns` columns of the screen.
-std::string filled(std::string text, std::size_t columns) {
-    const std::size_t width = columnsOf(text);
-    if (width < columns) text.append(columns - width, ' ');
-    return text;
+std::string filled(std::string_view text, std::size_t columns) {
+    return fillToColumns(text, static_cast<int>(columns));
 }
 
 // A name's characters as the screen shows them, each on its own: a byte that is not UTF-8 or
