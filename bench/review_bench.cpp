@@ -4,9 +4,15 @@
 //   in ten packs and a history of 100,000 and of 10,000 lines, against the plain program's
 //   title key to the main menu in the same folder (budgets 100 ms and 20 ms);
 // - versekit-pack due and stats over 1,000,000 history lines, against an awk script that
-//   groups the same lines by fingerprint (budget 2x).
+//   groups the same lines by fingerprint (budget 2x);
+// - the peak memory (VmHWM) of all three over 1,000,000 lines, against the same command over
+//   a history of its header alone, which holds the cards' own state and nothing of the
+//   lines (budget 4 MiB more), with awk's peak beside it.
 // Prints medians and ratios; exits 1 when a figure is over budget.
+// Usage: vk_review_bench [--versekit BINARY] [--versekit-pack BINARY] (another build, an
+// older one, say, measured by the same rules)
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,6 +41,10 @@ constexpr int kPacks = 10;
 constexpr int kCardsPerPack = 100;
 constexpr int kRuns = 9;
 constexpr auto kQuiet = std::chrono::milliseconds(60);
+constexpr double kMemoryBudgetMib = 4;
+
+std::string gVersekit = VERSEKIT_BINARY;
+std::string gVersekitPack = VERSEKIT_PACK_BINARY;
 
 double millisecondsBetween(Steady::time_point from, Steady::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
@@ -64,11 +74,12 @@ void writePacks(const fs::path& folder) {
 }
 
 // `lines` grades of these cards in time order, ending now: about three a card and day, each
-// day's cards in both directions, most of them correct.
+// day's cards in both directions, most of them correct. No lines: the header alone.
 void writeHistory(const fs::path& file, const fs::path& packs, long lines) {
     fs::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary);
     out << vk::kHistoryHeader << "\n";
+    if (lines == 0) return;
     std::mt19937 random(7);
     const std::time_t now = std::time(nullptr);
     const std::time_t start = now - static_cast<std::time_t>(lines / 600 + 1) * 86400;
@@ -89,8 +100,13 @@ void writeHistory(const fs::path& file, const fs::path& packs, long lines) {
     }
 }
 
-// The wall time of a command run to its end, its output thrown away.
-double timedRun(const std::vector<std::string>& command, const fs::path& folder) {
+struct Run {
+    double milliseconds;
+    double peakMib;  // the highest resident memory the process had
+};
+
+// A command run to its end, its output thrown away.
+Run timedRun(const std::vector<std::string>& command, const fs::path& folder) {
     const auto begin = Steady::now();
     const pid_t child = ::fork();
     if (child == 0) {
@@ -106,20 +122,31 @@ double timedRun(const std::vector<std::string>& command, const fs::path& folder)
         ::_exit(127);
     }
     int status = 0;
-    ::waitpid(child, &status, 0);
+    struct rusage usage {};
+    ::wait4(child, &status, 0, &usage);
     const auto end = Steady::now();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error(command[0] + " " + command[1] + " failed");
-    return millisecondsBetween(begin, end);
+    return {millisecondsBetween(begin, end), static_cast<double>(usage.ru_maxrss) / 1024};
 }
 
-// From the title's key to the last byte of the screen that follows.
-double titleKeyToScreen(const fs::path& folder, const std::vector<std::string>& arguments, int row,
-                        int column, const std::string& text) {
+// The peak resident memory of a running process so far.
+double peakMib(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    const std::string label = "VmHWM:";
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(label, 0) == 0) return std::stod(line.substr(label.size())) / 1024;
+    throw std::runtime_error("no VmHWM for process " + std::to_string(pid));
+}
+
+// From the title's key to the last byte of the screen that follows, and the program's peak
+// memory once it is shown. The history is the one under `state`.
+Run titleKeyToScreen(const fs::path& folder, const fs::path& state,
+                     const std::vector<std::string>& arguments, int row, int column,
+                     const std::string& text) {
     PtyTerminal term;
-    term.start(VERSEKIT_BINARY, folder.string(),
-               {"XDG_STATE_HOME=" + (folder / "state").string(), "VERSEKIT_HISTORY=off"},
-               arguments);
+    term.start(gVersekit, folder.string(),
+               {"XDG_STATE_HOME=" + state.string(), "VERSEKIT_HISTORY=off"}, arguments);
     if (!term.waitForText(25, 30, "Press Any Key to Continue"))
         throw std::runtime_error("no title:\n" + term.dump());
     term.waitUntil([&] { return Steady::now() - term.lastOutputAt() >= kQuiet; });
@@ -133,24 +160,55 @@ double titleKeyToScreen(const fs::path& folder, const std::vector<std::string>& 
     });
     if (term.text(row, column, length) != text)
         throw std::runtime_error("not shown: " + text + "\n" + term.dump());
-    const double ms = millisecondsBetween(start, term.lastOutputAt());
+    const Run run{millisecondsBetween(start, term.lastOutputAt()), peakMib(term.pid())};
     term.sendF1();
     term.waitExit();
-    return ms;
+    return run;
+}
+
+Run firstReviewCard(const fs::path& folder, const fs::path& state) {
+    return titleKeyToScreen(folder, state, {"--review"}, 19, 15,
+                            "        SAY VERSE AND REFERENCE OUTLOUD");
 }
 
 struct Figure {
     std::string label;
     double baseline, ours, budget;
-    bool absolute;  // the budget is in milliseconds, not a ratio
+    enum Kind { Ratio, Milliseconds, MibMore } kind;  // how `budget` bounds `ours`
 };
+
+bool withinBudget(const Figure& f) {
+    switch (f.kind) {
+        case Figure::Ratio:
+            return f.ours <= f.budget * f.baseline;
+        case Figure::Milliseconds:
+            return f.ours <= f.budget;
+        case Figure::MibMore:
+            return f.ours <= f.baseline + f.budget;
+    }
+    return false;
+}
+
+std::string budgetText(const Figure& f) {
+    char text[48];
+    if (f.kind == Figure::Ratio) std::snprintf(text, sizeof text, "<= %.1fx", f.budget);
+    if (f.kind == Figure::Milliseconds) std::snprintf(text, sizeof text, "<= %.0f ms", f.budget);
+    if (f.kind == Figure::MibMore) std::snprintf(text, sizeof text, "<= +%.0f MiB", f.budget);
+    return text;
+}
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        if (option == "--versekit") gVersekit = fs::absolute(argv[i + 1]).string();
+        if (option == "--versekit-pack") gVersekitPack = fs::absolute(argv[i + 1]).string();
+    }
     std::string pattern = (fs::temp_directory_path() / "vk-review-bench-XXXXXX").string();
     const fs::path root = ::mkdtemp(pattern.data());
     std::vector<Figure> figures;
+    double awkPeak = 0;
     try {
         for (long lines : {100000L, 10000L}) {
             const fs::path folder = root / std::to_string(lines);
@@ -160,50 +218,73 @@ int main() {
                          lines);
             std::vector<double> review, menu;
             for (int run = 0; run < kRuns; ++run) {
-                menu.push_back(titleKeyToScreen(folder, {}, 25, 32, "Press Your Selection"));
-                review.push_back(titleKeyToScreen(folder, {"--review"}, 19, 15,
-                                                  "        SAY VERSE AND REFERENCE OUTLOUD"));
+                menu.push_back(
+                    titleKeyToScreen(folder, folder / "state", {}, 25, 32, "Press Your Selection")
+                        .milliseconds);
+                review.push_back(firstReviewCard(folder, folder / "state").milliseconds);
             }
             figures.push_back(
                 {"title key to first review card, " + std::to_string(lines) + " lines (ms)",
-                 median(menu), median(review), lines > 10000 ? 100.0 : 20.0, true});
+                 median(menu), median(review), lines > 10000 ? 100.0 : 20.0, Figure::Milliseconds});
         }
 
+        // A million lines, and the header alone: the same cards and packs.
         const fs::path folder = root / "million";
         fs::create_directories(folder);
         writePacks(folder);
-        const fs::path history = folder / "history.tsv";
-        writeHistory(history, fs::canonical(folder), 1000000);
+        const std::string history = "state/versekit/history.tsv";
+        const std::string empty = "empty/versekit/history.tsv";
+        writeHistory(folder / history, fs::canonical(folder), 1000000);
+        writeHistory(folder / empty, fs::canonical(folder), 0);
         std::vector<std::string> packs;
         for (int p = 1; p <= kPacks; ++p) packs.push_back(packName(p));
-        auto tool = [&](std::vector<std::string> command) {
-            command.insert(command.begin(), VERSEKIT_PACK_BINARY);
+        auto tool = [&](std::vector<std::string> command, const std::string& grades) {
+            command.insert(command.begin(), gVersekitPack);
             command.insert(command.end(), packs.begin(), packs.end());
-            for (const char* a : {"--history", "history.tsv"}) command.push_back(a);
+            for (const std::string& a : {std::string("--history"), grades}) command.push_back(a);
             return command;
         };
-        const std::vector<std::string> due = tool({"due", "--force", "-o", "OUT.PAK"});
-        const std::vector<std::string> stats = tool({"stats", "--cards"});
+        const std::vector<std::string> due = tool({"due", "--force", "-o", "OUT.PAK"}, history);
+        const std::vector<std::string> stats = tool({"stats", "--cards"}, history);
+        const std::vector<std::string> dueAlone = tool({"due", "--force", "-o", "OUT.PAK"}, empty);
+        const std::vector<std::string> statsAlone = tool({"stats", "--cards"}, empty);
         const std::vector<std::string> awk = {
             "awk", "-F\t",
             "NR > 1 { n[$4]++; last[$4] = $1 } END { for (f in n) print f, n[f], last[f] }",
-            "history.tsv"};
+            history};
         timedRun(awk, folder);  // the file into the page cache
         std::vector<double> grouped, dueTimes, statsTimes, dueRatios, statsRatios;
+        std::vector<double> awkPeaks, duePeaks, statsPeaks, dueAlonePeaks, statsAlonePeaks,
+            reviewPeaks, reviewAlonePeaks;
         for (int run = 0; run < kRuns; ++run) {
-            const double a = timedRun(awk, folder);
-            const double d = timedRun(due, folder);
-            const double s = timedRun(stats, folder);
-            grouped.push_back(a);
-            dueTimes.push_back(d);
-            statsTimes.push_back(s);
-            dueRatios.push_back(d / a);
-            statsRatios.push_back(s / a);
+            const Run a = timedRun(awk, folder);
+            const Run d = timedRun(due, folder);
+            const Run s = timedRun(stats, folder);
+            grouped.push_back(a.milliseconds);
+            dueTimes.push_back(d.milliseconds);
+            statsTimes.push_back(s.milliseconds);
+            dueRatios.push_back(d.milliseconds / a.milliseconds);
+            statsRatios.push_back(s.milliseconds / a.milliseconds);
+            awkPeaks.push_back(a.peakMib);
+            duePeaks.push_back(d.peakMib);
+            statsPeaks.push_back(s.peakMib);
+            dueAlonePeaks.push_back(timedRun(dueAlone, folder).peakMib);
+            statsAlonePeaks.push_back(timedRun(statsAlone, folder).peakMib);
+            reviewPeaks.push_back(firstReviewCard(folder, folder / "state").peakMib);
+            reviewAlonePeaks.push_back(firstReviewCard(folder, folder / "empty").peakMib);
         }
-        figures.push_back(
-            {"due over 1,000,000 lines (ms)", median(grouped), median(dueTimes), 2.0, false});
-        figures.push_back(
-            {"stats over 1,000,000 lines (ms)", median(grouped), median(statsTimes), 2.0, false});
+        figures.push_back({"due over 1,000,000 lines (ms)", median(grouped), median(dueTimes), 2.0,
+                           Figure::Ratio});
+        figures.push_back({"stats over 1,000,000 lines (ms)", median(grouped), median(statsTimes),
+                           2.0, Figure::Ratio});
+        awkPeak = median(awkPeaks);
+        figures.push_back({"versekit --review peak, 1,000,000 lines (MiB)",
+                           median(reviewAlonePeaks), median(reviewPeaks), kMemoryBudgetMib,
+                           Figure::MibMore});
+        figures.push_back({"due peak, 1,000,000 lines (MiB)", median(dueAlonePeaks),
+                           median(duePeaks), kMemoryBudgetMib, Figure::MibMore});
+        figures.push_back({"stats peak, 1,000,000 lines (MiB)", median(statsAlonePeaks),
+                           median(statsPeaks), kMemoryBudgetMib, Figure::MibMore});
         std::printf(
             "%d runs each, alternating; medians (ratios: the median of the pairs' for "
             "due and stats: %.2f, %.2f)\n\n",
@@ -216,17 +297,19 @@ int main() {
     std::printf("%-48s %10s %10s %7s  %s\n", "figure", "baseline", "ours", "ratio", "budget");
     bool within = true;
     for (const Figure& f : figures) {
-        const double ratio = f.ours / f.baseline;
-        const bool ok = f.absolute ? f.ours <= f.budget : ratio <= f.budget;
+        const bool ok = withinBudget(f);
         within = within && ok;
-        char budget[32];
-        std::snprintf(budget, sizeof budget, f.absolute ? "<= %.0f ms" : "<= %.1fx", f.budget);
         std::printf("%-48s %10.2f %10.2f %7.2f  %s %s\n", f.label.c_str(), f.baseline, f.ours,
-                    ratio, budget, ok ? "ok" : "OVER");
+                    f.ours / f.baseline, budgetText(f).c_str(), ok ? "ok" : "OVER");
     }
+    std::printf("%-48s %10s %10.2f\n", "awk's peak, grouping 1,000,000 lines (MiB)", "", awkPeak);
+    for (const Figure& f : figures)
+        if (f.kind == Figure::MibMore)
+            std::printf("  %-46s %.2fx awk's\n", f.label.c_str(), f.ours / awkPeak);
     std::printf(
         "\nbaselines: the plain program's title key to the main menu; awk grouping the "
-        "lines by fingerprint\n");
+        "lines by fingerprint; for peaks, the same command over a history of its header "
+        "alone\n");
     fs::remove_all(root);
     return within ? 0 : 1;
 }

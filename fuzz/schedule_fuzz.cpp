@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -103,13 +104,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const ReviewHistory history = ReviewHistory::read(historyBytes, today, utcDay);
     check(history.damagedLines() == lines.damagedLines);
-    std::size_t counted = 0;
-    for (const GradeEvent& e : lines.events) counted += utcDay(e.time) <= today;
-    check(history.grades().size() == counted);
+    // The grades kept: those up to the day, of the last kRecentDays days up to the latest.
+    std::optional<std::int64_t> latest;
+    for (const GradeEvent& e : lines.events)
+        if (utcDay(e.time) <= today)
+            latest = std::max(latest.value_or(utcDay(e.time)), utcDay(e.time));
+    std::size_t kept = 0;
+    for (const GradeEvent& e : lines.events)
+        kept += utcDay(e.time) <= today && utcDay(e.time) > *latest - kRecentDays;
+    check(history.grades().size() == kept);
     for (std::size_t i = 0; i < history.grades().size(); ++i) {
         const GradeMark& g = history.grades()[i];
         check(g.day == utcDay(g.time) && g.day <= today);
         check(i == 0 || history.grades()[i - 1].time <= g.time);
+    }
+    // Read in pieces of any size, the same history.
+    const std::size_t most = 1 + size % 61;
+    const ReviewHistory pieces = ReviewHistory::read(
+        [&](std::uint64_t offset, char* into, std::size_t count) {
+            if (offset >= historyBytes.size()) return std::size_t{0};
+            const std::string_view piece =
+                historyBytes.substr(static_cast<std::size_t>(offset), std::min(count, most));
+            std::copy(piece.begin(), piece.end(), into);
+            return piece.size();
+        },
+        today, utcDay);
+    check(pieces.damagedLines() == history.damagedLines());
+    check(pieces.grades().size() == history.grades().size());
+    for (std::size_t i = 0; i < history.grades().size(); ++i) {
+        const GradeMark &a = history.grades()[i], &b = pieces.grades()[i];
+        check(a.time == b.time && a.fingerprint == b.fingerprint && a.lineage == b.lineage &&
+              a.direction == b.direction && a.kind == b.kind && a.grade == b.grade);
     }
 
     // The cards in a fixed order, one never graded among them, each with a reference of a
@@ -121,6 +146,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<bool> lineages;
     for (const auto& [fingerprint, e] : firstSeen) {
         const auto found = history.of(fingerprint, e->pack, e->card, e->reference);
+        const auto inPieces = pieces.of(fingerprint, e->pack, e->card, e->reference);
+        check(inPieces.lineage == found.lineage);
+        for (Direction d : kDirections) {
+            const Leitner &a = found.history.in(d), &b = inPieces.history.in(d);
+            check(a.box == b.box && a.asked == b.asked && a.correct == b.correct &&
+                  a.boxDay == b.boxDay && a.lastDay == b.lastDay);
+        }
         for (const Leitner& l : found.history.directions) checkLeitner(l, today);
         check(found.lineage.has_value() == found.history.everGraded());
         if (found.lineage) {

@@ -168,7 +168,7 @@ std::string statsSummary(const std::vector<CardHistory>& cards, const std::vecto
 
 std::string dailyChart(const std::vector<GradeMark>& grades, const std::vector<bool>& counted,
                        std::int64_t today, bool utf8) {
-    constexpr int kDays = 30;
+    constexpr int kDays = review::kRecentDays;  // the days the history keeps grades of
     constexpr int kBarWidth = 50;  // 10 for the date, 2 spaces, the bar, 10 for the figures
     std::array<DayTally, kDays> days{};
     for (const GradeMark& g : grades) {

@@ -2,13 +2,28 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <limits>
+#include <unordered_set>
 
+#include "platform/piece_file.h"
 #include "platform/safe_file.h"
 #include "records/card_identity.h"
 
 namespace vk::review {
 namespace {
+
+constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+// Card numbers below this find their place in a vector of their pack; a number past it
+// (no pack is that long) in a map.
+constexpr std::int64_t kNearCards = 1 << 16;
+// What is read of a file at a time: a short history in one short piece, a long one soon in
+// pieces of the largest size.
+constexpr std::size_t kFirstPiece = 4 << 10;
+constexpr std::size_t kPiece = 256 << 10;
+// No line a program writes comes near this (a pack's path has at most 4,096 bytes): a
+// longer one is damage, passed over without being held.
+constexpr std::size_t kLongestLine = 1 << 20;
 
 std::string_view trimmed(std::string_view text) {
     const std::size_t first = text.find_first_not_of(' ');
@@ -16,22 +31,139 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// A grade as it was read, before it is taken in time order: the reference stays in the
-// text it came from.
+bool blankOrHeader(std::string_view line) {
+    return line.empty() || line == "\r" || isHistoryHeader(line);
+}
+
+// Texts looked up by views, without making a string of each.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+        return std::hash<std::string_view>()(text);
+    }
+};
+using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
+template <typename Value>
+using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
+
+// The lines of a history from its start, a piece at a time, up to `end`: a second reading
+// stops where the first one did, whatever was written after.
+class LineReader {
+  public:
+    explicit LineReader(const ReadPiece& readPiece,
+                        std::uint64_t end = std::numeric_limits<std::uint64_t>::max())
+        : readPiece_(readPiece), end_(end) {}
+
+    struct Line {
+        std::string_view text;  // without its newline; valid until the next line
+        bool tooLong = false;   // its text is not there then
+    };
+    std::optional<Line> next();
+
+    // Where the reading ended, once next() gave nothing.
+    std::uint64_t end() const { return end_; }
+
+  private:
+    bool readMore();
+    const ReadPiece& readPiece_;
+    std::uint64_t end_;
+    std::uint64_t offset_ = 0;  // of the byte after the buffer's last
+    std::string buffer_;
+    std::size_t begin_ = 0;    // of the line being read
+    std::size_t scanned_ = 0;  // up to here it has no newline
+    std::size_t filled_ = 0;
+    std::size_t piece_ = kFirstPiece;
+};
+
+std::optional<LineReader::Line> LineReader::next() {
+    bool tooLong = false;  // and what was read of it let go
+    std::size_t end;
+    while (true) {
+        const std::string_view unread(buffer_.data() + scanned_, filled_ - scanned_);
+        if (const std::size_t newline = unread.find('\n'); newline != std::string_view::npos) {
+            end = scanned_ + newline;
+            scanned_ = end + 1;
+            break;
+        }
+        scanned_ = filled_;
+        if (filled_ - begin_ > kLongestLine) {
+            tooLong = true;
+            begin_ = filled_;
+        }
+        if (!readMore()) {
+            if (begin_ == filled_ && !tooLong) return std::nullopt;
+            end = filled_;
+            break;
+        }
+    }
+    const std::string_view text = std::string_view(buffer_).substr(begin_, end - begin_);
+    begin_ = scanned_;
+    if (tooLong || text.size() > kLongestLine) return Line{{}, true};
+    return Line{text, false};
+}
+
+bool LineReader::readMore() {
+    // The line being read goes to the front; the buffer grows only for a line longer than
+    // a piece.
+    std::memmove(buffer_.data(), buffer_.data() + begin_, filled_ - begin_);
+    scanned_ -= begin_;
+    filled_ -= begin_;
+    begin_ = 0;
+    if (buffer_.size() < filled_ + piece_) buffer_.resize(filled_ + piece_);
+    const std::size_t got =
+        offset_ < end_
+            ? readPiece_(offset_, buffer_.data() + filled_,
+                         static_cast<std::size_t>(std::min<std::uint64_t>(piece_, end_ - offset_)))
+            : 0;
+    if (got == 0) {
+        end_ = offset_;
+        return false;
+    }
+    offset_ += got;
+    filled_ += got;
+    piece_ = std::min(kPiece, 2 * piece_);
+    return true;
+}
+
+// A grade as the fold takes it; the reference (escaped, blanks at either end left out)
+// stays where it was read.
 struct ReadGrade {
     std::time_t time;
     std::uint64_t fingerprint;
-    std::string_view reference;  // escaped
-    std::uint32_t slot;          // the pack path and card number it was graded at
+    std::string_view reference;
+    std::uint32_t slot;  // the pack path and card number it was graded at
     Direction direction;
     GradeKind kind;
     Grade grade;
 };
 
-constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
-// Card numbers below this find their place in a vector of their pack; a number past it
-// (no pack is that long) in a map.
-constexpr std::int64_t kNearCards = 1 << 16;
+// A grade earlier than one before it in the file, set aside by the first reading for the
+// second in four words: its reference is one of the distinct ones kept.
+struct KeptGrade {
+    std::time_t time;
+    std::uint64_t fingerprint;
+    const std::string* reference;
+    std::uint32_t slot;
+    std::uint8_t direction, kind, grade;
+
+    KeptGrade(const ReadGrade& g, const std::string& kept)
+        : time(g.time),
+          fingerprint(g.fingerprint),
+          reference(&kept),
+          slot(g.slot),
+          direction(static_cast<std::uint8_t>(g.direction)),
+          kind(static_cast<std::uint8_t>(g.kind)),
+          grade(static_cast<std::uint8_t>(g.grade)) {}
+    ReadGrade read() const {
+        return {time,
+                fingerprint,
+                *reference,
+                slot,
+                static_cast<Direction>(direction),
+                static_cast<GradeKind>(kind),
+                static_cast<Grade>(grade)};
+    }
+};
 
 }  // namespace
 
@@ -90,134 +222,226 @@ std::int64_t LocalDays::operator()(std::time_t time) {
     return day_;
 }
 
-ReviewHistory ReviewHistory::read(std::string_view text, std::int64_t lastDay, const DayOf& dayOf,
-                                  Grades grades) {
-    ReviewHistory history;
-    // Paths and places (pack, card number) are numbered as they first turn up; a run of
-    // grades of one pack costs one comparison a line, a place one look into a vector.
-    std::unordered_map<std::string_view, std::uint32_t> packNumbers;
-    std::vector<SlotKey> slots;
-    auto parse = [&](auto&& take) {
-        packNumbers.clear();
-        slots.clear();
-        history.damagedLines_.clear();
-        std::string_view lastPack;
-        std::uint32_t lastPackNumber = 0;
-        bool anyPack = false;
-        std::vector<std::vector<std::uint32_t>> nearSlots;  // by pack number, then card
-        std::unordered_map<SlotKey, std::uint32_t, SlotHash> farSlots;
-        std::size_t number = 0;
-        for (std::string_view rest = text; !rest.empty();) {
-            ++number;
-            const std::size_t end = std::min(rest.find('\n'), rest.size());
-            const std::string_view line = rest.substr(0, end);
-            rest.remove_prefix(std::min(end + 1, rest.size()));
-            if (line.empty() || line == "\r" || isHistoryHeader(line)) continue;
-            const auto view = viewHistoryLine(line);
-            if (!view) {
-                history.damagedLines_.push_back(number);
-                continue;
-            }
-            if (!anyPack || view->pack != lastPack) {
-                const auto [at, added] = packNumbers.try_emplace(
-                    view->pack, static_cast<std::uint32_t>(packNumbers.size()));
-                lastPack = view->pack;
-                lastPackNumber = at->second;
-                anyPack = true;
-            }
-            const SlotKey key{lastPackNumber, view->card};
-            const auto next = static_cast<std::uint32_t>(slots.size());
-            std::uint32_t slot;
-            if (key.card < kNearCards) {
-                if (nearSlots.size() <= key.pack) nearSlots.resize(key.pack + 1);
-                std::vector<std::uint32_t>& ofPack = nearSlots[key.pack];
-                const auto card = static_cast<std::size_t>(key.card);
-                if (ofPack.size() <= card) ofPack.resize(card + 1, kNone);
-                if (ofPack[card] == kNone) ofPack[card] = next;
-                slot = ofPack[card];
-            } else {
-                slot = farSlots.try_emplace(key, next).first->second;
-            }
-            if (slot == next) slots.push_back(key);
-            take(ReadGrade{view->time, view->fingerprint, view->reference, slot, view->direction,
-                           view->kind, view->grade});
-        }
-    };
+// Grades must be taken in time order, and a history put together from two machines may not
+// be in it. Sorting the whole file would hold every line. Instead the first reading applies
+// the grades while they come in order, so that a file one program wrote is read once, and
+// sets aside, in a few words each, every grade earlier than the latest before it. The
+// grades left in the file are in order (each as late as every one before it); so a second
+// reading, only when something was set aside, takes them from the file again, each after
+// the grades set aside that are earlier than it. That is where a stable sort by time puts
+// them, since a grade left that is as early as one set aside comes before it in the file.
+// Memory goes with the cards and the grades out of order, never with the lines in order.
+struct ReviewHistory::Reading {
+    Reading(ReviewHistory& history, std::int64_t lastDay, const DayOf& dayOf, Grades grades)
+        : history_(history), lastDay_(lastDay), dayOf_(dayOf), grades_(grades) {}
 
-    // The grades in time order, each counted for its fingerprint.
+    void readFirst(LineReader& lines);
+    bool inOrder() const { return kept_.empty(); }
+    void readAgain(LineReader& lines);
+    void finish();
+
+  private:
     struct Last {
         bool graded = false;
         std::uint64_t fingerprint = 0;
-        std::string_view reference;
-    };
-    std::vector<Last> last;
-    std::uint32_t lineages = 0;
-    bool pastLastDay = false;
-    auto fold = [&](const ReadGrade& g) {
-        if (pastLastDay) return;
-        const std::int64_t day = dayOf(g.time);
-        if (day > lastDay) {
-            pastLastDay = true;  // and so are all after it
-            return;
-        }
-        if (last.size() <= g.slot) last.resize(slots.size());
-        const auto [place, first] =
-            history.index_.insert(g.fingerprint, static_cast<std::uint32_t>(history.cards_.size()));
-        if (first) {
-            // A fingerprint never graded where another was, under the same reference: the
-            // card was corrected there, and its grades go on from the old one's.
-            const Last& before = last[g.slot];
-            if (before.graded && sameReference(before.reference, g.reference)) {
-                const Lineage taken = history.cards_[*history.index_.find(before.fingerprint)];
-                history.cards_.push_back(taken);
-            } else {
-                history.cards_.emplace_back();
-                history.cards_.back().id = lineages++;
-            }
-        }
-        Lineage& card = history.cards_[place];
-        card.history.grade(g.direction, g.kind, g.grade, day);
-        last[g.slot] = {true, g.fingerprint, g.reference};
-        if (grades == Grades::Kept)
-            history.grades_.push_back(
-                {g.time, day, g.fingerprint, card.id, g.direction, g.kind, g.grade});
+        std::string reference;  // escaped, trimmed
     };
 
-    // A history written by one program is in time order already: taken as it is read. One
-    // put together from two machines is read again, sorted, and taken then.
-    bool inOrder = true;
-    std::time_t latest = std::numeric_limits<std::time_t>::min();
-    if (grades == Grades::Kept) history.grades_.reserve(text.size() / 100 + 1);
-    parse([&](const ReadGrade& g) {
-        if (!inOrder) return;
-        if (g.time < latest) {
-            inOrder = false;
-            return;
+    std::optional<ReadGrade> gradeOf(std::string_view line);
+    std::uint32_t placeOf(std::string_view pack, std::int64_t card);
+    std::uint32_t packNumberOf(std::string_view pack);
+    void apply(const ReadGrade& g);
+    Lineage& lineageOf(const ReadGrade& g);
+    void mark(const GradeMark& mark);
+    void keep(const ReadGrade& g);
+
+    ReviewHistory& history_;
+    const std::int64_t lastDay_;
+    const DayOf& dayOf_;
+    const Grades grades_;
+
+    // Paths and places (pack, card number) are numbered as they first turn up; a run of
+    // grades of one pack costs one comparison a line, a place one look into a vector.
+    TextMap<std::uint32_t> packNumbers_;
+    const std::pair<const std::string, std::uint32_t>* lastPack_ = nullptr;
+    std::vector<std::vector<std::uint32_t>> nearSlots_;  // by pack number, then card
+    std::unordered_map<SlotKey, std::uint32_t, SlotHash> farSlots_;
+    std::vector<SlotKey> slots_;
+
+    // The fold: what was graded last at each place, and how far it went.
+    std::vector<Last> last_;
+    std::uint32_t lineages_ = 0;
+    bool pastLastDay_ = false;
+    std::size_t firstRecent_ = 0;  // of the marks, the first of the last kRecentDays days
+
+    std::time_t latest_ = std::numeric_limits<std::time_t>::min();
+    std::vector<KeptGrade> kept_;
+    TextSet keptReferences_;
+};
+
+void ReviewHistory::Reading::readFirst(LineReader& lines) {
+    for (std::size_t number = 1; const auto line = lines.next(); ++number) {
+        if (!line->tooLong && blankOrHeader(line->text)) continue;
+        const auto grade = line->tooLong ? std::nullopt : gradeOf(line->text);
+        if (!grade) {
+            history_.damagedLines_.push_back(number);
+        } else if (grade->time < latest_) {
+            keep(*grade);
+        } else {
+            latest_ = grade->time;
+            if (inOrder()) apply(*grade);
         }
-        latest = g.time;
-        fold(g);
-    });
-    if (!inOrder) {
-        history.index_ = {};
-        history.cards_.clear();
-        history.grades_.clear();
-        last.clear();
-        lineages = 0;
-        pastLastDay = false;
-        std::vector<ReadGrade> all;
-        parse([&](const ReadGrade& g) { all.push_back(g); });
-        std::stable_sort(all.begin(), all.end(),
-                         [](const ReadGrade& a, const ReadGrade& b) { return a.time < b.time; });
-        for (const ReadGrade& g : all) fold(g);
     }
+}
 
-    for (const auto& [path, packNumber] : packNumbers)
-        history.packs_.emplace(std::string(path), packNumber);
-    for (std::size_t i = 0; i < last.size(); ++i)
-        if (last[i].graded)
-            history.lastGraded_.emplace(
-                slots[i], LastGraded{last[i].fingerprint, std::string(trimmed(last[i].reference))});
+void ReviewHistory::Reading::readAgain(LineReader& lines) {
+    history_.index_ = {};
+    history_.cards_.clear();
+    history_.grades_.clear();
+    last_.clear();
+    lineages_ = 0;
+    pastLastDay_ = false;
+    firstRecent_ = 0;
+    std::stable_sort(kept_.begin(), kept_.end(),
+                     [](const KeptGrade& a, const KeptGrade& b) { return a.time < b.time; });
+    auto kept = kept_.cbegin();
+    std::time_t latest = std::numeric_limits<std::time_t>::min();
+    while (const auto line = lines.next()) {
+        const auto grade = line->tooLong ? std::nullopt : gradeOf(line->text);
+        if (!grade || grade->time < latest) continue;  // no grade, or one set aside
+        latest = grade->time;
+        for (; kept != kept_.cend() && kept->time < grade->time; ++kept) apply(kept->read());
+        apply(*grade);
+    }
+    for (; kept != kept_.cend(); ++kept) apply(kept->read());
+}
+
+void ReviewHistory::Reading::finish() {
+    std::vector<GradeMark>& marks = history_.grades_;
+    marks.erase(marks.begin(), marks.begin() + static_cast<std::ptrdiff_t>(firstRecent_));
+    for (const auto& [path, packNumber] : packNumbers_) history_.packs_.emplace(path, packNumber);
+    for (std::size_t i = 0; i < last_.size(); ++i)
+        if (last_[i].graded)
+            history_.lastGraded_.emplace(slots_[i],
+                                         LastGraded{last_[i].fingerprint, last_[i].reference});
+}
+
+// A line read: nothing for one that is no grade (damaged, blank or the header).
+std::optional<ReadGrade> ReviewHistory::Reading::gradeOf(std::string_view line) {
+    const auto view = viewHistoryLine(line);
+    if (!view) return std::nullopt;
+    return ReadGrade{view->time,
+                     view->fingerprint,
+                     trimmed(view->reference),
+                     placeOf(view->pack, view->card),
+                     view->direction,
+                     view->kind,
+                     view->grade};
+}
+
+std::uint32_t ReviewHistory::Reading::placeOf(std::string_view pack, std::int64_t card) {
+    const SlotKey key{packNumberOf(pack), card};
+    const auto next = static_cast<std::uint32_t>(slots_.size());
+    std::uint32_t slot;
+    if (card < kNearCards) {
+        if (nearSlots_.size() <= key.pack) nearSlots_.resize(key.pack + 1);
+        std::vector<std::uint32_t>& ofPack = nearSlots_[key.pack];
+        const auto at = static_cast<std::size_t>(card);
+        if (ofPack.size() <= at) ofPack.resize(at + 1, kNone);
+        if (ofPack[at] == kNone) ofPack[at] = next;
+        slot = ofPack[at];
+    } else {
+        slot = farSlots_.try_emplace(key, next).first->second;
+    }
+    if (slot == next) slots_.push_back(key);
+    return slot;
+}
+
+std::uint32_t ReviewHistory::Reading::packNumberOf(std::string_view pack) {
+    if (lastPack_ && lastPack_->first == pack) return lastPack_->second;
+    auto at = packNumbers_.find(pack);
+    if (at == packNumbers_.end())
+        at = packNumbers_.emplace(pack, static_cast<std::uint32_t>(packNumbers_.size())).first;
+    lastPack_ = &*at;
+    return at->second;
+}
+
+void ReviewHistory::Reading::apply(const ReadGrade& g) {
+    if (pastLastDay_) return;
+    const std::int64_t day = dayOf_(g.time);
+    if (day > lastDay_) {
+        pastLastDay_ = true;  // and so are all after it
+        return;
+    }
+    Lineage& card = lineageOf(g);
+    card.history.grade(g.direction, g.kind, g.grade, day);
+    Last& last = last_[g.slot];
+    last.graded = true;
+    last.fingerprint = g.fingerprint;
+    if (last.reference != g.reference) last.reference.assign(g.reference);
+    if (grades_ == Grades::Kept)
+        mark({g.time, day, g.fingerprint, card.id, g.direction, g.kind, g.grade});
+}
+
+ReviewHistory::Lineage& ReviewHistory::Reading::lineageOf(const ReadGrade& g) {
+    if (last_.size() <= g.slot) last_.resize(slots_.size());
+    std::vector<Lineage>& cards = history_.cards_;
+    const auto [place, first] =
+        history_.index_.insert(g.fingerprint, static_cast<std::uint32_t>(cards.size()));
+    if (first) {
+        // A fingerprint never graded where another was, under the same reference: the card
+        // was corrected there, and its grades go on from the old one's.
+        const Last& before = last_[g.slot];
+        if (before.graded && sameReference(before.reference, g.reference)) {
+            const Lineage taken = cards[*history_.index_.find(before.fingerprint)];
+            cards.push_back(taken);
+        } else {
+            cards.push_back({{}, lineages_++});
+        }
+    }
+    return cards[place];
+}
+
+// The marks come in time order: those too old for the last kRecentDays days leave from the
+// front, a half of the list at a time.
+void ReviewHistory::Reading::mark(const GradeMark& mark) {
+    std::vector<GradeMark>& marks = history_.grades_;
+    marks.push_back(mark);
+    while (marks[firstRecent_].day <= mark.day - kRecentDays) ++firstRecent_;
+    if (2 * firstRecent_ > marks.size()) {
+        marks.erase(marks.begin(), marks.begin() + static_cast<std::ptrdiff_t>(firstRecent_));
+        firstRecent_ = 0;
+    }
+}
+
+void ReviewHistory::Reading::keep(const ReadGrade& g) {
+    const auto reference = keptReferences_.emplace(g.reference).first;
+    kept_.emplace_back(g, *reference);
+}
+
+ReviewHistory ReviewHistory::read(const ReadPiece& readPiece, std::int64_t lastDay,
+                                  const DayOf& dayOf, Grades grades) {
+    ReviewHistory history;
+    Reading reading(history, lastDay, dayOf, grades);
+    LineReader lines(readPiece);
+    reading.readFirst(lines);
+    if (!reading.inOrder()) {
+        LineReader again(readPiece, lines.end());
+        reading.readAgain(again);
+    }
+    reading.finish();
     return history;
+}
+
+ReviewHistory ReviewHistory::read(std::string_view text, std::int64_t lastDay, const DayOf& dayOf,
+                                  Grades grades) {
+    const ReadPiece fromText = [text](std::uint64_t offset, char* into, std::size_t count) {
+        if (offset >= text.size()) return std::size_t{0};
+        const std::string_view piece = text.substr(static_cast<std::size_t>(offset), count);
+        std::memcpy(into, piece.data(), piece.size());
+        return piece.size();
+    };
+    return read(fromText, lastDay, dayOf, grades);
 }
 
 ReviewHistory::Found ReviewHistory::of(std::uint64_t fingerprint, const std::string& packPath,
@@ -249,13 +473,28 @@ ReviewHistory::Found ReviewHistory::of(std::string_view record, const std::strin
 }
 
 HistoryFileRead readHistoryFile(const std::string& path, std::int64_t lastDay, const DayOf& dayOf) {
-    std::string text;
+    return readHistoryFile(path, lastDay, dayOf, ReviewHistory::Grades::Left,
+                           MissingHistory::NoGrades);
+}
+
+HistoryFileRead readHistoryFile(const std::string& path, std::int64_t lastDay, const DayOf& dayOf,
+                                ReviewHistory::Grades grades, MissingHistory missing) {
     try {
-        text = readWholeFile(path);
+        PieceFile file(path);
+        const ReadPiece fromFile = [&file](std::uint64_t offset, char* into, std::size_t count) {
+            return file.read(offset, into, count);
+        };
+        if (file.rereadable()) return {ReviewHistory::read(fromFile, lastDay, dayOf, grades), ""};
+        std::string text;
+        std::string piece(kPiece, '\0');
+        while (const std::size_t got = file.read(text.size(), piece.data(), piece.size()))
+            text.append(piece, 0, got);
+        return {ReviewHistory::read(text, lastDay, dayOf, grades), ""};
     } catch (const SystemError& e) {
-        if (e.error() != ENOENT) return {std::nullopt, e.what()};
+        if (e.error() == ENOENT && missing == MissingHistory::NoGrades)
+            return {ReviewHistory::read(std::string_view(), lastDay, dayOf, grades), ""};
+        return {std::nullopt, e.what()};
     }
-    return {ReviewHistory::read(text, lastDay, dayOf, ReviewHistory::Grades::Left), ""};
 }
 
 }  // namespace vk::review

@@ -1,7 +1,9 @@
 #pragma once
-// The grade history read whole, as the schedule needs it: every card's Leitner boxes by
-// the fingerprint of its record, and where each fingerprint was last graded, so that a
-// corrected card keeps its progress. Pure but for readHistoryFile and localDay.
+// The grade history as the schedule needs it: every card's Leitner boxes by the fingerprint
+// of its record, and where each fingerprint was last graded, so that a corrected card keeps
+// its progress. Read a piece at a time: what is kept goes with the cards, not with the
+// lines (but for grades out of time order, until they are taken). Pure but for
+// readHistoryFile and LocalDays.
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -28,6 +30,14 @@ class LocalDays {
     std::int64_t day_ = 0;
 };
 
+// The days of grades kept for grades(): the chart of the last 30 days needs no more.
+inline constexpr int kRecentDays = 30;
+
+// Where the bytes of a history come from: up to `count` bytes from `offset` into `into`,
+// 0 at the end. Asked again from the start, for a history out of time order, it must give
+// the bytes it gave before, as far as they went.
+using ReadPiece = std::function<std::size_t(std::uint64_t offset, char* into, std::size_t count)>;
+
 // One grade of the history, as the chart and the summary count them.
 struct GradeMark {
     std::time_t time = 0;
@@ -43,11 +53,15 @@ class ReviewHistory {
   public:
     // Reads the text of a history file: the grades given on or before `lastDay`, in the
     // order they were given (the file's order, unless a history put together from two
-    // machines is not in time order). Damaged lines are skipped and counted.
-    // The grades themselves are kept for grades() when asked for (a chart needs them, the
-    // schedule does not).
+    // machines is not in time order). Damaged lines are skipped and counted; so is a line
+    // of more than a mebibyte, which no program writes.
+    // The grades of the last kRecentDays days of the history are kept for grades() when
+    // asked for (a chart needs them, the schedule does not).
     enum class Grades { Kept, Left };
     static ReviewHistory read(std::string_view text, std::int64_t lastDay, const DayOf& dayOf,
+                              Grades grades = Grades::Kept);
+    // The same read a piece at a time. What `readPiece` throws passes through.
+    static ReviewHistory read(const ReadPiece& readPiece, std::int64_t lastDay, const DayOf& dayOf,
                               Grades grades = Grades::Kept);
 
     // The history of a card: that of its record's fingerprint; when that has no grade,
@@ -64,11 +78,13 @@ class ReviewHistory {
     // at `packPath`, card number `card`.
     Found of(std::string_view record, const std::string& packPath, std::int64_t card) const;
 
+    // In time order, the grades of the last kRecentDays days up to the latest one taken.
     const std::vector<GradeMark>& grades() const { return grades_; }
     // The numbers (from 1) of the lines that are neither a grade, the header nor blank.
     const std::vector<std::size_t>& damagedLines() const { return damagedLines_; }
 
   private:
+    struct Reading;  // the reading of one history into this one
     struct Lineage {
         CardHistory history;
         std::uint32_t id = 0;
@@ -110,13 +126,19 @@ class ReviewHistory {
     std::vector<std::size_t> damagedLines_;
 };
 
-// Reads the history file at `path` with ReviewHistory::read. A file that does not exist
-// yet holds no grades; one that cannot be read gives nothing and the system's reason.
+// Reads the history file at `path` with ReviewHistory::read, a piece at a time (a stream,
+// which cannot be read twice, whole). A file that does not exist yet holds no grades; one
+// that cannot be read gives nothing and the system's reason.
 struct HistoryFileRead {
     std::optional<ReviewHistory> history;
     std::string failure;  // the system's words, when `history` is empty
 };
 // The schedule alone: its grades() are left empty.
 HistoryFileRead readHistoryFile(const std::string& path, std::int64_t lastDay, const DayOf& dayOf);
+// The same with the grades kept when asked for; a file that does not exist is a failure
+// when `missing` says so (a history the user named).
+enum class MissingHistory { NoGrades, Failure };
+HistoryFileRead readHistoryFile(const std::string& path, std::int64_t lastDay, const DayOf& dayOf,
+                                ReviewHistory::Grades grades, MissingHistory missing);
 
 }  // namespace vk::review

@@ -1137,6 +1137,29 @@ TEST_F(ReviewTest, TheProgramsOwnHistoryIsReadByDefault) {
     EXPECT_EQ(run({"due", "A.PAK", "--max", "0"}).status, 2);
 }
 
+// The history (out of time order) from its file, from standard input and from a pipe that
+// names it: one reading of each gives what a file's two readings give.
+TEST_F(ReviewTest, AHistoryFromStandardInputOrAPipeReadsAsItsFile) {
+    write("H.TSV", history());
+    const std::vector<std::string> stats = {"stats",      "A.PAK",   "B.PAK",    "--date",
+                                            "2026-12-21", "--cards", "--history"};
+    auto statsOf = [&](const std::string& history, const std::string& input) {
+        std::vector<std::string> args = stats;
+        args.push_back(history);
+        return run(args, input);
+    };
+    const Outcome file = statsOf("H.TSV", "");
+    EXPECT_EQ(file.status, 0) << file.err;
+    EXPECT_NE(file.out.find("\nJOHN 3:16       1/1"), std::string::npos) << file.out;
+    for (const char* stream : {"-", "/dev/stdin"}) {
+        const Outcome r = statsOf(stream, history());
+        EXPECT_EQ(r.out, file.out) << stream;
+        EXPECT_EQ(r.err,
+                  std::string("versekit-pack: ") + stream + ":3: damaged history line skipped\n")
+            << stream;
+    }
+}
+
 TEST_F(ReviewTest, StatsShowEachCardAndTheLastThirtyDays) {
     write("H.TSV", history() + grade(a1, "2026-12-20", false, GradeKind::Drill,
                                      Direction::VerseToReference));

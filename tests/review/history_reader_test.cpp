@@ -1,11 +1,18 @@
 // Today's review from a history's text: grade sequences with their dates, new cards a day,
-// corrected cards, and the reader's handling of the file's lines.
+// corrected cards, and the reader's handling of the file's lines, read whole or in pieces,
+// in time order or not, from a text, a file or a pipe.
 #include "review/history_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <thread>
 
 #include "review/daily_review.h"
 
@@ -270,6 +277,172 @@ TEST(ReviewHistoryTest, AComposedReferenceContinuesItsDecomposedSelf) {
     const ReviewHistory after = ReviewHistory::read(text, 30000, utcDay);
     EXPECT_EQ(after.grades()[2].lineage, after.grades()[0].lineage);
     EXPECT_EQ(after.of(2, "/p/A.PKU", 1, corrected.reference).history.in(R).box, 3);
+}
+
+// ---- reading in pieces, out of time order
+
+// A history handed out at most `most` bytes a read, as a file read in pieces may be; when
+// first asked past its end, `grow` may add to it, as a program appending a grade would.
+ReadPiece inPieces(std::string& text, std::size_t most,
+                   std::function<void(std::string&)> grow = nullptr) {
+    return [&text, most, grow](std::uint64_t offset, char* into, std::size_t count) mutable {
+        if (offset >= text.size()) {
+            if (grow) grow(text);
+            grow = nullptr;
+            return std::size_t{0};
+        }
+        const std::size_t n = std::min({count, most, text.size() - offset});
+        std::memcpy(into, text.data() + offset, n);
+        return n;
+    };
+}
+
+// What a reading gave: the damaged lines, the fingerprints of grades() in their order,
+// and for each card asked after the grades it counts in both directions and its lineage.
+std::string summaryOf(const ReviewHistory& history, const std::vector<Card>& cards) {
+    std::string out = "damaged";
+    for (std::size_t line : history.damagedLines()) out += " " + std::to_string(line);
+    out += "; grades";
+    for (const GradeMark& g : history.grades()) out += " " + std::to_string(g.fingerprint);
+    for (const Card& c : cards) {
+        const auto found = history.of(c.fingerprint, c.pack, c.number, c.reference);
+        out += "; " + std::to_string(c.fingerprint) + ":" +
+               std::to_string(found.history.in(R).asked + found.history.in(V).asked);
+        if (found.lineage) out += "@" + std::to_string(*found.lineage);
+    }
+    return out;
+}
+
+const Card kPsalm{4, "PSALM 23:1", "/p/B.PAK", 1};
+
+// John at 12-12, Romans at 12-13, then John's correction at 12-12 and a psalm at 12-11:
+// as a stable sort by time takes them, psalm, John, the correction (which goes on from
+// John's grades), Romans; then another psalm at 12-13, after Romans.
+std::string outOfOrderHistory() {
+    return historyOf({{"2026-12-12", kJohn, R, D, C}, {"2026-12-13", kRomans, R, D, C}}) +
+           lineOf({"2026-12-12", kJohnCorrected, R, D, C}) +
+           lineOf({"2026-12-11", kPsalm, R, D, M}) + "torn\r\n" +
+           lineOf({"2026-12-13", kPsalm, V, D, C});
+}
+const std::vector<Card> kOutOfOrderCards = {kJohn, kJohnCorrected, kRomans, kPsalm};
+const char* const kOutOfOrderRead = "damaged 6; grades 4 1 2 3 4; 1:1@1; 2:2@1; 3:1@2; 4:2@0";
+
+TEST(ReviewHistoryReadingTest, PiecesOfAnySizeReadAsTheWholeText) {
+    std::string whole = outOfOrderHistory();
+    EXPECT_EQ(summaryOf(ReviewHistory::read(whole, 30000, utcDay), kOutOfOrderCards),
+              kOutOfOrderRead);
+    std::string unfinished = whole.substr(0, whole.size() - 1);  // no newline at the end
+    EXPECT_EQ(summaryOf(ReviewHistory::read(unfinished, 30000, utcDay), kOutOfOrderCards),
+              kOutOfOrderRead);
+    for (std::string* text : {&whole, &unfinished})
+        for (std::size_t most : {1, 2, 3, 7, 64, 100, 4096}) {
+            const ReviewHistory history = ReviewHistory::read(inPieces(*text, most), 30000, utcDay);
+            EXPECT_EQ(summaryOf(history, kOutOfOrderCards), kOutOfOrderRead)
+                << most << " bytes a read, " << text->size() << " in all";
+        }
+}
+
+TEST(ReviewHistoryReadingTest,
+     ALineLongerThanAPieceIsReadAndOneLongerThanAnyProgramWritesIsDamage) {
+    const std::string reference(300000, 'X');  // longer than a piece read at a time
+    const Card longCard{7, reference.c_str(), "/p/L.PAK", 1};
+    // Grades but for their length: one within the text, one at its end without a newline.
+    const std::string tooLong(1 << 20, 'Y');
+    const Card tooLongCard{8, tooLong.c_str(), "/p/L.PAK", 2};
+    const std::string last = lineOf({"2026-12-13", tooLongCard, V, D, C});
+    std::string text = historyOf({{"2026-12-11", longCard, R, D, C},
+                                  {"2026-12-12", tooLongCard, R, D, C},
+                                  {"2026-12-12", kJohn, R, D, C},
+                                  {"2026-12-10", kRomans, R, D, C}}) +
+                       last.substr(0, last.size() - 1);
+    const std::vector<Card> cards = {longCard, tooLongCard, kJohn, kRomans};
+    const char* const expected = "damaged 3 6; grades 3 7 1; 7:1@1; 8:0; 1:1@2; 3:1@0";
+    EXPECT_EQ(summaryOf(ReviewHistory::read(text, 30000, utcDay), cards), expected);
+    EXPECT_EQ(summaryOf(ReviewHistory::read(inPieces(text, 5000), 30000, utcDay), cards), expected);
+}
+
+TEST(ReviewHistoryReadingTest, AHistoryThatGrowsWhileReadIsTakenAsTheFirstReadingFoundIt) {
+    // Lines written after the first reading reached the end are not read the second time:
+    // a grade, and the end of a line the first reading found torn.
+    const std::string grown = outOfOrderHistory();
+    std::string text = grown + lineOf({"2026-12-14", kRomans, V, D, C}).substr(0, 20);
+    const ReviewHistory torn =
+        ReviewHistory::read(inPieces(text, 50,
+                                     [](std::string& t) {
+                                         t += lineOf({"2026-12-14", kRomans, V, D, C}).substr(20) +
+                                              lineOf({"2026-12-14", kNew[0], R, D, C});
+                                     }),
+                            30000, utcDay);
+    EXPECT_EQ(summaryOf(torn, {kRomans, kNew[0]}), "damaged 6 8; grades 4 1 2 3 4; 3:1@2; 11:0");
+
+    // A line written while the first reading is under way is read by both.
+    std::string early = historyOf({{"2026-12-13", kRomans, R, D, C}});
+    bool grew = false;
+    const ReadPiece source = [&](std::uint64_t offset, char* into, std::size_t count) {
+        if (!grew) early += lineOf({"2026-12-12", kJohn, R, D, C});
+        grew = true;
+        return inPieces(early, 40)(offset, into, count);
+    };
+    EXPECT_EQ(summaryOf(ReviewHistory::read(source, 30000, utcDay), {kJohn, kRomans}),
+              "damaged; grades 1 3; 1:1@0; 3:1@1");
+}
+
+TEST(ReviewHistoryReadingTest, GradesKeptAreThoseOfTheLastThirtyDaysUpToTheLatest) {
+    const std::string text = historyOf({{"2026-11-01", kRomans, R, D, C},
+                                        {"2026-11-12", kJohn, R, D, C},
+                                        {"2026-11-13", kJohn, V, D, C},
+                                        {"2026-12-12", kRomans, V, D, C}});
+    const ReviewHistory history = ReviewHistory::read(text, 30000, utcDay);
+    ASSERT_EQ(history.grades().size(), 2u);
+    EXPECT_EQ(history.grades()[0].day, *parseDay("2026-11-13"));  // 12-12 less 29 days
+    EXPECT_EQ(history.of(kJohn.fingerprint, "", 0, "").history.in(R).asked, 1);
+    // As on an earlier day, the grades up to it.
+    const ReviewHistory before = ReviewHistory::read(text, *parseDay("2026-11-20"), utcDay);
+    ASSERT_EQ(before.grades().size(), 3u);
+    EXPECT_EQ(before.grades()[0].fingerprint, kRomans.fingerprint);
+}
+
+class HistoryFileReadingTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "vk-history-XXXXXX").string();
+        dir_ = ::mkdtemp(pattern.data());
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::string path(const char* name) const { return (dir_ / name).string(); }
+    std::filesystem::path dir_;
+};
+
+TEST_F(HistoryFileReadingTest, AFileOrAPipeOutOfOrderReadsAsItsText) {
+    const std::string text = outOfOrderHistory();
+    std::ofstream(path("history.tsv"), std::ios::binary) << text;
+    const auto file = readHistoryFile(path("history.tsv"), 30000, utcDay,
+                                      ReviewHistory::Grades::Kept, MissingHistory::Failure);
+    ASSERT_TRUE(file.history) << file.failure;
+    EXPECT_EQ(summaryOf(*file.history, kOutOfOrderCards), kOutOfOrderRead);
+
+    // A pipe is read once: its second reading is of what the first kept.
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+    std::thread writer([&] { std::ofstream(path("pipe"), std::ios::binary) << text; });
+    const auto piped = readHistoryFile(path("pipe"), 30000, utcDay, ReviewHistory::Grades::Kept,
+                                       MissingHistory::Failure);
+    writer.join();
+    ASSERT_TRUE(piped.history) << piped.failure;
+    EXPECT_EQ(summaryOf(*piped.history, kOutOfOrderCards), kOutOfOrderRead);
+}
+
+TEST_F(HistoryFileReadingTest, AMissingFileHasNoGradesOrFailsAsAskedAndAFolderFails) {
+    const auto none = readHistoryFile(path("none.tsv"), 30000, utcDay);
+    ASSERT_TRUE(none.history);
+    EXPECT_TRUE(none.history->damagedLines().empty());
+    const auto missing = readHistoryFile(path("none.tsv"), 30000, utcDay,
+                                         ReviewHistory::Grades::Left, MissingHistory::Failure);
+    EXPECT_FALSE(missing.history);
+    EXPECT_EQ(missing.failure, std::strerror(ENOENT));
+    const auto folder = readHistoryFile(dir_.string(), 30000, utcDay);
+    EXPECT_FALSE(folder.history);
+    EXPECT_EQ(folder.failure, std::strerror(EISDIR));
 }
 
 }  // namespace

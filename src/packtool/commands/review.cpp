@@ -36,23 +36,27 @@ struct ReviewRequest {
     bool outputGiven = false;  // due without -o writes DUE.PAK
 };
 
-// The text of the history the program keeps, or of the file given; nothing after a
-// report. A missing history of the program's own means no grades yet.
-std::optional<std::string> historyText(const std::string& given, std::string& name) {
+// The history the program keeps, or the file given, read for the day `today`; nothing
+// after a report. A missing history of the program's own means no grades yet.
+std::optional<review::ReviewHistory> historyGrades(const std::string& given, std::int64_t today,
+                                                   review::ReviewHistory::Grades grades,
+                                                   std::string& name) {
+    review::LocalDays days;
+    const review::DayOf dayOf = [&days](std::time_t time) { return days(time); };
     name = given;
     if (name.empty()) {
         const auto path = historyPath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
-        if (!path) return std::string();
+        if (!path) return review::ReviewHistory::read(std::string_view(), today, dayOf, grades);
         name = *path;
     }
     gFileInHand = name;
-    try {
-        return name == kStandardStream ? readStandardInput() : readWholeFile(name);
-    } catch (const SystemError& e) {
-        if (given.empty() && e.error() == ENOENT) return std::string();
-        report(name, e.what());
-        return std::nullopt;
-    }
+    if (name == kStandardStream)
+        return review::ReviewHistory::read(readStandardInput(), today, dayOf, grades);
+    auto read = review::readHistoryFile(
+        name, today, dayOf, grades,
+        given.empty() ? review::MissingHistory::NoGrades : review::MissingHistory::Failure);
+    if (!read.history) report(name, read.failure);
+    return std::move(read.history);
 }
 
 // A card of the packs: its record whole (a partial last one filled out with spaces, as the
@@ -144,11 +148,8 @@ std::optional<Review> loadReview(const ReviewRequest& r, review::ReviewHistory::
     review.today = reviewDay(r.date);
     if (!distinctCards(r.packs, review.cards, review.packs)) return std::nullopt;
     std::string name;
-    const auto text = historyText(r.history, name);
-    if (!text) return std::nullopt;
-    review::LocalDays days;
-    review.grades = review::ReviewHistory::read(
-        *text, review.today, [&days](std::time_t time) { return days(time); }, grades);
+    review.grades = historyGrades(r.history, review.today, grades, name);
+    if (!review.grades) return std::nullopt;
     for (std::size_t line : review.grades->damagedLines())
         report(name, static_cast<int>(line), 0, "damaged history line skipped");
     for (const PackCard& card : review.cards) {
