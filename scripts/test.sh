@@ -29,5 +29,6 @@ cmake --build "$root/build-asan" -j"$jobs"
 echo "== fuzz"
 CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVK_FUZZ=ON \
     -DVK_WERROR=OFF -DVK_SANITIZE=OFF -DVK_TESTS=OFF -DVK_BENCH=OFF >/dev/null
-cmake --build "$root/build-fuzz" --target vk_fuzz_targets -j"$jobs"
+# Every target of the tree, not the fuzz targets alone: a fuzzing build must build whole.
+cmake --build "$root/build-fuzz" -j"$jobs"
 (cd "$root/build-fuzz" && ctest -L fuzz --output-on-failure -j"$jobs")
