@@ -15,7 +15,7 @@ TEST(Crib, KeepsTheFirstLetterOfEachWordInsideItsPunctuation) {
          {card("JOHN 3:16", {"For God so loved the world,", "", "\"Love (Jesus) world."}),
           card("B", {"don't 3:16 -- \x82t\x82, \xE0\xE1 sin--and well-known--\"yes\""})},
          Format::Crib,
-         "JOHN 3:16\nF G s l t w,\n\"L (J) w.\n\nB\nd 3 -- é, α s--a w--\"y\"\n"},
+         "JOHN 3:16\nF G s l t w,\n\"L (J) w.\n\nB\nd 3 -- é, α s--a w-k--\"y\"\n"},
     };
     expectWritten(cases);
 }
