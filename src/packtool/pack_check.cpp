@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 
+#include "packtool/plain_text.h"
 #include "records/card_text.h"
 #include "records/pack_record.h"
 #include "text/utf8.h"
@@ -224,6 +225,24 @@ void repairRecord(std::string& record, int card, std::vector<std::string>& chang
     }
 }
 
+// A whole record with nothing to tell, seen in one look instead of field by field: its
+// separators in place, its reference not blank, its texts without control bytes or "\\"
+// (and in a Unicode pack printable ASCII within the field's columns, the rest padding).
+// Most records of most packs are such records.
+bool hasNothingToTell(std::string_view record, PackKind kind) {
+    const bool unicode = kind == PackKind::Unicode;
+    bool plain = true;
+    for (const Field& field : fieldsOf(kind)) {
+        if (field.place == Finding::Place::Line)
+            plain &= record[field.offset - 1] == kLineSeparator;
+        const std::string_view text = record.substr(field.offset, field.width);
+        const std::size_t columns =
+            unicode ? static_cast<std::size_t>(limitsOf(field).columns) : field.width;
+        plain &= isPlainText(text.substr(0, columns), unicode) && isPadding(text.substr(columns));
+    }
+    return plain && !isPadding(record.substr(0, kReferenceWidth));
+}
+
 }  // namespace
 
 std::vector<Finding> checkPack(std::string_view bytes, int firstCard, PackKind kind) {
@@ -248,6 +267,7 @@ void checkRecords(std::string_view bytes, int firstCard, std::vector<Finding>& o
             out.push_back(
                 {card, Finding::Place::Card, 0, false,
                  "the drill loads only the first " + std::to_string(kCardCapacity) + " cards"});
+        if (record.size() == kRecordLength && hasNothingToTell(record, kind)) continue;
         checkRecord(record, card, out, kind);
     }
 }

@@ -335,6 +335,49 @@ TEST(PackCheck, RepairMendsEveryFaultOfAUnicodeFieldAsTheEditorWritesIt) {
     }
 }
 
+// A record of plain text is passed in one look: the records at the edge of plain text are
+// told as field by field, both kinds, read whole and in pieces.
+TEST(PackCheck, RecordsAtTheEdgeOfPlainTextAreToldAsEver) {
+    const std::string plain = unicodeRecord("ABCDEFGHIJKLMNO", {std::string(69, 'x') + "~"});
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> findings;
+    } cases[] = {
+        {"plain ASCII up to the last column", plain, {}},
+        {"a letter past ASCII", unicodeRecord("A", {"caf\u00e9"}), {}},
+        {"a reference one column too wide",
+         withRawField(plain, 0, kUnicodeReferenceBytes, std::string(16, 'R')),
+         {"card 1, reference: reference wider than 15 columns"}},
+        {"a byte in the padding",
+         damaged(plain, {{unicodeLineAt(1, 6, 280), 'z'}}),
+         {"card 1, line 6: verse line wider than 70 columns"}},
+        {"DEL",
+         damaged(plain, {{unicodeLineAt(1, 1, 3), '\x7f'}}),
+         {"card 1, line 1: control byte 0x7f at column 3"}},
+        {"a backslash",
+         damaged(plain, {{unicodeLineAt(1, 1, 3), '\\'}}),
+         {"card 1, line 1: warning: \"\\\" at column 3"}},
+        {"a missing separator",
+         damaged(plain, {{unicodeLineAt(1, 4, 0), ' '}}),
+         {"card 1, line 4: missing separator"}},
+        {"a blank reference", unicodeRecord("", {"x"}), {"card 1, reference: blank reference"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> described;
+        for (const Finding& f : checkPack(c.bytes, 1, PackKind::Unicode))
+            described.push_back(describe(f));
+        EXPECT_EQ(described, c.findings);
+    }
+    // The classic record at its edges: "~" and 0xFF plain, DEL a control byte.
+    EXPECT_EQ(describedFindings(buildRecord("R", {"~\xff"})), std::vector<std::string>{});
+    EXPECT_EQ(describedFindings(damaged(record(1), {{lineAt(1, 1, 1), '\x7f'}})),
+              std::vector<std::string>{"card 1, line 1: control byte 0x7f at column 1"});
+    EXPECT_EQ(describedFindings(damaged(record(1), {{referenceAt(1, 8), '\\'}})),
+              std::vector<std::string>{"card 1, reference: warning: \"\\\" at column 8"});
+}
+
 TEST(PackCheck, WarnsOnceAboutCardsBeyondWhatTheDrillLoads) {
     const std::string warning = "card 121: warning: the drill loads only the first 120 cards";
     const struct {

@@ -5,6 +5,9 @@
 
 #include "packtool/formats.h"
 #include "packtool/formats/card_builder.h"
+#include "packtool/plain_text.h"
+#include "records/pack_record.h"
+#include "records/unicode_record.h"
 #include "text/cp437.h"
 #include "text/utf8.h"
 
@@ -58,6 +61,62 @@ ClassicCard toClassicCard(const Card& unicode, bool fold) {
     } catch (Refusal& refusal) {
         return {std::nullopt, std::move(refusal.error)};
     }
+}
+
+namespace {
+
+// A field of plain ASCII within `columns`, its other bytes the padding: what both kinds of
+// record hold byte for byte, a column each.
+bool isPlainField(std::string_view field, std::size_t columns) {
+    return isPlainText(field.substr(0, columns), true) && isPadding(field.substr(columns));
+}
+
+constexpr auto kReferenceColumns = static_cast<std::size_t>(kReferenceWidth);
+constexpr auto kLineColumns = static_cast<std::size_t>(kVerseWidth);
+
+std::string_view classicLine(std::string_view record, int k) {
+    return record.substr(static_cast<std::size_t>(verseFieldOffset(k)) + 1, kLineColumns);
+}
+
+std::string_view unicodeLine(std::string_view record, int k) {
+    return record.substr(static_cast<std::size_t>(unicodeLineOffset(k)) + 1,
+                         static_cast<std::size_t>(kUnicodeLineBytes));
+}
+
+}  // namespace
+
+UnicodeRecordResult unicodeRecordOf(std::string_view classicRecord) {
+    bool plain = isPlainText(classicRecord.substr(0, kReferenceColumns), true);
+    for (int k = 0; k < kVerseLines; ++k)
+        plain = plain && isPlainText(classicLine(classicRecord, k), true);
+    if (!plain) return toUnicodeRecord(toUnicodeCard(fromRecord(classicRecord)));
+    UnicodeRecordResult made;
+    made.bytes.reserve(kUnicodeRecordLength);
+    made.bytes.append(classicRecord.substr(0, kReferenceColumns))
+        .append(kUnicodeReferenceBytes - kReferenceColumns, ' ');
+    for (int k = 0; k < kVerseLines; ++k)
+        made.bytes.append(1, kLineSeparator)
+            .append(classicLine(classicRecord, k))
+            .append(kUnicodeLineBytes - kLineColumns, ' ');
+    return made;
+}
+
+ClassicRecord classicRecordOf(std::string_view unicodeRecord, bool fold) {
+    bool plain = isPlainField(unicodeRecord.substr(0, kUnicodeReferenceBytes), kReferenceColumns);
+    for (int k = 0; k < kVerseLines; ++k)
+        plain = plain && isPlainField(unicodeLine(unicodeRecord, k), kLineColumns);
+    if (!plain) {
+        ClassicCard classic = toClassicCard(fromRecord(unicodeRecord, PackKind::Unicode), fold);
+        if (!classic.card) return {{}, std::move(classic.error)};
+        return {toRecord(*classic.card), {}};
+    }
+    ClassicRecord made;
+    made.bytes.reserve(kPackRecordLength);
+    made.bytes.append(unicodeRecord.substr(0, kReferenceColumns));
+    for (int k = 0; k < kVerseLines; ++k)
+        made.bytes.append(1, kLineSeparator)
+            .append(unicodeLine(unicodeRecord, k).substr(0, kLineColumns));
+    return made;
 }
 
 }  // namespace vk::packtool
