@@ -225,20 +225,30 @@ void repairRecord(std::string& record, int card, std::vector<std::string>& chang
     }
 }
 
-// A whole record with nothing to tell, seen in one look instead of field by field: its
-// separators in place, its reference not blank, its texts without control bytes or "\\"
-// (and in a Unicode pack printable ASCII within the field's columns, the rest padding).
-// Most records of most packs are such records.
-bool hasNothingToTell(std::string_view record, PackKind kind) {
+// A text of a record that has nothing to tell: printable, without "\", within its columns
+// and padded to its bytes. In a Unicode field that is plain ASCII, or more slowly found, the
+// characters of the code page, which are such characters there too.
+bool isPlainField(std::string_view text, std::size_t columns, PackKind kind) {
     const bool unicode = kind == PackKind::Unicode;
+    if (isPlainText(text.substr(0, columns), unicode) && isPadding(text.substr(columns)))
+        return true;
+    if (!unicode) return false;
+    const auto length = plainLengthOf(text.substr(0, unpaddedLength(text)));
+    return length && *length <= columns;
+}
+
+// A whole record with nothing to tell, seen in one look instead of field by field: its
+// separators in place, its reference not blank, its texts plain. Most records of most packs
+// are such records.
+bool hasNothingToTell(std::string_view record, PackKind kind) {
     bool plain = true;
     for (const Field& field : fieldsOf(kind)) {
         if (field.place == Finding::Place::Line)
             plain &= record[field.offset - 1] == kLineSeparator;
-        const std::string_view text = record.substr(field.offset, field.width);
-        const std::size_t columns =
-            unicode ? static_cast<std::size_t>(limitsOf(field).columns) : field.width;
-        plain &= isPlainText(text.substr(0, columns), unicode) && isPadding(text.substr(columns));
+        const std::size_t columns = kind == PackKind::Unicode
+                                        ? static_cast<std::size_t>(limitsOf(field).columns)
+                                        : field.width;
+        plain = plain && isPlainField(record.substr(field.offset, field.width), columns, kind);
     }
     return plain && !isPadding(record.substr(0, kReferenceWidth));
 }

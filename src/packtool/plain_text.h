@@ -1,8 +1,11 @@
 #pragma once
-// Texts a record holds byte for byte, found eight bytes at a time: the fast way through the
-// records of a large pack, most of whose texts are plain.
+// Texts that both kinds of record hold as they are, found quickly: the fast way through the
+// records of a large pack, most of whose texts are plain. Plain ASCII is found eight bytes
+// at a time; beyond it, the characters of code page 437 are plain in a Unicode text too.
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "records/pack_record.h"
@@ -62,5 +65,27 @@ inline bool isPadding(std::string_view text) {
     for (; k < text.size(); ++k) others |= static_cast<unsigned char>(text[k]) ^ ' ';
     return others == 0;
 }
+
+// The length of a field without the spaces that pad it.
+std::size_t unpaddedLength(std::string_view field);
+
+// The code page byte of a character that both kinds of record hold as it is: a character
+// that code page 437 holds at a printable byte other than "\" (the no-break space
+// included). In a Unicode field each such character is in NFC whatever stands beside it,
+// takes one column and is allowed. Nothing for any other character.
+std::optional<unsigned char> plainByteOf(char32_t code);
+
+// A UTF-8 text of plain characters alone, as code page bytes written to `out`, which has
+// room for `room`: how many, or nothing when it holds any other character, a byte that is
+// not UTF-8, or more characters than there is room for.
+std::optional<std::size_t> plainBytesInto(std::string_view utf8, char* out, std::size_t room);
+
+// How many characters such a text has, without making its bytes.
+std::optional<std::size_t> plainLengthOf(std::string_view utf8);
+
+// A code page text in UTF-8 at `out`, the bytes it holds past ASCII as the characters they
+// stand for (as cp437::toUtf8 has them, at most three bytes each); the end of the text. Up to
+// two spaces may follow that end: `out` is a field padded with spaces, with room for them.
+char* writeUtf8Of(std::string_view codePage, char* out);
 
 }  // namespace vk::packtool

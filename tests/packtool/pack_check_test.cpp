@@ -339,13 +339,22 @@ TEST(PackCheck, RepairMendsEveryFaultOfAUnicodeFieldAsTheEditorWritesIt) {
 // told as field by field, both kinds, read whole and in pieces.
 TEST(PackCheck, RecordsAtTheEdgeOfPlainTextAreToldAsEver) {
     const std::string plain = unicodeRecord("ABCDEFGHIJKLMNO", {std::string(69, 'x') + "~"});
+    std::string e70;
+    for (int k = 0; k < 70; ++k) e70 += "\u00e9";
     const struct {
         const char* name;
         std::string bytes;
         std::vector<std::string> findings;
     } cases[] = {
         {"plain ASCII up to the last column", plain, {}},
-        {"a letter past ASCII", unicodeRecord("A", {"caf\u00e9"}), {}},
+        {"letters of the code page up to the last column", unicodeRecord("\u00c9", {e70}), {}},
+        {"letters of the code page one column too many",
+         withRawLine(plain, 1, e70 + "\u00e9"),
+         {"card 1, line 1: verse line wider than 70 columns"}},
+        {"a letter the code page lacks", unicodeRecord("A", {"\u0101"}), {}},
+        {"a letter and its mark apart",
+         withRawLine(plain, 1, "e\u0301"),
+         {"card 1, line 1: warning: not in NFC"}},
         {"a reference one column too wide",
          withRawField(plain, 0, kUnicodeReferenceBytes, std::string(16, 'R')),
          {"card 1, reference: reference wider than 15 columns"}},

@@ -65,12 +65,6 @@ ClassicCard toClassicCard(const Card& unicode, bool fold) {
 
 namespace {
 
-// A field of plain ASCII within `columns`, its other bytes the padding: what both kinds of
-// record hold byte for byte, a column each.
-bool isPlainField(std::string_view field, std::size_t columns) {
-    return isPlainText(field.substr(0, columns), true) && isPadding(field.substr(columns));
-}
-
 constexpr auto kReferenceColumns = static_cast<std::size_t>(kReferenceWidth);
 constexpr auto kLineColumns = static_cast<std::size_t>(kVerseWidth);
 
@@ -85,38 +79,54 @@ std::string_view unicodeLine(std::string_view record, int k) {
 
 }  // namespace
 
+// A classic text holds nothing a Unicode field refuses but "\": every other byte is a
+// character of the code page, in NFC, of one column and at most three bytes, so that its
+// field is each byte as its character, padded.
 UnicodeRecordResult unicodeRecordOf(std::string_view classicRecord) {
-    bool plain = isPlainText(classicRecord.substr(0, kReferenceColumns), true);
+    bool separatorFree =
+        classicRecord.substr(0, kReferenceColumns).find(kLineSeparator) == std::string_view::npos;
     for (int k = 0; k < kVerseLines; ++k)
-        plain = plain && isPlainText(classicLine(classicRecord, k), true);
-    if (!plain) return toUnicodeRecord(toUnicodeCard(fromRecord(classicRecord)));
+        separatorFree = separatorFree && classicLine(classicRecord, k).find(kLineSeparator) ==
+                                             std::string_view::npos;
+    if (!separatorFree) return toUnicodeRecord(toUnicodeCard(fromRecord(classicRecord)));
     UnicodeRecordResult made;
-    made.bytes.reserve(kUnicodeRecordLength);
-    made.bytes.append(classicRecord.substr(0, kReferenceColumns))
-        .append(kUnicodeReferenceBytes - kReferenceColumns, ' ');
-    for (int k = 0; k < kVerseLines; ++k)
-        made.bytes.append(1, kLineSeparator)
-            .append(classicLine(classicRecord, k))
-            .append(kUnicodeLineBytes - kLineColumns, ' ');
+    made.bytes.assign(kUnicodeRecordLength, ' ');
+    // The field is padded already: its text is written without its own padding.
+    auto write = [](std::string_view text, char* field) {
+        writeUtf8Of(text.substr(0, unpaddedLength(text)), field);
+    };
+    write(classicRecord.substr(0, kReferenceColumns), made.bytes.data());
+    for (int k = 0; k < kVerseLines; ++k) {
+        char* const line = made.bytes.data() + unicodeLineOffset(k);
+        *line = kLineSeparator;
+        write(classicLine(classicRecord, k), line + 1);
+    }
     return made;
 }
 
+// A Unicode field of plain characters within its columns is their code page bytes.
 ClassicRecord classicRecordOf(std::string_view unicodeRecord, bool fold) {
-    bool plain = isPlainField(unicodeRecord.substr(0, kUnicodeReferenceBytes), kReferenceColumns);
-    for (int k = 0; k < kVerseLines; ++k)
-        plain = plain && isPlainField(unicodeLine(unicodeRecord, k), kLineColumns);
-    if (!plain) {
-        ClassicCard classic = toClassicCard(fromRecord(unicodeRecord, PackKind::Unicode), fold);
-        if (!classic.card) return {{}, std::move(classic.error)};
-        return {toRecord(*classic.card), {}};
-    }
     ClassicRecord made;
-    made.bytes.reserve(kPackRecordLength);
-    made.bytes.append(unicodeRecord.substr(0, kReferenceColumns));
-    for (int k = 0; k < kVerseLines; ++k)
-        made.bytes.append(1, kLineSeparator)
-            .append(unicodeLine(unicodeRecord, k).substr(0, kLineColumns));
-    return made;
+    made.bytes.assign(kPackRecordLength, ' ');
+    auto plainField = [&made](std::string_view field, std::size_t at, std::size_t columns) {
+        if (isPlainText(field.substr(0, columns), true) && isPadding(field.substr(columns))) {
+            field.copy(made.bytes.data() + at, columns);
+            return true;
+        }
+        return plainBytesInto(field.substr(0, unpaddedLength(field)), made.bytes.data() + at,
+                              columns)
+            .has_value();
+    };
+    bool plain = plainField(unicodeRecord.substr(0, kUnicodeReferenceBytes), 0, kReferenceColumns);
+    for (int k = 0; plain && k < kVerseLines; ++k) {
+        const auto at = static_cast<std::size_t>(verseFieldOffset(k));
+        made.bytes[at] = kLineSeparator;
+        plain = plainField(unicodeLine(unicodeRecord, k), at + 1, kLineColumns);
+    }
+    if (plain) return made;
+    ClassicCard classic = toClassicCard(fromRecord(unicodeRecord, PackKind::Unicode), fold);
+    if (!classic.card) return {{}, std::move(classic.error)};
+    return {toRecord(*classic.card), {}};
 }
 
 }  // namespace vk::packtool

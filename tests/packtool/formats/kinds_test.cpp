@@ -80,5 +80,24 @@ TEST(Kinds, ARecordIsConvertedAsItsCard) {
     }
 }
 
+// Every byte of the code page, its field full of it, converted both ways as its card is.
+TEST(Kinds, EveryCodePageCharacterIsConvertedAsItsCard) {
+    for (int b = 0; b < 256; ++b) {
+        SCOPED_TRACE(b);
+        const std::string run(70, static_cast<char>(b));
+        const std::string classic = classicRecord(run.substr(0, 15), {run, "a" + run.substr(1)});
+        const UnicodeRecordResult fast = unicodeRecordOf(classic);
+        const UnicodeRecordResult card = toUnicodeRecord(toUnicodeCard(fromRecord(classic)));
+        ASSERT_EQ(fast.bytes, card.bytes);
+        ASSERT_EQ(fast.refusal.has_value(), card.refusal.has_value());
+        if (!fast) continue;
+        const ClassicRecord back = classicRecordOf(fast.bytes, false);
+        const ClassicCard backCard =
+            toClassicCard(fromRecord(fast.bytes, PackKind::Unicode), false);
+        ASSERT_EQ(back.bytes, backCard.card ? toRecord(*backCard.card) : std::string());
+        ASSERT_EQ(back.error.message, backCard.error.message);
+    }
+}
+
 }  // namespace
 }  // namespace vk::packtool
