@@ -2,11 +2,13 @@
 // machine falls on both: the start of a command against a C program that prints its
 // version (bare_version.c), a large import against a Python script that does the same
 // reflow (reflow_baseline.py), and the memory of a large import, check and json export
-// against the size of what they read. Prints the median of each figure, the ratio and the
-// budget; exits 1 when a figure is over budget. Every run is a whole process: from its
-// start to its exit, its peak resident memory as the kernel counts it for the child.
+// against the size of what they read; and check and convert of packs of 10^5 cards, which
+// stream, against cmp and cat of the same bytes. Prints the median of each figure, the ratio
+// and the budget; exits 1 when a figure is over budget. Every run is a whole process: from
+// its start to its exit, its peak resident memory as the kernel counts it for the child.
 //
-// Usage: vk_packtool_bench [--runs N] [--cards N] [--keep DIR] [--binary VERSEKIT_PACK]
+// Usage: vk_packtool_bench [--runs N] [--cards N] [--stream-cards N] [--keep DIR]
+//                          [--binary VERSEKIT_PACK]
 // (--binary measures another build of versekit-pack, an older one, say, by the same rules)
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -116,6 +118,36 @@ void startAgainst(const std::string& name, const std::vector<std::string>& a,
          shown(median(bt), "ms"), median(ratios), budget});
 }
 
+// A command against a baseline on the same bytes, alternately as startAgainst runs them: its
+// time against the baseline's and its peak memory against the baseline's, each with its
+// budget (0: none).
+void againstBaseline(const std::string& name, const std::vector<std::string>& a,
+                     const std::string& baselineName, const std::vector<std::string>& b,
+                     const fs::path& folder, int runs, double timeBudget, double memoryBudget) {
+    runOnce(a, folder);
+    runOnce(b, folder);
+    std::vector<double> at, bt, am, bm, ratios;
+    for (int i = 0; i < runs; ++i) {
+        const Run ra = runOnce(a, folder);
+        const Run rb = runOnce(b, folder);
+        // cmp exits 0 for equal files; a command may exit 1 for a pack's warnings.
+        if (ra.status < 0 || ra.status > 1 || rb.status != 0) {
+            std::fprintf(stderr, "%s: exit %d / %d\n", name.c_str(), ra.status, rb.status);
+            std::exit(2);
+        }
+        at.push_back(ra.milliseconds);
+        bt.push_back(rb.milliseconds);
+        am.push_back(ra.peakMb);
+        bm.push_back(rb.peakMb);
+        ratios.push_back(ra.milliseconds / rb.milliseconds);
+    }
+    add({name + " (time)", shown(median(at), "ms"),
+         shown(median(bt), ("ms " + baselineName).c_str()), median(ratios), timeBudget});
+    add({name + " (memory)", shown(median(am), "MiB", 1),
+         shown(median(bm), ("MiB " + baselineName).c_str(), 1), median(am) / median(bm),
+         memoryBudget});
+}
+
 // Deterministic text cards of about 231 bytes each: a reference and three lines of words.
 void makeCards(const fs::path& file, int cards) {
     static const char* const kWords[] = {
@@ -154,17 +186,48 @@ std::string fileBytes(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// The verses of makeCards in another script: each small letter written as another letter,
+// the references left as they are.
+struct Script {
+    const char* name;
+    bool codePage;            // the letters are code page 437's too
+    const char* letters[26];  // for a to z, in UTF-8
+};
+
+const Script kScripts[] = {
+    {"ASCII", true, {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m",
+                     "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z"}},
+    {"accented", true, {"á", "b", "ç", "d", "é", "f", "g", "h", "í", "j", "k", "l", "m",
+                        "ñ", "ó", "p", "q", "r", "s", "t", "ü", "v", "w", "x", "y", "z"}},
+    {"Cyrillic", false, {"а", "б", "ц", "д", "е", "ф", "г", "х", "и", "й", "к", "л", "м",
+                         "н", "о", "п", "щ", "р", "с", "т", "у", "в", "ш", "ж", "ы", "з"}},
+};
+
+std::string transliterated(const std::string& text, const Script& script) {
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (const char c : text) {
+        if (c >= 'a' && c <= 'z')
+            out += script.letters[c - 'a'];
+        else
+            out += c;
+    }
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int runs = 31;
     int cards = 1000000;
+    int streamCards = 100000;
     std::string keep;
     std::string pack = VERSEKIT_PACK_BINARY;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--runs") runs = std::atoi(argv[i + 1]);
         if (option == "--cards") cards = std::atoi(argv[i + 1]);
+        if (option == "--stream-cards") streamCards = std::atoi(argv[i + 1]);
         if (option == "--keep") keep = argv[i + 1];
         if (option == "--binary") pack = fs::absolute(argv[i + 1]).string();
     }
@@ -210,7 +273,7 @@ int main(int argc, char** argv) {
     add({"import " + big + " (time)", shown(median(ours) / 1000, "s"),
          shown(median(theirs) / 1000, "s (python)"), median(ratios), 1.0});
     add({"import " + big + " (memory)", shown(median(peaks), "MiB", 0),
-         shown(inputMb, "MiB input", 0), median(peaks) / inputMb, 3.0});
+         shown(inputMb, "MiB input", 0), median(peaks) / inputMb, 0.25});
 
     // Reading the large pack: check and the json export keep a part of it at a time.
     const double packMb = static_cast<double>(fs::file_size(folder / "BIG.PAK")) / (1 << 20);
@@ -229,12 +292,67 @@ int main(int argc, char** argv) {
              shown(packMb, "MiB pack", 0), median(memory) / packMb, 0.05});
     }
 
-    std::printf("%-34s %-24s %-20s %7s %7s\n", "figure", "versekit-pack", "baseline", "ratio",
+    // Packs of 10^5 cards, checked and converted as they are read: against cmp of the pack
+    // and a copy of it (two reads of its bytes), a conversion against cmp of the Unicode pack
+    // it reads or writes and, shown beside, cat of that pack into a file. The same verses in
+    // plain ASCII, with accented letters (which the code page holds) and in Cyrillic (which
+    // it does not, and which are checked only).
+    const std::string some = std::to_string(streamCards) + " cards";
+    makeCards(folder / "some.txt", streamCards);
+    const int streamRuns = std::max(3, runs / 4);
+    for (const Script& script : kScripts) {
+        const std::string verses = "some-" + std::string(script.name) + ".txt";
+        const std::string classic = "SOME-" + std::string(script.name) + ".PAK";
+        const std::string unicode = "SOME-" + std::string(script.name) + ".PKU";
+        {
+            std::ofstream(folder / verses, std::ios::binary)
+                << transliterated(fileBytes(folder / "some.txt"), script);
+        }
+        const Run made = runOnce({pack, "import", "--force", "-o", unicode, verses}, folder);
+        const Run madeClassic =
+            script.codePage ? runOnce({pack, "import", "--force", "-o", classic, verses}, folder)
+                            : Run{0, 0, 0};
+        if (made.status != 0 || madeClassic.status != 0) {
+            std::fprintf(stderr, "packs of %s in %s: exit %d / %d\n", some.c_str(), script.name,
+                         made.status, madeClassic.status);
+            return 2;
+        }
+        fs::copy_file(folder / unicode, folder / "COPY.PKU", fs::copy_options::overwrite_existing);
+        const std::string of = some + ", " + script.name;
+        const double budget = script.codePage ? 3.0 : 0;
+        againstBaseline("check of " + of + " .PKU", {pack, "check", unicode}, "cmp",
+                        {"cmp", unicode, "COPY.PKU"}, folder, streamRuns, budget, 5.0);
+        if (!script.codePage) continue;
+        fs::copy_file(folder / classic, folder / "COPY.PAK", fs::copy_options::overwrite_existing);
+        againstBaseline("check of " + of + " .PAK", {pack, "check", classic}, "cmp",
+                        {"cmp", classic, "COPY.PAK"}, folder, streamRuns, 3.0, 5.0);
+        const std::vector<std::string> cmpUnicode = {"cmp", unicode, "COPY.PKU"};
+        const std::vector<std::string> catUnicode = {"sh", "-c", "cat " + unicode + " > CAT.PKU"};
+        const std::vector<std::string> toUnicode = {pack, "convert", "--force",
+                                                    "-o", "TO.PKU",  classic};
+        const std::vector<std::string> toClassic = {pack, "convert", "--force",
+                                                    "-o", "TO.PAK",  unicode};
+        againstBaseline("convert " + of + " to .PKU", toUnicode, "cmp", cmpUnicode, folder,
+                        streamRuns, 3.0, 5.0);
+        againstBaseline("convert " + of + " to .PAK", toClassic, "cmp", cmpUnicode, folder,
+                        streamRuns, 3.0, 5.0);
+        againstBaseline("convert " + of + " to .PKU", toUnicode, "cat", catUnicode, folder,
+                        streamRuns, 0, 0);
+        againstBaseline("convert " + of + " to .PAK", toClassic, "cat", catUnicode, folder,
+                        streamRuns, 0, 0);
+        if (fileBytes(folder / "TO.PKU") != fileBytes(folder / unicode) ||
+            fileBytes(folder / "TO.PAK") != fileBytes(folder / classic)) {
+            std::fprintf(stderr, "convert of %s: the packs differ\n", of.c_str());
+            return 2;
+        }
+    }
+
+    std::printf("%-40s %-24s %-24s %7s %7s\n", "figure", "versekit-pack", "baseline", "ratio",
                 "budget");
     for (const Figure& f : figures) {
         char budget[16] = "-";
         if (f.budget > 0) std::snprintf(budget, sizeof budget, "<= %.2g", f.budget);
-        std::printf("%-34s %-24s %-20s %7.2f %7s\n", f.name.c_str(), f.a.c_str(), f.b.c_str(),
+        std::printf("%-40s %-24s %-24s %7.2f %7s\n", f.name.c_str(), f.a.c_str(), f.b.c_str(),
                     f.ratio, budget);
     }
     if (keep.empty()) fs::remove_all(folder);

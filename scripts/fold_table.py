@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes src/packtool/fold_table.inc: each letter that code page 437 lacks, with the
+"""Writes src/packtool/formats/fold_table.inc: each letter that code page 437 lacks, with the
 nearest letter it has (import and verses --fold).
 
 A letter is taken apart into its base letter and marks (Unicode NFD); the nearest letter
@@ -9,7 +9,7 @@ with double acute becomes o with diaeresis), and a letter without marks is writt
 one it is a variant of (a stroked l as l). Letters with no such form are left out: an
 import still refuses them.
 
-Usage: scripts/fold_table.py > src/packtool/fold_table.inc
+Usage: scripts/fold_table.py > src/packtool/formats/fold_table.inc
 """
 import itertools
 import unicodedata

@@ -6,36 +6,11 @@
 #include <utility>
 
 #include "text/unicode_text.h"
-#include "text/utf8.h"
+#include "text/words.h"
 
 namespace vk {
 
 namespace {
-
-// The plain letters of the accented letters of code page 437 from 128 to 165; empty for
-// the signs among them.
-constexpr std::array<const char*, 38> kAccentedLetters = {
-    "c", "u", "e", "a", "a", "a", "a", "c", "e", "e", "e", "i", "i", "i", "a", "a", "e", "ae", "ae",
-    "o", "o", "o", "u", "u", "y", "o", "u", "",  "",  "",  "",  "",  "a", "i", "o", "u", "n",  "n",
-};
-constexpr unsigned char kFirstAccented = 128;
-constexpr unsigned char kSharpS = 225;
-constexpr unsigned char kNoBreakSpace = 255;
-
-// Shown as blanks, or a line break: they part words.
-bool isSpace(unsigned char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0 || c == kNoBreakSpace;
-}
-
-bool isAsciiLetter(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool isLetter(unsigned char c) {
-    if (isAsciiLetter(c) || c == kSharpS) return true;
-    if (c < kFirstAccented || c >= kFirstAccented + kAccentedLetters.size()) return false;
-    return kAccentedLetters[c - kFirstAccented][0] != '\0';
-}
 
 // Letter case only: the accents of a reference are not loosened.
 unsigned char upperCase(unsigned char c) {
@@ -55,81 +30,6 @@ unsigned char upperCase(unsigned char c) {
     return c;
 }
 
-// Apostrophes as a keyboard types them: "don’t" typed as "don't" is the same word.
-std::string withPlainApostrophes(std::string_view key) {
-    std::string out;
-    out.reserve(key.size());
-    for (std::size_t i = 0; i < key.size();) {
-        bool curly = false;
-        for (const std::string_view apostrophe : {"\u2019", "\u2018", "\u02BC"})
-            if (key.substr(i, apostrophe.size()) == apostrophe) {
-                out += '\'';
-                i += apostrophe.size();
-                curly = true;
-                break;
-            }
-        if (!curly) out += key[i++];
-    }
-    return out;
-}
-
-// A piece of a text as the word rules look at it: a character of the code page, or a
-// Unicode character with its marks (a display unit).
-struct Piece {
-    std::size_t offset;
-    std::size_t length;
-    int column;  // columns before it
-    bool space;
-    bool dash;
-    bool letter;
-    bool wordCharacter;  // a letter or digit (or mark)
-    bool wordOfItsOwn;   // a character of a script written without spaces
-};
-
-std::vector<Piece> piecesOf(std::string_view text, PackKind kind) {
-    std::vector<Piece> pieces;
-    if (kind == PackKind::Classic) {
-        pieces.reserve(text.size());
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const auto c = static_cast<unsigned char>(text[i]);
-            pieces.push_back({i, 1, static_cast<int>(i), isSpace(c), c == '-', isLetter(c),
-                              isWordCharacter(c), false});
-        }
-        return pieces;
-    }
-    int column = 0;
-    for (const unicode::DisplayUnit& unit : unicode::displayUnits(text)) {
-        const char32_t code = utf8::decodeNext(text.substr(unit.offset, unit.length)).codePoint;
-        pieces.push_back({unit.offset, unit.length, column,
-                          unicode::isSpace(code) || code == U'\t' || code == U'\n',
-                          unicode::isDash(code), unicode::isLetter(code),
-                          unicode::isWordCharacter(code), unicode::isWordOfItsOwn(code)});
-        column += unit.width;
-    }
-    return pieces;
-}
-
-// A word as it is compared: each code page character folded, or the Unicode text folded
-// whole.
-std::string keyOf(std::string_view word, PackKind kind) {
-    if (kind == PackKind::Unicode) return withPlainApostrophes(unicode::foldForComparison(word));
-    std::string key;
-    for (const char c : word) key += foldCharacter(static_cast<unsigned char>(c));
-    return key;
-}
-
-// Where a word ends at piece i: a space, a run of dashes, or one dash between letters.
-std::size_t separatorLength(const std::vector<Piece>& pieces, std::size_t i) {
-    if (pieces[i].space) return 1;
-    if (!pieces[i].dash) return 0;
-    std::size_t end = i;
-    while (end < pieces.size() && pieces[end].dash) ++end;
-    if (end - i >= 2) return end - i;
-    const bool letterBefore = i > 0 && pieces[i - 1].letter;
-    const bool letterAfter = end < pieces.size() && pieces[end].letter;
-    return letterBefore && letterAfter ? 1 : 0;
-}
-
 std::string normalReference(std::string_view text) {
     std::string out;
     for (unsigned char c : text) {
@@ -146,54 +46,14 @@ std::string normalReference(std::string_view text) {
 
 }  // namespace
 
-bool isWordCharacter(unsigned char c) {
-    return (c >= '0' && c <= '9') || isLetter(c);
-}
-
-std::string foldCharacter(unsigned char c) {
-    if (c >= 'A' && c <= 'Z') return std::string(1, static_cast<char>(c - 'A' + 'a'));
-    if (c == kSharpS) return "ss";
-    if (c >= kFirstAccented && c < kFirstAccented + kAccentedLetters.size()) {
-        const char* plain = kAccentedLetters[c - kFirstAccented];
-        if (plain[0] != '\0') return plain;
-    }
-    return std::string(1, static_cast<char>(c));
-}
-
 std::vector<Word> splitWords(std::string_view text, int line, PackKind kind) {
-    const std::vector<Piece> pieces = piecesOf(text, kind);
-    std::vector<Word> words;
-    // The pieces [from, to) as a word, from its first to its last letter or digit.
-    auto add = [&](std::size_t from, std::size_t to) {
-        while (from < to && !pieces[from].wordCharacter) ++from;
-        while (to > from && !pieces[to - 1].wordCharacter) --to;
-        if (from == to) return;
-        const std::size_t start = pieces[from].offset;
-        const std::size_t end = pieces[to - 1].offset + pieces[to - 1].length;
-        Word word{line, static_cast<int>(start), static_cast<int>(end - start), pieces[from].column,
-                  keyOf(text.substr(start, end - start), kind)};
-        // A filler that folds away is no word: nothing typed could stand for it.
-        if (!word.key.empty()) words.push_back(std::move(word));
-    };
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < pieces.size();) {
-        if (pieces[i].wordOfItsOwn) {
-            add(start, i);
-            add(i, i + 1);
-            start = ++i;
-            continue;
-        }
-        const std::size_t separator = separatorLength(pieces, i);
-        if (separator == 0) {
-            ++i;
-            continue;
-        }
-        add(start, i);
-        i += separator;
-        start = i;
-    }
-    add(start, pieces.size());
-    return words;
+    std::vector<words::TextWord> found =
+        kind == PackKind::Unicode ? words::utf8Words(text) : words::codePageWords(text);
+    std::vector<Word> out;
+    out.reserve(found.size());
+    for (words::TextWord& w : found)
+        out.push_back({line, w.start, w.length, w.column, std::move(w.key)});
+    return out;
 }
 
 bool isNoteLine(std::string_view line) {

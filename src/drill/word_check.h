@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "records/pack_kind.h"
+#include "text/words.h"
 
 namespace vk {
 
@@ -21,10 +22,7 @@ struct Word {
     std::string key;
 };
 
-// Words are parted by spaces (line breaks included), by "--" and by "-" between two
-// letters. A part without a letter or digit is no word. In a Unicode text every dash
-// counts as "-", and a character of a script written without spaces (Chinese, Japanese) is
-// a word of its own; letter case and accents fold as unicode::foldForComparison has it.
+// The words of a text as text/words.h parts and folds them, each marked with `line`.
 std::vector<Word> splitWords(std::string_view text, int line = 0,
                              PackKind kind = PackKind::Classic);
 // A line that stands wholly in parentheses or brackets, such as "(in our own words)", is
@@ -47,11 +45,10 @@ struct WordCheck {
 WordCheck checkWords(const std::vector<Word>& verse, std::string_view answer,
                      PackKind kind = PackKind::Classic);
 
-// A letter or digit of code page 437, accented letters included.
-bool isWordCharacter(unsigned char c);
-// A character as the check compares it: lower case, without its accent ("ae" for the
-// ligature, "ss" for the sharp s).
-std::string foldCharacter(unsigned char c);
+// A letter or digit of code page 437, and a character as the check compares it: the words'
+// own (text/words.h).
+using words::foldCharacter;
+using words::isWordCharacter;
 
 // Whether a typed reference names the stored one: letter case and runs of spaces do
 // not count, and "." and "," stand for ":"; nothing else is loosened, but for the

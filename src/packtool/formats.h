@@ -78,6 +78,18 @@ struct ClassicCard {
 };
 ClassicCard toClassicCard(const Card& unicode, bool fold);
 
+// The same for whole records: a classic record in the layout of a Unicode pack (or why
+// that pack refuses it), and a Unicode record as a classic pack holds it (or the first
+// character it cannot hold, placed as toClassicCard places it). A record of plain ASCII,
+// as most are, is laid out again without being read as a card.
+UnicodeRecordResult unicodeRecordOf(std::string_view classicRecord);
+struct ClassicRecord {
+    std::string bytes;  // 441 bytes, or empty when refused
+    InputError error;
+    explicit operator bool() const { return !bytes.empty(); }
+};
+ClassicRecord classicRecordOf(std::string_view unicodeRecord, bool fold);
+
 // The format a file name's extension stands for (.tsv, .csv, .json in any letter case);
 // any other name, "-" included, is text.
 Format formatForName(std::string_view fileName);

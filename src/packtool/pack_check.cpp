@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 
+#include "packtool/plain_text.h"
 #include "records/card_text.h"
 #include "records/pack_record.h"
 #include "text/utf8.h"
@@ -224,6 +225,34 @@ void repairRecord(std::string& record, int card, std::vector<std::string>& chang
     }
 }
 
+// A text of a record that has nothing to tell: printable, without "\", within its columns
+// and padded to its bytes. In a Unicode field that is plain ASCII, or more slowly found, the
+// characters of the code page, which are such characters there too.
+bool isPlainField(std::string_view text, std::size_t columns, PackKind kind) {
+    const bool unicode = kind == PackKind::Unicode;
+    if (isPlainText(text.substr(0, columns), unicode) && isPadding(text.substr(columns)))
+        return true;
+    if (!unicode) return false;
+    const auto length = plainLengthOf(text.substr(0, unpaddedLength(text)));
+    return length && *length <= columns;
+}
+
+// A whole record with nothing to tell, seen in one look instead of field by field: its
+// separators in place, its reference not blank, its texts plain. Most records of most packs
+// are such records.
+bool hasNothingToTell(std::string_view record, PackKind kind) {
+    bool plain = true;
+    for (const Field& field : fieldsOf(kind)) {
+        if (field.place == Finding::Place::Line)
+            plain &= record[field.offset - 1] == kLineSeparator;
+        const std::size_t columns = kind == PackKind::Unicode
+                                        ? static_cast<std::size_t>(limitsOf(field).columns)
+                                        : field.width;
+        plain = plain && isPlainField(record.substr(field.offset, field.width), columns, kind);
+    }
+    return plain && !isPadding(record.substr(0, kReferenceWidth));
+}
+
 }  // namespace
 
 std::vector<Finding> checkPack(std::string_view bytes, int firstCard, PackKind kind) {
@@ -248,6 +277,7 @@ void checkRecords(std::string_view bytes, int firstCard, std::vector<Finding>& o
             out.push_back(
                 {card, Finding::Place::Card, 0, false,
                  "the drill loads only the first " + std::to_string(kCardCapacity) + " cards"});
+        if (record.size() == kRecordLength && hasNothingToTell(record, kind)) continue;
         checkRecord(record, card, out, kind);
     }
 }

@@ -842,6 +842,92 @@ TEST_F(PackToolTest, BigPacksAreReadInPiecesAndMemoryThatRunsOutIsReported) {
     EXPECT_EQ(hiddenFiles(dir_), std::vector<std::string>{});
 }
 
+// convert and import write each card as they read it: a pack larger than their memory is
+// converted both ways, and imported, in an address space the pack itself would not fit in.
+TEST_F(PackToolTest, ConvertAndImportWriteAsTheyRead) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+    std::string unicode;
+    std::string text;
+    for (int n = 1; n <= 12000; ++n) {
+        const std::string reference = "JOHN " + std::to_string(n);
+        // Every hundredth card a letter past ASCII, which is read as a card.
+        const std::string verse = n % 100 ? "For God so loved the world" : "caf\u00e9 cr\u00e8me";
+        unicode += unicodeRecord(reference, {verse, "that he gave"});
+        text += reference + "\n" + verse + "\nthat he gave\n\n";
+    }
+    write("U.PKU", unicode);  // 21 MB
+    write("v.txt", text);
+    memoryLimit_ = rlim_t{32} << 20;
+    const Outcome toClassic = run({"convert", "U.PKU", "-o", "C.PAK"});
+    ASSERT_EQ(toClassic.status, 0) << toClassic.err;
+    EXPECT_EQ(read("C.PAK").size(), 12000u * 441);
+    const Outcome back = run({"convert", "C.PAK", "-o", "BACK.PKU"});
+    ASSERT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(back.err,
+              "versekit-pack: BACK.PKU: warning: 12000 cards; the drill loads only the first 120 "
+              "(split helps)\n");
+    EXPECT_TRUE(read("BACK.PKU") == unicode);
+    const Outcome imported = run({"import", "--keep-lines", "-o", "I.PKU", "v.txt"});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_TRUE(read("I.PKU") == unicode);
+    // A pack whose name does not tell its kind is read twice, for its shape and its cards.
+    fs::rename(dir_ / "U.PKU", dir_ / "pack.bin");
+    EXPECT_EQ(run({"check", "pack.bin"}).out,
+              "pack.bin: card 121: warning: the drill loads only the first 120 cards\n"
+              "pack.bin: 12000 cards, no faults\n");
+    const Outcome unnamed = run({"convert", "pack.bin", "-o", "C2.PAK"});
+    ASSERT_EQ(unnamed.status, 0) << unnamed.err;
+    EXPECT_TRUE(read("C2.PAK") == read("C.PAK"));
+}
+
+// A refusal found late leaves the output as it was, though much was written before it.
+TEST_F(PackToolTest, ACardRefusedLateLeavesTheOutputAsItWas) {
+    std::string unicode;
+    std::string text;
+    for (int n = 1; n <= 3000; ++n) {
+        unicode += unicodeRecord("R " + std::to_string(n), {n == 2900 ? "\ud55c" : "x"});
+        text += "R " + std::to_string(n) + "\n" + (n == 2900 ? "\x07" : "x") + "\n\n";
+    }
+    write("U.PKU", unicode);
+    write("v.txt", text);
+    for (const std::string out : {"OUT.PAK", "OUT.PKU"}) write(out, "old");
+    const Outcome converted = run({"convert", "--force", "U.PKU", "-o", "OUT.PAK"});
+    EXPECT_EQ(converted.status, 1);
+    EXPECT_EQ(converted.err,
+              "versekit-pack: U.PKU: card 2900, verse line 1, column 1: character U+D55C cannot be "
+              "stored in a classic pack (a .PKU pack holds it)\n"
+              "versekit-pack: 1 card refused; nothing written (--keep-going writes the others)\n");
+    const Outcome imported = run({"import", "--force", "-o", "OUT.PKU", "v.txt"});
+    EXPECT_EQ(imported.status, 1);
+    EXPECT_EQ(imported.err.substr(0, imported.err.find('\n')),
+              "versekit-pack: v.txt:8699:1: character U+0007 cannot be stored in a pack");
+    // A classic card that a Unicode pack cannot hold stops the conversion where it stands.
+    std::string classic(3000 * 441, ' ');
+    for (int n = 0; n < 3000; ++n)
+        classic.replace(static_cast<std::size_t>(n) * 441, 441,
+                        record("R", {n == 2899 ? "a\\b" : "x"}));
+    write("C.PAK", classic);
+    const Outcome toUnicode = run({"convert", "--force", "C.PAK", "-o", "OUT.PKU"});
+    EXPECT_EQ(toUnicode.status, 1);
+    EXPECT_EQ(toUnicode.err,
+              "versekit-pack: OUT.PKU: card 2900: \"\\\" cannot be stored in a pack\n");
+    EXPECT_TRUE(read("OUT.PAK") == "old");
+    EXPECT_TRUE(read("OUT.PKU") == "old");
+    EXPECT_EQ(hiddenFiles(dir_), std::vector<std::string>{});
+    // Appended to a pack that is no whole number of records, the import says so last.
+    write("P.PAK", record("A") + "tail");
+    const Outcome appended = run({"import", "--append", "-o", "P.PAK", "v.txt"});
+    EXPECT_EQ(appended.status, 1);
+    EXPECT_EQ(appended.err.substr(appended.err.rfind("versekit-pack:")),
+              "versekit-pack: 1 card refused; nothing written (--keep-going writes the others)\n");
+    const Outcome partial = run({"import", "--append", "--keep-going", "-o", "P.PAK", "v.txt"});
+    EXPECT_EQ(partial.err.substr(partial.err.rfind("versekit-pack:")),
+              "versekit-pack: P.PAK: not a whole number of records; mend it with repair first\n");
+    EXPECT_EQ(read("P.PAK"), record("A") + "tail");
+}
+
 const std::string kKjv = "engKJV2006eb.conf";
 const std::string kWeb = "engWEB2015eb.conf";
 

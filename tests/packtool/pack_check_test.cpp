@@ -335,6 +335,58 @@ TEST(PackCheck, RepairMendsEveryFaultOfAUnicodeFieldAsTheEditorWritesIt) {
     }
 }
 
+// A record of plain text is passed in one look: the records at the edge of plain text are
+// told as field by field, both kinds, read whole and in pieces.
+TEST(PackCheck, RecordsAtTheEdgeOfPlainTextAreToldAsEver) {
+    const std::string plain = unicodeRecord("ABCDEFGHIJKLMNO", {std::string(69, 'x') + "~"});
+    std::string e70;
+    for (int k = 0; k < 70; ++k) e70 += "\u00e9";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> findings;
+    } cases[] = {
+        {"plain ASCII up to the last column", plain, {}},
+        {"letters of the code page up to the last column", unicodeRecord("\u00c9", {e70}), {}},
+        {"letters of the code page one column too many",
+         withRawLine(plain, 1, e70 + "\u00e9"),
+         {"card 1, line 1: verse line wider than 70 columns"}},
+        {"a letter the code page lacks", unicodeRecord("A", {"\u0101"}), {}},
+        {"a letter and its mark apart",
+         withRawLine(plain, 1, "e\u0301"),
+         {"card 1, line 1: warning: not in NFC"}},
+        {"a reference one column too wide",
+         withRawField(plain, 0, kUnicodeReferenceBytes, std::string(16, 'R')),
+         {"card 1, reference: reference wider than 15 columns"}},
+        {"a byte in the padding",
+         damaged(plain, {{unicodeLineAt(1, 6, 280), 'z'}}),
+         {"card 1, line 6: verse line wider than 70 columns"}},
+        {"DEL",
+         damaged(plain, {{unicodeLineAt(1, 1, 3), '\x7f'}}),
+         {"card 1, line 1: control byte 0x7f at column 3"}},
+        {"a backslash",
+         damaged(plain, {{unicodeLineAt(1, 1, 3), '\\'}}),
+         {"card 1, line 1: warning: \"\\\" at column 3"}},
+        {"a missing separator",
+         damaged(plain, {{unicodeLineAt(1, 4, 0), ' '}}),
+         {"card 1, line 4: missing separator"}},
+        {"a blank reference", unicodeRecord("", {"x"}), {"card 1, reference: blank reference"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> described;
+        for (const Finding& f : checkPack(c.bytes, 1, PackKind::Unicode))
+            described.push_back(describe(f));
+        EXPECT_EQ(described, c.findings);
+    }
+    // The classic record at its edges: "~" and 0xFF plain, DEL a control byte.
+    EXPECT_EQ(describedFindings(buildRecord("R", {"~\xff"})), std::vector<std::string>{});
+    EXPECT_EQ(describedFindings(damaged(record(1), {{lineAt(1, 1, 1), '\x7f'}})),
+              std::vector<std::string>{"card 1, line 1: control byte 0x7f at column 1"});
+    EXPECT_EQ(describedFindings(damaged(record(1), {{referenceAt(1, 8), '\\'}})),
+              std::vector<std::string>{"card 1, reference: warning: \"\\\" at column 8"});
+}
+
 TEST(PackCheck, WarnsOnceAboutCardsBeyondWhatTheDrillLoads) {
     const std::string warning = "card 121: warning: the drill loads only the first 120 cards";
     const struct {

@@ -14,44 +14,30 @@ namespace {
 // pack's cards are counted from its length, as the drill counts them.
 int runCheck(const std::vector<std::string>& packs) {
     int status = kDone;
+    std::vector<Finding> findings;
     for (const std::string& pack : packs) {
-        // A pack whose name does not tell its kind is read whole and told by its shape.
-        const std::optional<PackKind> named = kindByName(pack);
-        std::optional<std::string> whole;
-        if (!named) whole = readInput(pack);
-        const PackKind kind = named ? *named : whole ? kindByBytes(*whole) : PackKind::Classic;
-        std::optional<PackParts> parts;
-        if (named) parts.emplace(pack, kind);
         bool fault = false;
-        bool failed = named ? !parts->opened() : !whole;
-        std::vector<Finding> findings;
-        auto tell = [&](std::string_view part, int firstCard) {
+        PackInput input(pack);
+        const auto read = input.read([&](std::string_view part, int firstCard, PackKind kind) {
             findings.clear();
             checkRecords(part, firstCard, findings, kind);
             for (const Finding& f : findings) {
                 std::printf("%s: %s\n", pack.c_str(), describe(f).c_str());
                 fault = fault || f.fault;
             }
-        };
-        if (whole) tell(*whole, 1);
-        while (!failed && parts) {
-            const auto part = parts->next();
-            if (!part) failed = true;
-            if (!part || part->empty()) break;
-            tell(*part, parts->firstCard());
-        }
-        if (!failed && pack != kStandardStream)
+        });
+        if (read && pack != kStandardStream)
             for (const std::string& leftover : leftoverTemporaryFiles(pack))
                 std::printf(
                     "%s: warning: %s is left from an interrupted write (the next write "
                     "to the pack removes it once it is a minute old)\n",
                     pack.c_str(), leftover.c_str());
-        if (failed || fault) {
+        if (!read || fault) {
             status = kRefused;
             continue;
         }
-        const std::size_t length = whole ? whole->size() : parts->bytesRead();
-        const auto cards = recordCount(kind, static_cast<std::int64_t>(length));
+        const auto cards =
+            recordCount(input.kind().value_or(PackKind::Classic), static_cast<std::int64_t>(*read));
         std::printf("%s: %lld %s, no faults\n", pack.c_str(), static_cast<long long>(cards),
                     cards == 1 ? "card" : "cards");
     }

@@ -25,10 +25,66 @@ std::string_view extensionOf(PackKind kind) {
     return kind == PackKind::Unicode ? ".PKU" : ".PAK";
 }
 
+// Each record of the pack converted and written as it is read; each refusal told.
+class Conversion {
+  public:
+    Conversion(const ConvertRequest& r, PackKind from, PackKind to, Output& out)
+        : r_(r), from_(from), to_(to), out_(out), writer_(out) {}
+
+    void part(std::string_view part, int firstCard) {
+        int number = firstCard - 1;
+        forEachRecord(part, from_, [&](std::string_view record) { convert(record, ++number); });
+    }
+
+    // A card that a Unicode pack cannot hold, or a write that failed: nothing more is done.
+    bool stopped() const { return stopped_; }
+    std::size_t refused() const { return refused_; }
+    PackWriter& writer() { return writer_; }
+
+  private:
+    void convert(std::string_view record, int number) {
+        if (stopped_) return;
+        if (to_ == PackKind::Unicode) {
+            const UnicodeRecordResult made = unicodeRecordOf(record);
+            if (!made) {
+                report(out_.name(),
+                       "card " + std::to_string(number) + ": " + made.refusal->message);
+                stopped_ = true;
+                return;
+            }
+            stopped_ = !writer_.add(made.bytes);
+            return;
+        }
+        const ClassicRecord classic = classicRecordOf(record, r_.fold);
+        if (!classic) {
+            report(r_.pack, "card " + std::to_string(number) + ", " +
+                                fieldName(classic.error.line) + ", column " +
+                                std::to_string(classic.error.column) + ": " +
+                                classic.error.message);
+            ++refused_;
+            return;
+        }
+        // Once a card is refused, the others are only looked at for refusals of their own.
+        if (refused_ == 0 || r_.keepGoing) stopped_ = !writer_.add(classic.bytes);
+    }
+
+    const ConvertRequest& r_;
+    PackKind from_;
+    PackKind to_;
+    Output& out_;
+    PackWriter writer_;
+    std::size_t refused_ = 0;
+    bool stopped_ = false;
+};
+
+// The pack is converted a part at a time, and written as it goes into the temporary file
+// that replaces the output only when every card is in: a card refused leaves the output as
+// it was, unless --keep-going writes the others.
 int runConvert(const ConvertRequest& r) {
-    const auto bytes = readInput(r.pack);
-    if (!bytes) return kRefused;
-    const PackKind from = kindByName(r.pack).value_or(kindByBytes(*bytes));
+    PackInput input(r.pack);
+    const auto kind = input.kind();
+    if (!kind) return kRefused;
+    const PackKind from = *kind;
     const PackKind other = from == PackKind::Unicode ? PackKind::Classic : PackKind::Unicode;
     // Standard output takes the other kind: its name cannot ask for one.
     const std::optional<PackKind> named =
@@ -43,33 +99,21 @@ int runConvert(const ConvertRequest& r) {
             " pack; give -o a name of the other kind (*" + std::string(extensionOf(other)) + ")"};
     Output out(r.output, r.force);
     if (!out.claim()) return kRefused;
-    std::vector<Card> cards;
-    std::size_t refused = 0;
-    int number = 0;
-    for (const std::string& record : recordsOf(*bytes, from)) {
-        ++number;
-        const Card card = fromRecord(record, from);
-        if (to == PackKind::Unicode) {
-            cards.push_back(toUnicodeCard(card));
-            continue;
-        }
-        ClassicCard classic = toClassicCard(card, r.fold);
-        if (!classic.card) {
-            report(r.pack, "card " + std::to_string(number) + ", " + fieldName(classic.error.line) +
-                               ", column " + std::to_string(classic.error.column) + ": " +
-                               classic.error.message);
-            ++refused;
-            continue;
-        }
-        cards.push_back(std::move(*classic.card));
-    }
+    Conversion conversion(r, from, to, out);
+    const auto read = input.read([&conversion](std::string_view part, int firstCard, PackKind) {
+        conversion.part(part, firstCard);
+    });
+    if (!read || conversion.stopped()) return kRefused;
+    const std::size_t refused = conversion.refused();
     if (refused > 0 && !r.keepGoing) {
         report("", std::to_string(refused) + (refused == 1 ? " card" : " cards") +
                        " refused; nothing written (--keep-going writes the others)");
         return kRefused;
     }
-    const int written = writeCards(out, false, cards, to);
-    return refused > 0 ? kRefused : written;
+    PackWriter& writer = conversion.writer();
+    if (!writer.finish()) return kRefused;
+    warnAboutCapacity(out.name(), writer.bytes() / static_cast<std::size_t>(recordLength(to)));
+    return refused > 0 ? kRefused : kDone;
 }
 
 }  // namespace

@@ -33,12 +33,16 @@ ImportOptions optionsFor(const ImportRequest& r, const std::string& file) {
     return options;
 }
 
-// The cards of every file as records, each refusal reported as it is met; the pages of a
-// file already read leave memory, so that an import holds little more than its pack.
+// A write of the pack failed (reported): the import stops.
+struct WriteFailed {};
+
+// The cards of every file as records, written as they are made, each refusal reported as
+// it is met; the pages of a file already read leave memory, so that an import holds little
+// more than the card it reads.
 class RecordSink : public CardSink {
   public:
-    RecordSink(GrowingBytes& records, std::string file, MappedFile* mapped, PackKind kind)
-        : records_(records), file_(std::move(file)), mapped_(mapped), kind_(kind) {}
+    RecordSink(PackWriter& writer, std::string file, MappedFile* mapped, PackKind kind)
+        : writer_(writer), file_(std::move(file)), mapped_(mapped), kind_(kind) {}
 
     void card(Card&& card) override {
         if (kind_ == PackKind::Unicode) {
@@ -47,9 +51,9 @@ class RecordSink : public CardSink {
                 refused({0, 0, record.refusal->message});
                 return;
             }
-            records_.append(record.bytes);
+            add(record.bytes);
         } else {
-            records_.append(toRecord(card));
+            add(toRecord(card));
         }
         ++cards_;
     }
@@ -58,7 +62,7 @@ class RecordSink : public CardSink {
         ++refusals_;
     }
     void consumed(std::size_t offset) override {
-        constexpr std::size_t kReleaseStep = 16 << 20;
+        constexpr std::size_t kReleaseStep = 4 << 20;
         if (mapped_ && offset >= released_ + kReleaseStep) {
             mapped_->release(offset);
             released_ = offset;
@@ -69,7 +73,11 @@ class RecordSink : public CardSink {
     std::size_t refusals() const { return refusals_; }
 
   private:
-    GrowingBytes& records_;
+    void add(std::string_view record) {
+        if (!writer_.add(record)) throw WriteFailed{};
+    }
+
+    PackWriter& writer_;
     std::string file_;
     MappedFile* mapped_;
     PackKind kind_;
@@ -78,31 +86,59 @@ class RecordSink : public CardSink {
     std::size_t refusals_ = 0;
 };
 
-// Imports one file into `records`; the number of its cards refused, or nothing when the
-// file could not be read (reported).
-std::optional<std::size_t> importFile(const std::string& file, const ImportOptions& options,
-                                      GrowingBytes& records) {
+struct Imported {
+    std::size_t cards = 0;
+    std::size_t refusals = 0;
+};
+
+// Imports one file into the pack; nothing when the file could not be read or the pack not
+// written (reported).
+std::optional<Imported> importFile(const std::string& file, const ImportOptions& options,
+                                   PackWriter& writer) {
     const PackKind kind = options.unicode ? PackKind::Unicode : PackKind::Classic;
     gFileInHand = file;
+    std::optional<MappedFile> mapped;
+    std::optional<std::string> text;
     if (file != kStandardStream && MappedFile::mappable(file)) {
-        std::optional<MappedFile> mapped;
         try {
             mapped.emplace(file);
         } catch (const SystemError& e) {
             report(file, e.what());
             return std::nullopt;
         }
-        RecordSink sink(records, file, &*mapped, kind);
-        importCards(mapped->bytes(), options, sink);
-        return sink.refusals();
+    } else if (text = readInput(file); !text) {
+        return std::nullopt;
     }
-    const auto text = readInput(file);
-    if (!text) return std::nullopt;
-    RecordSink sink(records, file, nullptr, kind);
-    importCards(*text, options, sink);
-    return sink.refusals();
+    RecordSink sink(writer, file, mapped ? &*mapped : nullptr, kind);
+    try {
+        importCards(mapped ? mapped->bytes() : std::string_view(*text), options, sink);
+    } catch (const WriteFailed&) {
+        return std::nullopt;
+    }
+    return Imported{sink.cards(), sink.refusals()};
 }
 
+// The records of the pack an import appends to, copied into the new pack first; how many,
+// or nothing after a failure (reported). `whole` tells whether it is a whole number of
+// records, which an import may be appended to.
+std::optional<std::size_t> copyPack(const std::string& name, PackKind kind, PackWriter& writer,
+                                    bool& whole) {
+    PackParts parts(name, kind);
+    if (!parts.opened()) return std::nullopt;
+    while (true) {
+        const auto part = parts.next();
+        if (!part) return std::nullopt;
+        if (part->empty()) break;
+        if (!writer.add(*part)) return std::nullopt;
+    }
+    const auto length = static_cast<std::size_t>(recordLength(kind));
+    whole = parts.bytesRead() % length == 0;
+    return parts.bytesRead() / length;
+}
+
+// The cards are written as they are read, into the temporary file that replaces the
+// output only once every file is read: a card refused leaves the output as it was unless
+// --keep-going writes the others.
 int runImport(const ImportRequest& r) {
     if (r.append && (r.output.empty() || r.output == kStandardStream))
         throw UsageError{"--append needs -o OUT, a pack file"};
@@ -111,24 +147,39 @@ int runImport(const ImportRequest& r) {
     for (const std::string& file : files) optionsFor(r, file);  // usage errors before any work
     Output out(r.output, r.force);
     if (!out.claim(r.append)) return kRefused;
-    GrowingBytes records;
-    std::size_t refused = 0;
-    for (const std::string& file : files) {
-        const auto refusals = importFile(file, optionsFor(r, file), records);
-        if (!refusals) return kRefused;
-        refused += *refusals;
+    const PackKind kind = outputKind(r.output);
+    PackWriter writer(out);
+    std::size_t existing = 0;
+    bool whole = true;
+    if (r.append && fileExists(out.name())) {
+        const auto copied = copyPack(out.name(), kind, writer, whole);
+        if (!copied) return kRefused;
+        existing = *copied;
     }
+    Imported imported;
+    for (const std::string& file : files) {
+        const auto one = importFile(file, optionsFor(r, file), writer);
+        if (!one) return kRefused;
+        imported.cards += one->cards;
+        imported.refusals += one->refusals;
+    }
+    const std::size_t refused = imported.refusals;
     if (refused > 0 && !r.keepGoing) {
         report("", std::to_string(refused) + (refused == 1 ? " card" : " cards") +
                        " refused; nothing written (--keep-going writes the others)");
         return kRefused;
     }
-    if (records.size() == 0) {
+    if (imported.cards == 0) {
         report(files.size() == 1 ? files[0] : std::string(), "no cards to import");
         return kRefused;
     }
-    const int written = writeRecords(out, r.append, records.view(), outputKind(r.output));
-    return refused > 0 ? kRefused : written;
+    if (!whole) {
+        report(out.name(), "not a whole number of records; mend it with repair first");
+        return kRefused;
+    }
+    if (!writer.finish()) return kRefused;
+    warnAboutCapacity(out.name(), existing + imported.cards);
+    return refused > 0 ? kRefused : kDone;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/mapped_file.h"
 #include "platform/standard_output.h"
 #include "text/cp437.h"
 
@@ -66,20 +67,67 @@ std::optional<std::string> readInput(const std::string& name) {
 
 bool readPackPieces(const std::string& name,
                     const std::function<void(std::string_view, PackKind)>& use) {
-    if (const auto kind = kindByName(name)) {
-        PackParts parts(name, *kind);
-        if (!parts.opened()) return false;
-        while (true) {
+    PackInput input(name);
+    return input.read([&use](std::string_view part, int, PackKind kind) { use(part, kind); })
+        .has_value();
+}
+
+std::optional<PackKind> PackInput::kind() {
+    if (kind_ || failed_) return kind_;
+    kind_ = kindByName(name_);
+    if (kind_) return kind_;
+    // A file can be read twice: once for its shape, then for its records.
+    if (name_ != kStandardStream && MappedFile::mappable(name_)) {
+        PackParts parts(name_);
+        failed_ = !parts.opened();
+        ShapeOfBytes shape;
+        while (!failed_) {
             const auto part = parts.next();
-            if (!part) return false;
-            if (part->empty()) return true;
-            use(*part, *kind);
+            failed_ = !part;
+            if (!part || part->empty()) break;
+            shape.add(*part);
         }
+        if (!failed_) kind_ = shape.kind();
+        return kind_;
     }
-    const auto bytes = readInput(name);
-    if (!bytes) return false;
-    use(*bytes, kindByBytes(*bytes));
-    return true;
+    whole_ = readInput(name_);
+    failed_ = !whole_;
+    if (whole_) kind_ = kindByBytes(*whole_);
+    return kind_;
+}
+
+std::optional<std::size_t> PackInput::read(const Use& use) {
+    const auto kind = this->kind();
+    if (!kind) return std::nullopt;
+    if (whole_) {
+        if (!whole_->empty()) use(*whole_, 1, *kind);
+        return whole_->size();
+    }
+    PackParts parts(name_, *kind);
+    if (!parts.opened()) return std::nullopt;
+    while (true) {
+        const auto part = parts.next();
+        if (!part) return std::nullopt;
+        if (part->empty()) return parts.bytesRead();
+        use(*part, parts.firstCard(), *kind);
+    }
+}
+
+void forEachRecord(std::string_view part, PackKind kind,
+                   const std::function<void(std::string_view record)>& use) {
+    const auto length = static_cast<std::size_t>(recordLength(kind));
+    const auto count =
+        static_cast<std::size_t>(recordCount(kind, static_cast<std::int64_t>(part.size())));
+    for (std::size_t n = 0; n < count; ++n) {
+        const std::string_view record = part.substr(n * length, length);
+        if (record.size() == length) {
+            use(record);
+            continue;
+        }
+        std::string completed(record);
+        completed.resize(length, ' ');
+        use(completed);
+    }
 }
 
 std::optional<PackRecords> readPackRecords(const std::string& name) {
@@ -180,9 +228,11 @@ PackParts::~PackParts() {
 }
 
 std::optional<std::string_view> PackParts::next() {
-    // Parts grow from a few records to a few thousand: a small pack is read without
+    // Parts grow from a few records to a mebibyte's worth: a small pack is read without
     // touching more memory than it needs, a large one in few calls.
-    const std::size_t largestPart = 4096 * recordLength_;
+    constexpr std::size_t kLargestPart = 1 << 20;
+    const std::size_t largestPart =
+        std::max<std::size_t>(kLargestPart / recordLength_, 1) * recordLength_;
     if (!file_) return std::nullopt;
     firstCard_ = static_cast<int>(bytesRead_ / recordLength_) + 1;
     const std::size_t part =
@@ -226,6 +276,8 @@ bool Output::claim(bool existingWanted) {
         report(name_, "in use by another program; try again when it has closed the pack");
         return false;
     }
+    // A device, a FIFO or a socket is written to directly.
+    placedWhole_ = !fileExists(name_) || MappedFile::mappable(name_);
     return true;
 }
 
@@ -280,6 +332,43 @@ int writeRecords(Output& out, bool append, std::string_view records, PackKind ki
     }
     warnAboutCapacity(out.name(), total);
     return kDone;
+}
+
+namespace {
+
+// What a pack writer gathers before it writes: large enough for few calls, small beside
+// any large pack.
+constexpr std::size_t kPieceBytes = 1 << 20;
+
+}  // namespace
+
+PackWriter::PackWriter(Output& out) : out_(out) {
+    if (out_.placedWhole()) piece_.reserve(kPieceBytes);
+}
+
+bool PackWriter::add(std::string_view bytes) {
+    if (failed_) return false;
+    bytes_ += bytes.size();
+    if (!out_.placedWhole()) {
+        held_.append(bytes);
+        return true;
+    }
+    piece_ += bytes;
+    return piece_.size() < kPieceBytes || flush(false);
+}
+
+bool PackWriter::finish() {
+    return !failed_ && flush(true);
+}
+
+bool PackWriter::flush(bool last) {
+    const std::string_view bytes = out_.placedWhole() ? std::string_view(piece_) : held_.view();
+    if (!out_.write(bytes, last)) {
+        failed_ = true;
+        return false;
+    }
+    piece_.clear();
+    return true;
 }
 
 GrowingBytes::~GrowingBytes() {

@@ -11,6 +11,7 @@
 
 #include "packtool/card.h"
 #include "packtool/formats.h"
+#include "packtool/pack_shape.h"
 #include "platform/safe_file.h"
 #include "records/pack_record.h"
 
@@ -52,9 +53,35 @@ std::optional<std::vector<Card>> readPack(const std::string& name);
 // A pack passes through in pieces of whole records (the partial last one in the last
 // piece), so that a command that reads it once never holds all of it; reports and returns
 // false on failure. Its kind is told by its name or, when the name does not say, by the
-// shape of its bytes (then read whole).
+// shape of its bytes: a file is read once for that before its pieces, standard input and
+// other streams, which cannot be read twice, are read whole.
 bool readPackPieces(const std::string& name,
                     const std::function<void(std::string_view, PackKind)>& use);
+
+// A pack read as readPackPieces reads it, its kind known before its first piece.
+class PackInput {
+  public:
+    explicit PackInput(std::string name) : name_(std::move(name)) {}
+
+    // Told by the name, or else by the shape of the bytes; nothing after a failure
+    // (reported).
+    std::optional<PackKind> kind();
+    // Each piece with the number of its first card (from 1), then the pack's length;
+    // nothing after a failure (reported, after the pieces read before it).
+    using Use = std::function<void(std::string_view part, int firstCard, PackKind kind)>;
+    std::optional<std::size_t> read(const Use& use);
+
+  private:
+    std::string name_;
+    std::optional<PackKind> kind_;
+    std::optional<std::string> whole_;  // a stream, read whole for its shape
+    bool failed_ = false;
+};
+
+// The records of a part of a pack, each whole: a partial last one that counts completed with
+// spaces, as recordsOf has it.
+void forEachRecord(std::string_view part, PackKind kind,
+                   const std::function<void(std::string_view record)>& use);
 
 // The records of a pack of either kind, each whole (a partial last one that counts
 // completed with spaces), as they are stored.
@@ -129,12 +156,17 @@ class Output {
     bool claim(bool existingWanted = false);
     // The whole output, or a piece of it: `last` false for every piece but the last.
     bool write(std::string_view bytes, bool last = true);
+    // Whether what is written is put in place only once the last piece is in (a file
+    // replaced through a temporary one), so that a command may stop half-way; standard
+    // output and other streams get each piece as it is written.
+    bool placedWhole() const { return placedWhole_; }
 
   private:
     std::string name_;
     bool force_;
     Content content_;
     OutputFile file_;
+    bool placedWhole_ = false;
 };
 
 // Writes new cards to a claimed output, after the cards already there with `append`.
@@ -161,6 +193,28 @@ class GrowingBytes {
     char* data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
+};
+
+// The records of a pack written to a claimed output as they are made, a piece at a time,
+// so that a pack of any size is written in little memory. Nothing is in place before
+// `finish`: a command that stops before leaves the output as it was. An output that is
+// not placed whole gets everything at `finish`, held until then.
+class PackWriter {
+  public:
+    explicit PackWriter(Output& out);
+    // False once a write has failed (reported); nothing more is written then.
+    bool add(std::string_view bytes);
+    bool finish();
+    std::size_t bytes() const { return bytes_; }
+
+  private:
+    bool flush(bool last);
+
+    Output& out_;
+    std::string piece_;
+    GrowingBytes held_;
+    std::size_t bytes_ = 0;
+    bool failed_ = false;
 };
 
 }  // namespace vk::packtool
