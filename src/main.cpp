@@ -16,6 +16,7 @@
 #include "platform/ncurses_console.h"
 #include "platform/system_clock.h"
 #include "platform/terminal_guard.h"
+#include "platform/utf8proc_library.h"
 #include "program/answer_mode.h"
 #include "review/daily_review.h"
 #include "shell/command_line.h"
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
     }
     // Only the character set matters: the other categories would cost a dozen file reads.
     std::setlocale(LC_CTYPE, "");
+    vk::unicode::setUtf8procLoader(vk::utf8procLibrary);
     vk::terminalGuard::install();
     try {
         vk::NcursesConsole console;
