@@ -5,6 +5,9 @@
 // Times are taken up to the last byte of an answer (the output is then quiet for
 // kQuiet), so the pseudo-terminal's round trip is included. A key that changes nothing on
 // screen is answered when the program has read it and sleeps again.
+//
+// Usage: vk_terminal_bench [--binary VERSEKIT] (--binary measures another build of versekit, an
+// older one, say, by the same rules)
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/utf8proc_library.h"
 #include "pty_terminal.h"
 #include "records/pack_record.h"
 #include "records/unicode_record.h"
@@ -34,6 +38,9 @@ using Steady = std::chrono::steady_clock;
 using vk::e2e::PtyTerminal;
 
 constexpr int kRuns = 15;
+
+// The versekit measured: the one built beside the benchmark, or --binary.
+std::string gVersekit = VERSEKIT_BINARY;
 constexpr auto kQuiet = std::chrono::milliseconds(60);
 constexpr auto kIdle = std::chrono::milliseconds(300);
 
@@ -253,7 +260,7 @@ void timeKey(Sample& sample, PtyTerminal& term, const std::string& figure, const
 
 void runVersekit(Sample& sample, const fs::path& dir) {
     PtyTerminal term;
-    const auto start = startIn(term, VERSEKIT_BINARY, dir);
+    const auto start = startIn(term, gVersekit.c_str(), dir);
     const Answer title = awaitQuiet(term, start, 0);
     expectText(term, 25, 30, "Press Any Key to Continue");
     sample.add("title", title.milliseconds);
@@ -340,7 +347,7 @@ void runVersekit(Sample& sample, const fs::path& dir) {
 // first question.
 void startDrill(PtyTerminal& term, const fs::path& dir, const std::string& pack,
                 const std::vector<std::string>& options = {}) {
-    term.start(VERSEKIT_BINARY, dir.string(), environmentFor(dir), options);
+    term.start(gVersekit, dir.string(), environmentFor(dir), options);
     expectText(term, 25, 30, "Press Any Key to Continue");
     term.send("x");
     expectText(term, 25, 32, "Press Your Selection");
@@ -423,7 +430,17 @@ struct Row {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    vk::unicode::setUtf8procLoader(vk::utf8procLibrary);
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--binary" && i + 1 < argc) {
+            gVersekit = fs::absolute(argv[++i]).string();
+        } else {
+            std::fprintf(stderr, "usage: vk_terminal_bench [--binary VERSEKIT]\n");
+            return 2;
+        }
+    }
     const fs::path baselineDir = makeFolder("baseline");
     const fs::path oursDir = makeFolder("versekit");
     Sample baseline, ours;

@@ -43,9 +43,12 @@ void CellScreen::releaseGlyph(int i) {
 void CellScreen::put(int row, int column, std::uint8_t code, std::uint8_t attribute) {
     if (row < 1 || row > kRows || column < 1 || column > kColumns) return;
     const int i = index(row, column);
-    releaseGlyph(i);
+    // A classic screen has no glyph to release: every box and text goes in here.
+    if (!grid_.glyphNumbers.empty()) {
+        releaseGlyph(i);
+        grid_.glyphNumbers[i] = kCodePageCell;
+    }
     grid_.cells[i] = Cell{code, attribute};
-    if (!grid_.glyphNumbers.empty()) grid_.glyphNumbers[i] = kCodePageCell;
     dirty_ = true;
 }
 
