@@ -1,6 +1,7 @@
 // versekit against a bare ncurses program that draws the same title frame, run
 // alternately, each run in a fresh 80x25 pseudo-terminal. Prints the median of each
-// figure for both, their ratio and the budget; exits 1 when a figure is over budget.
+// figure for both (the mean of the peak memory), their ratio and the budget; exits 1 when a
+// figure is over budget.
 //
 // Times are taken up to the last byte of an answer (the output is then quiet for
 // kQuiet), so the pseudo-terminal's round trip is included. A key that changes nothing on
@@ -420,12 +421,22 @@ double median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+double mean(const std::vector<double>& values) {
+    double sum = 0;
+    for (double v : values) sum += v;
+    return values.empty() ? 0 : sum / static_cast<double>(values.size());
+}
+
 struct Row {
     const char* label;
     const char* ours;      // the figure of versekit
     const char* baseline;  // the baseline figure it is set against
     double budget;         // the largest ratio allowed, or an absolute limit in ms
     bool absolute;
+    // The mean rather than the median: a peak resident size varies by up to 200 KB from run
+    // to run with where the libraries land against the kernel's 64 KB fault-around windows,
+    // in two modes, between which a median of 15 jumps.
+    bool averaged = false;
 };
 
 }  // namespace
@@ -466,9 +477,9 @@ int main(int argc, char** argv) {
     const std::vector<Row> rows = {
         {"start to complete title frame (ms)", "title", "title", 1.2, false},
         {"bytes of the title frame", "title bytes", "title bytes", 1.1, false},
-        {"peak resident memory at the title (KB)", "rss title", "rss title", 1.3, false},
-        {"peak resident memory after a drill with tones (KB)", "rss drill", "rss title", 2.0,
-         false},
+        {"peak resident memory at the title (KB)", "rss title", "rss title", 1.3, false, true},
+        {"peak resident memory after a drill with tones (KB)", "rss drill", "rss title", 2.0, false,
+         true},
         {"refused key at the main menu (ms)", "key refused", "key refused", 0.5, true},
         {"the title's any key (ms)", "key title", "key full", keyBudget("key title"), true},
         {"typed character in a card field (ms)", "key field", "key small", keyBudget("key field"),
@@ -492,12 +503,15 @@ int main(int argc, char** argv) {
          true},
         {"CPU while waiting for a key (%)", "cpu", "cpu", 0.0, true},
     };
-    std::printf("%d runs each, alternating; medians\n\n", kRuns);
+    std::printf("%d runs each, alternating; medians, and means of the peak memory\n\n", kRuns);
     std::printf("%-52s %10s %10s %7s  %s\n", "figure", "baseline", "versekit", "ratio", "budget");
     bool within = true;
     for (const Row& row : rows) {
-        const double theirs = median(baseline.figures[row.baseline]);
-        const double mine = median(ours.figures[row.ours]);
+        auto typical = [&row](const std::vector<double>& values) {
+            return row.averaged ? mean(values) : median(values);
+        };
+        const double theirs = typical(baseline.figures[row.baseline]);
+        const double mine = typical(ours.figures[row.ours]);
         const double ratio = theirs > 0 ? mine / theirs : 0;
         const bool ok = row.absolute ? mine <= row.budget : ratio <= row.budget;
         within = within && ok;
