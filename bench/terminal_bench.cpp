@@ -1,10 +1,14 @@
 // versekit against a bare ncurses program that draws the same title frame, run
 // alternately, each run in a fresh 80x25 pseudo-terminal. Prints the median of each
-// figure for both, their ratio and the budget; exits 1 when a figure is over budget.
+// figure for both (the mean of the peak memory), their ratio and the budget; exits 1 when a
+// figure is over budget.
 //
 // Times are taken up to the last byte of an answer (the output is then quiet for
 // kQuiet), so the pseudo-terminal's round trip is included. A key that changes nothing on
 // screen is answered when the program has read it and sleeps again.
+//
+// Usage: vk_terminal_bench [--binary VERSEKIT] (--binary measures another build of versekit, an
+// older one, say, by the same rules)
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/utf8proc_library.h"
 #include "pty_terminal.h"
 #include "records/pack_record.h"
 #include "records/unicode_record.h"
@@ -34,6 +39,9 @@ using Steady = std::chrono::steady_clock;
 using vk::e2e::PtyTerminal;
 
 constexpr int kRuns = 15;
+
+// The versekit measured: the one built beside the benchmark, or --binary.
+std::string gVersekit = VERSEKIT_BINARY;
 constexpr auto kQuiet = std::chrono::milliseconds(60);
 constexpr auto kIdle = std::chrono::seconds(1);
 
@@ -284,7 +292,7 @@ void timeKey(Sample& sample, PtyTerminal& term, const std::string& figure, const
 
 void runVersekit(Sample& sample, const fs::path& dir) {
     PtyTerminal term;
-    const auto start = startIn(term, VERSEKIT_BINARY, dir);
+    const auto start = startIn(term, gVersekit.c_str(), dir);
     const Answer title = awaitQuiet(term, start, 0);
     expectText(term, 25, 30, "Press Any Key to Continue");
     sample.add("title", title.milliseconds);
@@ -380,7 +388,7 @@ void runVersekit(Sample& sample, const fs::path& dir) {
 // first question.
 void startDrill(PtyTerminal& term, const fs::path& dir, const std::string& pack,
                 const std::vector<std::string>& options = {}) {
-    term.start(VERSEKIT_BINARY, dir.string(), environmentFor(dir), options);
+    term.start(gVersekit, dir.string(), environmentFor(dir), options);
     expectText(term, 25, 30, "Press Any Key to Continue");
     term.send("x");
     expectText(term, 25, 32, "Press Your Selection");
@@ -453,6 +461,12 @@ double median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+double mean(const std::vector<double>& values) {
+    double sum = 0;
+    for (double v : values) sum += v;
+    return values.empty() ? 0 : sum / static_cast<double>(values.size());
+}
+
 struct Row {
     const char* label;
     const char* ours;      // the figure of versekit
@@ -460,11 +474,25 @@ struct Row {
     double budget;         // the largest ratio allowed, or an absolute limit in ms
     bool absolute;
     bool atMostBaseline = false;  // no budget but the baseline's own figure
+    // The mean rather than the median: a peak resident size varies by up to 200 KB from run
+    // to run with where the libraries land against the kernel's 64 KB fault-around windows,
+    // in two modes, between which a median of 15 jumps.
+    bool averaged = false;
 };
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    vk::unicode::setUtf8procLoader(vk::utf8procLibrary);
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--binary" && i + 1 < argc) {
+            gVersekit = fs::absolute(argv[++i]).string();
+        } else {
+            std::fprintf(stderr, "usage: vk_terminal_bench [--binary VERSEKIT]\n");
+            return 2;
+        }
+    }
     const fs::path baselineDir = makeFolder("baseline");
     const fs::path oursDir = makeFolder("versekit");
     Sample baseline, ours;
@@ -490,9 +518,10 @@ int main() {
     const std::vector<Row> rows = {
         {"start to complete title frame (ms)", "title", "title", 1.2, false},
         {"bytes of the title frame", "title bytes", "title bytes", 1.1, false},
-        {"peak resident memory at the title (KB)", "rss title", "rss title", 1.3, false},
-        {"peak resident memory after a drill with tones (KB)", "rss drill", "rss title", 2.0,
-         false},
+        {"peak resident memory at the title (KB)", "rss title", "rss title", 1.3, false, false,
+         true},
+        {"peak resident memory after a drill with tones (KB)", "rss drill", "rss title", 2.0, false,
+         false, true},
         {"refused key at the main menu (ms)", "key refused", "key refused", 0.5, true},
         {"the title's any key (ms)", "key title", "key full", keyBudget("key title"), true},
         {"typed character in a card field (ms)", "key field", "key small", keyBudget("key field"),
@@ -521,12 +550,15 @@ int main() {
          false, true},
         {"wake-ups in 1 s waiting in a card field", "wake-ups field", "wake-ups", 0, false, true},
     };
-    std::printf("%d runs each, alternating; medians\n\n", kRuns);
+    std::printf("%d runs each, alternating; medians, and means of the peak memory\n\n", kRuns);
     std::printf("%-52s %10s %10s %7s  %s\n", "figure", "baseline", "versekit", "ratio", "budget");
     bool within = true;
     for (const Row& row : rows) {
-        const double theirs = median(baseline.figures[row.baseline]);
-        const double mine = median(ours.figures[row.ours]);
+        auto typical = [&row](const std::vector<double>& values) {
+            return row.averaged ? mean(values) : median(values);
+        };
+        const double theirs = typical(baseline.figures[row.baseline]);
+        const double mine = typical(ours.figures[row.ours]);
         const double ratio = theirs > 0 ? mine / theirs : 0;
         const bool ok = row.atMostBaseline ? mine <= theirs
                         : row.absolute     ? mine <= row.budget

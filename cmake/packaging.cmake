@@ -48,6 +48,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# utf8proc is opened at run time too, the first time Unicode text is met, which the package's
+# shared-library dependencies cannot see; Unicode packs need it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libutf8proc2")
 # Printing and tones load their libraries only when used: the program runs without them.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcups2, libasound2")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "sword-text-kjv | sword-text-web | sword-text-sparv, cups")

@@ -10,6 +10,7 @@
 
 #include "records/card_text.h"
 #include "screen/cell_screen.h"
+#include "text/terminal_width.h"
 #include "text/unicode_text.h"
 
 namespace {
@@ -33,18 +34,29 @@ std::array<std::string, 6> linesOf(const vk::CardTexts& texts) {
     return lines;
 }
 
-// Every continuation stands right of a Unicode character; every cell shows valid UTF-8.
+// Every continuation stands right of a glyph or of another continuation, and a glyph takes
+// as many cells as the terminal gives its text; every cell shows valid UTF-8.
 void checkScreen(const vk::CellScreen& screen) {
     for (int r = 1; r <= vk::kRows; ++r) {
         for (int c = 1; c <= vk::kColumns; ++c) {
-            const vk::Cell cell = screen.at(r, c);
-            if (cell.glyph == vk::kWideContinuation) {
-                check(c > 1);
-                const vk::Cell base = screen.at(r, c - 1);
-                check(base.glyph != vk::kCodePageCell && base.glyph != vk::kWideContinuation);
-            } else if (cell.glyph != vk::kCodePageCell) {
-                check(cell.glyph <= screen.cells().glyphs.size());
-                check(vk::unicode::isValidUtf8(screen.glyphAt(r, c)));
+            const std::uint16_t glyph = screen.glyphNumberAt(r, c);
+            if (glyph == vk::kWideContinuation) {
+                check(c > 1 && screen.glyphNumberAt(r, c - 1) != vk::kCodePageCell);
+            } else if (glyph != vk::kCodePageCell) {
+                check(glyph <= screen.cells().glyphs.size());
+                const std::string_view text = screen.glyphAt(r, c);
+                check(vk::unicode::isValidUtf8(text));
+                int span = 1;
+                while (c + span <= vk::kColumns &&
+                       screen.glyphNumberAt(r, c + span) == vk::kWideContinuation)
+                    ++span;
+                int columns = 0;
+                for (std::size_t i = 0; i < text.size();) {
+                    const vk::unicode::TerminalCell cell = vk::unicode::terminalCellAt(text, i);
+                    columns += cell.width;
+                    i += cell.length;
+                }
+                check(columns == span);
             }
         }
         check(vk::unicode::isValidUtf8(screen.textRow(r)));

@@ -16,6 +16,7 @@
 #include "platform/ncurses_console.h"
 #include "platform/system_clock.h"
 #include "platform/terminal_guard.h"
+#include "platform/utf8proc_library.h"
 #include "program/answer_mode.h"
 #include "review/daily_review.h"
 #include "shell/command_line.h"
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
         if (line.newCards) review->newCards = *line.newCards;
     }
     vk::adoptLocaleCharset();
+    vk::unicode::setUtf8procLoader(vk::utf8procLibrary);
     vk::terminalGuard::install();
     try {
         vk::NcursesConsole console;

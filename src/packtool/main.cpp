@@ -1,12 +1,14 @@
 // versekit-pack: make, mend and reshape Verse Keeper packs from the command line.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <exception>
 #include <new>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "packtool/commands/commands.h"
+#include "platform/utf8proc_library.h"
 
 namespace vk::packtool {
 namespace {
@@ -113,5 +115,12 @@ int run(int argc, char** argv) {
 }  // namespace vk::packtool
 
 int main(int argc, char** argv) {
-    return vk::packtool::run(argc, argv);
+    vk::unicode::setUtf8procLoader(vk::utf8procLibrary);
+    try {
+        return vk::packtool::run(argc, argv);
+    } catch (const std::exception& e) {
+        // utf8proc missing, when a Unicode text is first met.
+        std::fprintf(stderr, "%s: %s\n", vk::packtool::kProgram, e.what());
+        return 1;
+    }
 }

@@ -33,7 +33,7 @@ const Tables& tables() {
             const auto byte = static_cast<std::uint8_t>(b);
             const char32_t code = cp437::toUnicode(byte);
             std::string utf8;
-            cp437::appendUtf8(utf8, code);
+            utf8::append(utf8, code);
             t.utf8OfByte[b].length = static_cast<unsigned char>(utf8.size());
             utf8.resize(sizeof t.utf8OfByte[b].bytes, ' ');
             utf8.copy(t.utf8OfByte[b].bytes, sizeof t.utf8OfByte[b].bytes);

@@ -19,8 +19,8 @@ std::string upper(std::string_view utf8) {
         const auto byte =
             d.status == utf8::Status::Complete ? cp437::fromUnicode(d.codePoint) : std::nullopt;
         if (byte && *byte >= 0x20)
-            cp437::appendUtf8(out, cp437::toUnicode(static_cast<std::uint8_t>(
-                                       upperCase437(static_cast<char>(*byte)))));
+            utf8::append(out, cp437::toUnicode(static_cast<std::uint8_t>(
+                                  upperCase437(static_cast<char>(*byte)))));
         else
             out.append(utf8.substr(i, d.length));
         i += d.length;

@@ -14,33 +14,42 @@ inline constexpr int kRows = 25;
 inline constexpr int kColumns = 80;
 
 // What a cell holds besides its colours: a code page 437 character (every classic text and
-// screen), a Unicode character with its combining marks (the texts of a Unicode pack), or the
-// right half of the wide character to its left.
+// screen), a glyph, that is a Unicode character with its marks (the texts of a Unicode pack),
+// or a further column of the glyph to its left, which takes as many as the terminal gives its
+// characters (a wide character two, "रो" two, "한" two).
 inline constexpr std::uint16_t kCodePageCell = 0;
 inline constexpr std::uint16_t kWideContinuation = 0xFFFF;
 
+// A cell as every classic screen has it, two bytes; its glyph, if any, is the grid's.
 struct Cell {
     std::uint8_t code = ' ';        // code page 437, in a code page cell
     std::uint8_t attribute = 0x07;  // ColorAttribute
-    // kCodePageCell, kWideContinuation, or glyph n of the grid (from 1).
-    std::uint16_t glyph = kCodePageCell;
     bool operator==(const Cell&) const = default;
 };
 
-// The 25x80 cells, and the Unicode characters their glyph numbers stand for.
+// The 25x80 cells, and the Unicode characters on them. A classic screen never writes a glyph,
+// and its cells stay two bytes each: the glyph numbers are made when the first is written.
 struct CellGrid {
     std::array<Cell, kRows * kColumns> cells{};
-    // Glyph n is glyphs[n - 1]: one character with the marks that follow it, in UTF-8, one
-    // or two columns wide (two when the cell to its right is its continuation).
+    // Per cell: kCodePageCell, kWideContinuation, or glyph n (from 1); empty while every cell
+    // is a code page cell.
+    std::vector<std::uint16_t> glyphNumbers;
+    // Glyph n is glyphs[n - 1]: one character with the marks that follow it, in UTF-8, as wide
+    // as the continuations after its cell make it.
     std::vector<std::string> glyphs;
 
     Cell& operator[](std::size_t i) { return cells[i]; }
     const Cell& operator[](std::size_t i) const { return cells[i]; }
     static constexpr std::size_t size() { return kRows * kColumns; }
-    // The Unicode text of a glyph cell; empty for any other cell.
-    std::string_view glyphText(const Cell& cell) const {
-        if (cell.glyph == kCodePageCell || cell.glyph == kWideContinuation) return {};
-        return glyphs[cell.glyph - 1u];
+    std::uint16_t glyphOf(std::size_t i) const {
+        return glyphNumbers.empty() ? kCodePageCell : glyphNumbers[i];
+    }
+    bool isContinuation(std::size_t i) const { return glyphOf(i) == kWideContinuation; }
+    // The Unicode text of cell i, a glyph's first; empty for any other cell.
+    std::string_view glyphText(std::size_t i) const {
+        const std::uint16_t glyph = glyphOf(i);
+        if (glyph == kCodePageCell || glyph == kWideContinuation) return {};
+        return glyphs[glyph - 1u];
     }
 };
 

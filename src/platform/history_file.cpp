@@ -29,15 +29,6 @@ int makeParents(const std::string& path) {
 
 }  // namespace
 
-std::optional<std::string> historyPath(const char* xdgStateHome, const char* home) {
-    if (xdgStateHome && xdgStateHome[0] == '/')
-        return std::string(xdgStateHome) + "/versekit/history.tsv";
-    if (home && home[0] == '/') return std::string(home) + "/.local/state/versekit/history.tsv";
-    return std::nullopt;
-}
-
-HistoryFile::HistoryFile(std::string path) : path_(std::move(path)) {}
-
 HistoryFile::~HistoryFile() {
     finish();
     if (fd_ >= 0) ::close(fd_);

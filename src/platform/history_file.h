@@ -12,13 +12,20 @@ namespace vk {
 
 // Where the history lives: $XDG_STATE_HOME/versekit/history.tsv, or
 // $HOME/.local/state/versekit/history.tsv when that is unset or not an absolute path.
-// Nothing without either.
-std::optional<std::string> historyPath(const char* xdgStateHome, const char* home);
+// Nothing without either. Defined here, as the constructor is: the program's start asks only
+// this, and runs no code of the history file's own, whose pages are mapped once a grade is
+// written (docs/performance.md).
+inline std::optional<std::string> historyPath(const char* xdgStateHome, const char* home) {
+    if (xdgStateHome && xdgStateHome[0] == '/')
+        return std::string(xdgStateHome) + "/versekit/history.tsv";
+    if (home && home[0] == '/') return std::string(home) + "/.local/state/versekit/history.tsv";
+    return std::nullopt;
+}
 
 class HistoryFile : public GradeLog {
   public:
     // `path` empty: the history cannot be kept, and `failure()` says so at the first grade.
-    explicit HistoryFile(std::string path);
+    explicit HistoryFile(std::string path) : path_(std::move(path)) {}
     ~HistoryFile() override;
     HistoryFile(const HistoryFile&) = delete;
     HistoryFile& operator=(const HistoryFile&) = delete;

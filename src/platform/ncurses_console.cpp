@@ -25,6 +25,7 @@
 #include "platform/terminal_guard.h"
 #include "text/cp437.h"
 #include "text/size_notice.h"
+#include "text/terminal_width.h"
 #include "text/utf8.h"
 
 namespace vk {
@@ -138,37 +139,54 @@ chtype acsFor(std::uint8_t code) {
     }
 }
 
-// A glyph cell as the terminal is given it: the character and as many of its marks as a
-// cchar_t holds. ncurses places a character by the C library's width for it, so one whose
-// width there is not the cell's goes out as U+FFFD, and a wide one the library takes for
-// narrow leaves its continuation to a space: the columns after it stay where they are.
-struct GlyphOut {
+// One element of a row as the terminal is given it: a character of its own columns with the
+// marks drawn over it, as many as a cchar_t holds.
+struct TerminalChar {
     wchar_t chars[CCHARW_MAX + 1] = {};
-    bool substituted = false;
-    bool wideOnTerminal = false;
+    int width = 1;
 };
 
-GlyphOut glyphOut(std::string_view text, bool wide) {
-    GlyphOut out;
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size() && count < CCHARW_MAX;) {
-        const utf8::Decoded next = utf8::decodeNext(text.substr(i));
-        out.chars[count++] = static_cast<wchar_t>(next.codePoint);
-        i += next.length;
+constexpr TerminalChar kSpace{{L' '}, 1};
+
+// The elements of a glyph of `span` cells, one for each cell of the terminal that its text
+// takes (unicode::terminalCellAt). ncurses places a character by the C library's width, so
+// one whose width there is not the one the screen measured by goes out as U+FFFD and spaces,
+// and what does not fit the span (a frame cut to the terminal) as spaces: the columns after
+// the glyph stay where the cell screen has them.
+template <typename Emit>
+void forEachTerminalChar(std::string_view glyph, int span, Emit emit) {
+    int used = 0;
+    for (std::size_t offset = 0; offset < glyph.size();) {
+        const unicode::TerminalCell cell = unicode::terminalCellAt(glyph, offset);
+        if (used + cell.width > span) break;
+        TerminalChar out;
+        out.width = cell.width;
+        std::size_t count = 0;
+        for (std::size_t i = offset; i < offset + cell.length && count < CCHARW_MAX;) {
+            const utf8::Decoded next = utf8::decodeNext(glyph.substr(i));
+            const auto code = static_cast<wchar_t>(next.codePoint);
+            // A mark the library does not draw over its character would be dropped there.
+            if (count == 0 || ::wcwidth(code) == 0) out.chars[count++] = code;
+            i += next.length;
+        }
+        if (::wcwidth(out.chars[0]) == cell.width) {
+            emit(out);
+        } else {
+            emit(TerminalChar{{static_cast<wchar_t>(utf8::kReplacement)}, 1});
+            for (int k = 1; k < cell.width; ++k) emit(kSpace);
+        }
+        used += cell.width;
+        offset += cell.length;
     }
-    const int libraryWidth = count > 0 ? ::wcwidth(out.chars[0]) : -1;
-    if (libraryWidth == 2 && wide) {
-        out.wideOnTerminal = true;
-    } else if (libraryWidth != 1) {
-        out = GlyphOut{};
-        out.chars[0] = static_cast<wchar_t>(utf8::kReplacement);
-        out.substituted = true;
-    }
-    return out;
+    for (; used < span; ++used) emit(kSpace);
 }
 
-bool isWideBase(const Cell* row, int c) {
-    return c + 1 < kColumns && row[c + 1].glyph == kWideContinuation;
+// The cells glyph i of the grid takes: its own and its continuations.
+int spanAt(const CellGrid& grid, std::size_t i) {
+    const std::size_t rowEnd = i - i % kColumns + kColumns;
+    std::size_t end = i + 1;
+    while (end < rowEnd && grid.isContinuation(end)) ++end;
+    return static_cast<int>(end - i);
 }
 
 std::string sgrFor(std::uint8_t attribute) {
@@ -230,36 +248,46 @@ struct NcursesConsole::State {
         for (int r = 0; r < kRows; ++r) {
             const Cell* cells = &lastCells[r * kColumns];
             if (utf8) {
-                // A wide character is one element that ncurses spreads over two columns: its
-                // continuation adds none.
+                // A glyph's elements take its cells: a wide character is one element that
+                // ncurses spreads over two columns, and its continuation adds none.
                 cchar_t row[kColumns];
                 int elements = 0;
-                bool lastWide = false;
-                for (int c = 0; c < kColumns; ++c) {
+                for (int c = 0; c < kColumns;) {
+                    const std::size_t i = static_cast<std::size_t>(r * kColumns + c);
                     const Cell& cell = cells[c];
-                    wchar_t code[2] = {static_cast<wchar_t>(cp437::toUnicode(cell.code)), 0};
-                    const wchar_t* glyph = code;
-                    GlyphOut out;
-                    if (cell.glyph == kWideContinuation) {
-                        if (lastWide) continue;
-                        code[0] = L' ';
-                    } else if (cell.glyph != kCodePageCell) {
-                        out = glyphOut(lastCells.glyphText(cell), isWideBase(cells, c));
-                        glyph = out.chars;
+                    const attr_t extra = extraFor(cell.attribute);
+                    const short pair = pairFor(cell.attribute);
+                    const std::uint16_t glyph = lastCells.glyphOf(i);
+                    if (glyph == kCodePageCell || glyph == kWideContinuation) {
+                        // A continuation with no glyph before it, which the cell screen
+                        // never leaves, would be a space.
+                        const wchar_t code[2] = {
+                            glyph == kCodePageCell
+                                ? static_cast<wchar_t>(cp437::toUnicode(cell.code))
+                                : L' ',
+                            0};
+                        setcchar(&row[elements++], code, extra, pair, nullptr);
+                        ++c;
+                        continue;
                     }
-                    lastWide = out.wideOnTerminal;
-                    setcchar(&row[elements++], glyph, extraFor(cell.attribute),
-                             pairFor(cell.attribute), nullptr);
+                    const int span = spanAt(lastCells, i);
+                    forEachTerminalChar(lastCells.glyphText(i), span, [&](const TerminalChar& out) {
+                        setcchar(&row[elements++], out.chars, extra, pair, nullptr);
+                    });
+                    c += span;
                 }
                 mvwadd_wchnstr(pad, r, 0, row, elements);
             } else {
                 chtype row[kColumns + 1];
                 for (int c = 0; c < kColumns; ++c) {
                     const Cell& cell = cells[c];
-                    // Without UTF-8 a Unicode character shows as "?", its right half blank.
-                    const chtype shown = cell.glyph == kCodePageCell       ? acsFor(cell.code)
-                                         : cell.glyph == kWideContinuation ? chtype{' '}
-                                                                           : chtype{'?'};
+                    // Without UTF-8 a Unicode character shows as "?", its further columns
+                    // blank.
+                    const std::uint16_t glyph =
+                        lastCells.glyphOf(static_cast<std::size_t>(r * kColumns + c));
+                    const chtype shown = glyph == kCodePageCell       ? acsFor(cell.code)
+                                         : glyph == kWideContinuation ? chtype{' '}
+                                                                      : chtype{'?'};
                     row[c] = shown | extraFor(cell.attribute) |
                              static_cast<chtype>(COLOR_PAIR(pairFor(cell.attribute)));
                 }
@@ -465,34 +493,38 @@ void NcursesConsole::finish(bool keepLastFrame) {
         int lastAttribute = -1;
         for (int r = 0; r < rows; ++r) {
             if (r > 0) out += "\r\n";
-            const Cell* cells = &state_->lastCells[r * kColumns];
-            bool wideBefore = false;
-            for (int c = 0; c < columns; ++c) {
-                const Cell& cell = cells[c];
+            const CellGrid& grid = state_->lastCells;
+            for (int c = 0; c < columns;) {
+                const std::size_t i = static_cast<std::size_t>(r * kColumns + c);
+                const Cell& cell = grid[i];
                 if (cell.attribute != lastAttribute) {
                     out += sgrFor(cell.attribute);
                     lastAttribute = cell.attribute;
                 }
-                if (cell.glyph == kWideContinuation) {
-                    if (!wideBefore) out += ' ';
-                    wideBefore = false;
-                } else if (cell.glyph != kCodePageCell) {
-                    const std::string_view text = state_->lastCells.glyphText(cell);
-                    // A wide character in the last column shown would wrap.
-                    const bool wide = isWideBase(cells, c) && c + 1 < columns;
-                    const GlyphOut shown = glyphOut(text, wide);
-                    if (!state_->utf8)
+                const std::uint16_t glyph = grid.glyphOf(i);
+                if (glyph == kWideContinuation) {
+                    out += ' ';
+                    ++c;
+                } else if (glyph != kCodePageCell) {
+                    // A glyph that the cut leaves no room for would wrap.
+                    const int span = std::min(spanAt(grid, i), columns - c);
+                    if (state_->utf8) {
+                        forEachTerminalChar(grid.glyphText(i), span, [&](const TerminalChar& t) {
+                            for (std::size_t k = 0; k < CCHARW_MAX && t.chars[k] != 0; ++k)
+                                utf8::append(out, static_cast<char32_t>(t.chars[k]));
+                        });
+                    } else {
                         out += '?';
-                    else if (shown.substituted)
-                        out += "\xEF\xBF\xBD";
-                    else
-                        out += text;
-                    wideBefore = state_->utf8 && shown.wideOnTerminal;
-                } else if (state_->utf8) {
-                    out += cp437::toUtf8(
-                        std::string(1, static_cast<char>(cell.code ? cell.code : ' ')));
+                        out.append(static_cast<std::size_t>(span - 1), ' ');
+                    }
+                    c += span;
                 } else {
-                    out += cp437::asciiLookAlike(cell.code);
+                    if (state_->utf8)
+                        out += cp437::toUtf8(
+                            std::string(1, static_cast<char>(cell.code ? cell.code : ' ')));
+                    else
+                        out += cp437::asciiLookAlike(cell.code);
+                    ++c;
                 }
             }
         }

@@ -12,6 +12,7 @@ namespace vk {
 namespace {
 
 constexpr int kScrollBottom = 24;
+constexpr std::string_view kReplacementBytes = "\xEF\xBF\xBD";
 // Glyph numbers run from 1 to one below kWideContinuation; the table is compacted to the
 // glyphs still on screen (never more than 2,000) before it would run out.
 constexpr std::size_t kMostGlyphs = kWideContinuation - 1;
@@ -22,23 +23,31 @@ CellScreen::CellScreen() {
     grid_.cells.fill(Cell{' ', 0x07});
 }
 
-void CellScreen::releaseHalves(int i) {
-    const std::uint16_t glyph = grid_.cells[i].glyph;
-    if (glyph == kCodePageCell) return;
-    // A continuation never stands in column 1, nor a wide character in column 80.
-    if (glyph == kWideContinuation) {
-        Cell& base = grid_.cells[i - 1];
-        base = Cell{' ', base.attribute};
-    } else if (i % kColumns != kColumns - 1 && grid_.cells[i + 1].glyph == kWideContinuation) {
-        Cell& continuation = grid_.cells[i + 1];
-        continuation = Cell{' ', continuation.attribute};
-    }
+void CellScreen::blank(int i) {
+    grid_.cells[i] = Cell{' ', grid_.cells[i].attribute};
+    grid_.glyphNumbers[i] = kCodePageCell;
+}
+
+void CellScreen::releaseGlyph(int i) {
+    if (grid_.glyphOf(i) == kCodePageCell) return;
+    // A continuation never stands in column 1, nor runs past column 80.
+    const int rowStart = i - i % kColumns;
+    int first = i;
+    while (first > rowStart && grid_.glyphNumbers[first] == kWideContinuation) --first;
+    int end = i + 1;
+    while (end < rowStart + kColumns && grid_.glyphNumbers[end] == kWideContinuation) ++end;
+    for (int k = first; k < end; ++k)
+        if (k != i) blank(k);
 }
 
 void CellScreen::put(int row, int column, std::uint8_t code, std::uint8_t attribute) {
     if (row < 1 || row > kRows || column < 1 || column > kColumns) return;
     const int i = index(row, column);
-    releaseHalves(i);
+    // A classic screen has no glyph to release: every box and text goes in here.
+    if (!grid_.glyphNumbers.empty()) {
+        releaseGlyph(i);
+        grid_.glyphNumbers[i] = kCodePageCell;
+    }
     grid_.cells[i] = Cell{code, attribute};
     dirty_ = true;
 }
@@ -46,19 +55,23 @@ void CellScreen::put(int row, int column, std::uint8_t code, std::uint8_t attrib
 void CellScreen::putGlyph(int row, int column, std::string_view glyph, int width,
                           std::uint8_t attribute) {
     if (row < 1 || row > kRows || column < 1 || column > kColumns) return;
-    if (width == 2 && column == kColumns) {
-        put(row, column, ' ', attribute);
+    width = std::max(width, 1);
+    if (column + width - 1 > kColumns) {
+        for (int c = column; c <= kColumns; ++c) put(row, c, ' ', attribute);
         return;
     }
+    const std::uint16_t number = numberOf(glyph);
     const int i = index(row, column);
-    releaseHalves(i);
-    if (width == 2) releaseHalves(i + 1);
-    grid_.cells[i] = Cell{' ', attribute, glyphNumber(glyph)};
-    if (width == 2) grid_.cells[i + 1] = Cell{' ', attribute, kWideContinuation};
+    for (int k = i; k < i + width; ++k) releaseGlyph(k);
+    for (int k = i; k < i + width; ++k) {
+        grid_.cells[k] = Cell{' ', attribute};
+        grid_.glyphNumbers[k] = k == i ? number : kWideContinuation;
+    }
     dirty_ = true;
 }
 
-std::uint16_t CellScreen::glyphNumber(std::string_view glyph) {
+std::uint16_t CellScreen::numberOf(std::string_view glyph) {
+    if (grid_.glyphNumbers.empty()) grid_.glyphNumbers.assign(CellGrid::size(), kCodePageCell);
     std::string key(glyph);
     if (const auto found = glyphNumbers_.find(key); found != glyphNumbers_.end())
         return found->second;
@@ -73,15 +86,15 @@ void CellScreen::compactGlyphs() {
     std::vector<std::uint16_t> renumbered(grid_.glyphs.size() + 1, 0);
     std::vector<std::string> kept;
     glyphNumbers_.clear();
-    for (Cell& cell : grid_.cells) {
-        if (cell.glyph == kCodePageCell || cell.glyph == kWideContinuation) continue;
-        std::uint16_t& number = renumbered[cell.glyph];
+    for (std::uint16_t& glyph : grid_.glyphNumbers) {
+        if (glyph == kCodePageCell || glyph == kWideContinuation) continue;
+        std::uint16_t& number = renumbered[glyph];
         if (number == 0) {
-            kept.push_back(std::move(grid_.glyphs[cell.glyph - 1u]));
+            kept.push_back(std::move(grid_.glyphs[glyph - 1u]));
             number = static_cast<std::uint16_t>(kept.size());
             glyphNumbers_.emplace(kept.back(), number);
         }
-        cell.glyph = number;
+        glyph = number;
     }
     grid_.glyphs = std::move(kept);
 }
@@ -98,13 +111,19 @@ void CellScreen::setCursor(int row, int column) {
 
 void CellScreen::lineEnd() {
     if (row_ >= kScrollBottom) {
-        // Whole rows move: a wide character keeps its continuation beside it.
+        // Whole rows move: a glyph keeps its continuations beside it.
         auto& cells = grid_.cells;
         std::copy(cells.begin() + kColumns, cells.begin() + kScrollBottom * kColumns,
                   cells.begin());
         std::fill(cells.begin() + (kScrollBottom - 1) * kColumns,
                   cells.begin() + kScrollBottom * kColumns,
                   Cell{' ', textAttribute(foreground_, background_)});
+        if (auto& glyphs = grid_.glyphNumbers; !glyphs.empty()) {
+            std::copy(glyphs.begin() + kColumns, glyphs.begin() + kScrollBottom * kColumns,
+                      glyphs.begin());
+            std::fill(glyphs.begin() + (kScrollBottom - 1) * kColumns,
+                      glyphs.begin() + kScrollBottom * kColumns, kCodePageCell);
+        }
         row_ = kScrollBottom;
     } else {
         ++row_;
@@ -127,17 +146,23 @@ void CellScreen::writeText(std::string_view text, bool withLineEnd) {
 void CellScreen::writeUtf8(std::string_view text, bool withLineEnd) {
     const std::uint8_t attribute = textAttribute(foreground_, background_);
     for (const unicode::DisplayUnit& unit : unicode::displayUnits(text)) {
+        std::string_view shown = unit.shown;
+        int width = unit.width;
+        if (width > kColumns) {
+            shown = kReplacementBytes;
+            width = 1;
+        }
         if (column_ > kColumns) lineEnd();
-        if (unit.width == 2 && column_ == kColumns) {
-            put(row_, column_, ' ', attribute);
+        if (column_ + width - 1 > kColumns) {
+            while (column_ <= kColumns) put(row_, column_++, ' ', attribute);
             lineEnd();
         }
         // Printable ASCII is the same in both forms and goes in as the code page has it.
-        if (unit.shown.size() == 1)
-            put(row_, column_, static_cast<std::uint8_t>(unit.shown[0]), attribute);
+        if (shown.size() == 1)
+            put(row_, column_, static_cast<std::uint8_t>(shown[0]), attribute);
         else
-            putGlyph(row_, column_, unit.shown, unit.width, attribute);
-        column_ += unit.width;
+            putGlyph(row_, column_, shown, width, attribute);
+        column_ += width;
     }
     if (withLineEnd) lineEnd();
     dirty_ = true;
@@ -152,6 +177,8 @@ void CellScreen::writeText(std::string_view text, bool withLineEnd, TextForm for
 
 void CellScreen::clearScreen() {
     grid_.cells.fill(Cell{' ', textAttribute(foreground_, background_)});
+    // Back to a classic grid until a glyph is written again.
+    grid_.glyphNumbers = {};
     grid_.glyphs.clear();
     glyphNumbers_.clear();
     row_ = 1;
@@ -162,11 +189,11 @@ void CellScreen::clearScreen() {
 std::string CellScreen::text(int row, int column, int length) const {
     std::string out;
     for (int c = column; c < column + length && c <= kColumns; ++c) {
-        const Cell cell = at(row, c);
-        if (cell.glyph == kCodePageCell)
-            out += cp437::toUtf8(std::string(1, static_cast<char>(cell.code)));
+        const int i = index(row, c);
+        if (grid_.glyphOf(i) == kCodePageCell)
+            out += cp437::toUtf8(std::string(1, static_cast<char>(grid_[i].code)));
         else
-            out += grid_.glyphText(cell);
+            out += grid_.glyphText(i);
     }
     return out;
 }

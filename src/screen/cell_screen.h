@@ -19,14 +19,18 @@ class CellScreen {
 
     const CellGrid& cells() const { return grid_; }
     Cell at(int row, int column) const { return grid_[index(row, column)]; }
+    // kCodePageCell, kWideContinuation or the glyph's number (console.h).
+    std::uint16_t glyphNumberAt(int row, int column) const {
+        return grid_.glyphOf(index(row, column));
+    }
     // The Unicode character a glyph cell shows, with its marks; empty for any other cell.
     std::string_view glyphAt(int row, int column) const {
-        return grid_.glyphText(grid_[index(row, column)]);
+        return grid_.glyphText(index(row, column));
     }
     void put(int row, int column, std::uint8_t code, std::uint8_t attribute);
-    // Puts a Unicode character (UTF-8, with its combining marks) of 1 or 2 columns; a wide
-    // one makes the cell to its right its continuation. A wide one never stands in column 80:
-    // a space does.
+    // Puts a Unicode character (UTF-8, with its marks) of `width` columns, as measured by
+    // unicode::displayUnits: the cells after the first are its continuations. A glyph never
+    // runs past column 80: spaces stand there instead.
     void putGlyph(int row, int column, std::string_view glyph, int width, std::uint8_t attribute);
 
     CursorState cursor() const;
@@ -47,9 +51,10 @@ class CellScreen {
     // Writes code page 437 text at the cursor in the current colours. A line end on
     // row 24 or 25 scrolls rows 1 to 24 up; row 25 never moves.
     void writeText(std::string_view text, bool lineEnd);
-    // The same for UTF-8 text: one cell per character with its marks, two for a wide one,
-    // which moves to the next row rather than stand in column 80 alone; what no cell shows
-    // as it is (a control, a byte that is not UTF-8) shows as U+FFFD.
+    // The same for UTF-8 text: each display unit (a character with its marks) over the
+    // columns the terminal gives it; one that does not fit the row's end moves to the next
+    // row, and one wider than a row shows as U+FFFD, as does what no cell shows as it is (a
+    // control, a byte that is not UTF-8).
     void writeUtf8(std::string_view text, bool lineEnd);
     void writeText(std::string_view text, bool lineEnd, TextForm form);
     void clearScreen();
@@ -57,8 +62,8 @@ class CellScreen {
     // Style 17 of the frames: the custom border character.
     std::uint8_t customFrameCharacter = ' ';
 
-    // Readable forms for tests and bug reports: the glyphs of a row (UTF-8; the right half
-    // of a wide character adds nothing), and the attributes of a row as two hex digits per
+    // Readable forms for tests and bug reports: the glyphs of a row (UTF-8; the further
+    // columns of a glyph add nothing), and the attributes of a row as two hex digits per
     // cell.
     std::string textRow(int row) const;
     std::string text(int row, int column, int length) const;
@@ -74,10 +79,11 @@ class CellScreen {
   private:
     static int index(int row, int column) { return (row - 1) * kColumns + (column - 1); }
     void lineEnd();
-    // Before cell i is written over: the other half of a wide character there becomes a
-    // space, so that no half is ever left alone.
-    void releaseHalves(int i);
-    std::uint16_t glyphNumber(std::string_view glyph);
+    // Before cell i is written over: the other cells of a glyph there become spaces, so that
+    // no part of one is ever left alone.
+    void releaseGlyph(int i);
+    void blank(int i);
+    std::uint16_t numberOf(std::string_view glyph);
     void compactGlyphs();
 
     CellGrid grid_{};

@@ -26,19 +26,6 @@ const std::unordered_map<char32_t, std::uint8_t>& reverseTable() {
 
 }  // namespace
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 char32_t toUnicode(std::uint8_t code) {
     return code == 0 ? U' ' : kGlyphs[code];
 }
@@ -58,7 +45,7 @@ std::string toUtf8(std::string_view bytes) {
         if (b >= 0x20 && b < 0x7F)
             out += static_cast<char>(b);
         else
-            appendUtf8(out, toUnicode(b));
+            utf8::append(out, toUnicode(b));
     }
     return out;
 }

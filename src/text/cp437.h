@@ -9,8 +9,6 @@ namespace vk::cp437 {
 char32_t toUnicode(std::uint8_t code);
 std::optional<std::uint8_t> fromUnicode(char32_t c);
 std::string toUtf8(std::string_view bytes);
-// Appends one code point (below U+10000) in UTF-8.
-void appendUtf8(std::string& out, char32_t c);
 // One byte per character; characters without a code page 437 form become '?', and so does
 // every byte that is not part of a character (platform/utf8.h).
 std::string fromUtf8(std::string_view utf8);

@@ -1,27 +1,41 @@
 #include "text/unicode_text.h"
 
-#include <utf8proc.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <stdexcept>
 
+#include "text/terminal_width.h"
 #include "text/utf8.h"
+#include "text/utf8proc_calls.h"
 
 namespace vk::unicode {
 namespace {
 
 constexpr std::string_view kReplacementBytes = "\xEF\xBF\xBD";
 
+Utf8procLoader gLoader = nullptr;
+
+const Utf8procCalls& library() {
+    // Loaded by the first text that needs it, whichever thread reads it.
+    static const Utf8procCalls& calls =
+        gLoader ? gLoader() : throw std::logic_error("utf8proc was not set up");
+    return calls;
+}
+
 const utf8proc_property_t& propertyOf(char32_t code) {
     // Past U+10FFFF utf8proc gives the properties of an unassigned code point.
-    return *utf8proc_get_property(static_cast<utf8proc_int32_t>(code));
+    return *library().getProperty(static_cast<utf8proc_int32_t>(code));
 }
 
 utf8proc_category_t categoryOf(char32_t code) {
     return static_cast<utf8proc_category_t>(propertyOf(code).category);
+}
+
+bool isPrintableAscii(char32_t code) {
+    return code >= 0x20 && code < 0x7F;
 }
 
 // A character of a text as this file reads it (every byte that is not UTF-8 stands alone),
@@ -30,12 +44,10 @@ struct Character {
     char32_t code;
     std::size_t length;
     bool valid;
-    // A mark that a terminal draws over the character before it, taking no column.
-    bool joins;
-    // What no cell shows as it is: it would move the cursor, vanish or take a width that
-    // terminals do not agree on.
+    // What no cell shows as it is: it would move the cursor, vanish, or take a width the
+    // terminal does not know.
     bool replaced;
-    int width;  // as the start of a display unit: 1 or 2
+    int columns;  // the terminal's: 0, 1 or 2; 1 for a replaced one (U+FFFD)
 };
 
 // The bytes of the character at `offset`, 0 for a byte that is not UTF-8.
@@ -45,23 +57,87 @@ std::size_t validLengthAt(std::string_view text, std::size_t offset) {
     return next.status == utf8::Status::Complete ? next.length : 0;
 }
 
-Character characterAt(std::string_view text, std::size_t offset) {
-    // Printable ASCII, most of many texts, needs no table.
-    const auto lead = static_cast<unsigned char>(text[offset]);
-    if (lead >= 0x20 && lead < 0x7F) return {lead, 1, true, false, false, 1};
-    const utf8::Decoded next = utf8::decodeNext(text.substr(offset));
-    if (next.status != utf8::Status::Complete) return {next.codePoint, 1, false, false, true, 1};
-    const utf8proc_property_t& p = propertyOf(next.codePoint);
-    const bool mark = p.category == UTF8PROC_CATEGORY_MN || p.category == UTF8PROC_CATEGORY_MC ||
-                      p.category == UTF8PROC_CATEGORY_ME;
-    const bool joins = mark && p.charwidth == 0;
-    const bool replaced = p.category == UTF8PROC_CATEGORY_CC ||
-                          p.category == UTF8PROC_CATEGORY_ZL ||
-                          p.category == UTF8PROC_CATEGORY_ZP ||
-                          p.category == UTF8PROC_CATEGORY_CF || p.category == UTF8PROC_CATEGORY_CN;
-    const int width = replaced || joins ? 1 : std::clamp(static_cast<int>(p.charwidth), 1, 2);
-    return {next.codePoint, next.length, true, joins, replaced, width};
+Character characterOf(char32_t code, std::size_t length) {
+    // ASCII, most of many texts, needs no table.
+    if (code < 0x80) {
+        const bool printable = isPrintableAscii(code);
+        return {code, length, true, !printable, 1};
+    }
+    const utf8proc_category_t category = categoryOf(code);
+    const int width = terminalWidth(code);
+    const bool replaced = category == UTF8PROC_CATEGORY_CC || category == UTF8PROC_CATEGORY_ZL ||
+                          category == UTF8PROC_CATEGORY_ZP || category == UTF8PROC_CATEGORY_CF ||
+                          category == UTF8PROC_CATEGORY_CN || width < 0;
+    return {code, length, true, replaced, replaced ? 1 : width};
 }
+
+Character characterAt(std::string_view text, std::size_t offset) {
+    const auto lead = static_cast<unsigned char>(text[offset]);
+    if (lead < 0x80) return characterOf(lead, 1);
+    const utf8::Decoded next = utf8::decodeNext(text.substr(offset));
+    if (next.status != utf8::Status::Complete) return {next.codePoint, 1, false, true, 1};
+    return characterOf(next.codePoint, next.length);
+}
+
+// A display unit found, before its shown text is made.
+struct Unit {
+    std::size_t offset;
+    std::size_t length;
+    int width;
+    bool replaced;  // it starts with a character shown as U+FFFD
+    bool onSpace;   // it starts with a zero-width character, which a space carries
+};
+
+// The display units of a text, one after the other: grapheme clusters by utf8proc's rule,
+// measured by the terminal's widths (terminal_width.h), as a terminal places their characters.
+// A character a cell does not show is a unit of its own, with the zero-width characters that
+// follow it drawn over its U+FFFD.
+class UnitReader {
+  public:
+    explicit UnitReader(std::string_view text) : text_(text) {}
+
+    bool done() const { return offset_ >= text_.size(); }
+
+    Unit next() {
+        const Character first = characterAt(text_, offset_);
+        Unit unit{offset_, first.length, first.columns, first.replaced, false};
+        if (!first.replaced && first.columns == 0) {
+            unit.onSpace = true;
+            unit.width = 1;
+        }
+        if (first.replaced) state_ = UTF8PROC_BOUNDCLASS_START;
+        Character before = first;
+        std::size_t i = offset_ + first.length;
+        while (i < text_.size()) {
+            const Character c = characterAt(text_, i);
+            if (c.replaced || !joins(before, c)) break;
+            unit.length += c.length;
+            unit.width += c.columns;
+            before = c;
+            i += c.length;
+        }
+        offset_ = i;
+        return unit;
+    }
+
+  private:
+    // Whether `c` belongs to the unit of the character before it.
+    bool joins(const Character& before, const Character& c) {
+        if (before.replaced) return c.columns == 0;
+        // Between two ASCII characters there is always a break (CR LF are controls, replaced).
+        if (before.code < 0x80 && c.code < 0x80) {
+            state_ = UTF8PROC_BOUNDCLASS_START;
+            return false;
+        }
+        return !library().graphemeBreak(static_cast<utf8proc_int32_t>(before.code),
+                                        static_cast<utf8proc_int32_t>(c.code), &state_);
+    }
+
+    std::string_view text_;
+    std::size_t offset_ = 0;
+    // utf8proc's state across the characters (regional indicator pairs, emoji sequences).
+    utf8proc_int32_t state_ = UTF8PROC_BOUNDCLASS_START;
+};
 
 // ASCII is its own NFC, and folds by its letters alone.
 bool isAscii(std::string_view text) {
@@ -77,9 +153,9 @@ std::string mapped(std::string_view text, int options) {
     const std::string valid = validUtf8(text);
     utf8proc_uint8_t* out = nullptr;
     const utf8proc_ssize_t length =
-        utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(valid.data()),
-                     static_cast<utf8proc_ssize_t>(valid.size()), &out,
-                     static_cast<utf8proc_option_t>(options | UTF8PROC_STABLE));
+        library().map(reinterpret_cast<const utf8proc_uint8_t*>(valid.data()),
+                      static_cast<utf8proc_ssize_t>(valid.size()), &out,
+                      static_cast<utf8proc_option_t>(options | UTF8PROC_STABLE));
     const std::unique_ptr<utf8proc_uint8_t, FreeDeleter> owned(out);
     // Valid UTF-8 leaves utf8proc only the failure to allocate.
     if (length < 0) throw std::bad_alloc();
@@ -120,20 +196,29 @@ std::string messageOf(TextFault fault, char32_t code, const FieldLimits& limits)
 
 std::optional<TextFault> characterFault(const Character& c, bool first) {
     if (!c.valid) return TextFault::InvalidUtf8;
+    if (c.code < 0x80) {
+        if (!isPrintableAscii(c.code)) return TextFault::Control;
+        if (c.code == U'\\') return TextFault::Separator;
+        return std::nullopt;
+    }
     if (isControl(c.code)) return TextFault::Control;
-    if (c.code == U'\\') return TextFault::Separator;
     // Before the format characters: a right-to-left mark is one of them.
     if (isRightToLeft(c.code)) return TextFault::RightToLeft;
     if (isZeroWidth(c.code)) return TextFault::ZeroWidth;
     if (isUnassigned(c.code)) return TextFault::Unassigned;
-    if (first && c.joins) return TextFault::MarkWithoutBase;
+    if (first && isCombiningMark(c.code)) return TextFault::MarkWithoutBase;
     return std::nullopt;
 }
 
 }  // namespace
 
+void setUtf8procLoader(Utf8procLoader loader) {
+    gLoader = loader;
+}
+
 int codePointWidth(char32_t code) {
-    return utf8proc_charwidth(static_cast<utf8proc_int32_t>(code));
+    if (isPrintableAscii(code)) return 1;
+    return characterOf(code, 0).columns;
 }
 
 bool isCombiningMark(char32_t code) {
@@ -253,45 +338,32 @@ bool isNfc(std::string_view text) {
 
 std::vector<DisplayUnit> displayUnits(std::string_view text) {
     std::vector<DisplayUnit> units;
-    for (std::size_t i = 0; i < text.size();) {
-        const Character c = characterAt(text, i);
-        if (c.joins && !units.empty()) {
-            units.back().length += c.length;
-            units.back().shown.append(text, i, c.length);
+    for (UnitReader reader(text); !reader.done();) {
+        const Unit unit = reader.next();
+        DisplayUnit shown{unit.offset, unit.length, {}, unit.width};
+        if (unit.replaced) {
+            // The marks after it are drawn over the replacement.
+            const std::size_t first = characterAt(text, unit.offset).length;
+            shown.shown = kReplacementBytes;
+            shown.shown.append(text, unit.offset + first, unit.length - first);
         } else {
-            DisplayUnit unit{i, c.length, {}, c.width};
-            if (c.replaced) {
-                unit.shown = kReplacementBytes;
-            } else {
-                if (c.joins) unit.shown = " ";
-                unit.shown.append(text, i, c.length);
-            }
-            units.push_back(std::move(unit));
+            if (unit.onSpace) shown.shown = " ";
+            shown.shown.append(text, unit.offset, unit.length);
         }
-        i += c.length;
+        units.push_back(std::move(shown));
     }
     return units;
 }
 
 int columnWidth(std::string_view text) {
     int columns = 0;
-    bool first = true;
-    for (std::size_t i = 0; i < text.size();) {
-        const Character c = characterAt(text, i);
-        if (!c.joins || first) columns += c.width;
-        first = false;
-        i += c.length;
-    }
+    for (UnitReader reader(text); !reader.done();) columns += reader.next().width;
     return columns;
 }
 
 std::size_t lastUnitOffset(std::string_view text) {
     std::size_t last = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const Character c = characterAt(text, i);
-        if (!c.joins) last = i;
-        i += c.length;
-    }
+    for (UnitReader reader(text); !reader.done();) last = reader.next().offset;
     return last;
 }
 
@@ -334,10 +406,8 @@ std::string upperCase(std::string_view text) {
     out.reserve(valid.size());
     for (std::size_t i = 0; i < valid.size();) {
         const utf8::Decoded next = utf8::decodeNext(std::string_view(valid).substr(i));
-        utf8proc_uint8_t bytes[4];
-        const utf8proc_ssize_t length = utf8proc_encode_char(
-            utf8proc_toupper(static_cast<utf8proc_int32_t>(next.codePoint)), bytes);
-        out.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
+        utf8::append(out, static_cast<char32_t>(
+                              library().toUpper(static_cast<utf8proc_int32_t>(next.codePoint))));
         i += next.length;
     }
     return toNfc(out);
@@ -346,21 +416,25 @@ std::string upperCase(std::string_view text) {
 std::optional<FieldRefusal> checkField(std::string_view text, const FieldLimits& limits) {
     int columns = 0;
     std::size_t character = 0;
-    for (std::size_t i = 0; i < text.size(); ++character) {
-        const Character c = characterAt(text, i);
-        std::optional<TextFault> fault = characterFault(c, i == 0);
-        if (!fault) {
-            if (!c.joins) columns += c.width;
-            if (columns > limits.columns)
-                fault = TextFault::TooWide;
-            else if (i + c.length > limits.bytes)
-                fault = TextFault::TooLong;
+    for (UnitReader reader(text); !reader.done();) {
+        const Unit unit = reader.next();
+        for (std::size_t i = unit.offset; i < unit.offset + unit.length; ++character) {
+            const Character c = characterAt(text, i);
+            std::optional<TextFault> fault = characterFault(c, i == 0);
+            if (!fault) {
+                // A zero-width character that starts a unit is shown on a space.
+                columns += i == unit.offset && unit.onSpace ? 1 : c.columns;
+                if (columns > limits.columns)
+                    fault = TextFault::TooWide;
+                else if (i + c.length > limits.bytes)
+                    fault = TextFault::TooLong;
+            }
+            if (fault) {
+                const char32_t code = c.valid ? c.code : utf8::kReplacement;
+                return FieldRefusal{*fault, i, character, code, messageOf(*fault, code, limits)};
+            }
+            i += c.length;
         }
-        if (fault) {
-            const char32_t code = c.valid ? c.code : utf8::kReplacement;
-            return FieldRefusal{*fault, i, character, code, messageOf(*fault, code, limits)};
-        }
-        i += c.length;
     }
     return std::nullopt;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // Unicode text as the Unicode pack, its screens and its comparisons need it: NFC, terminal
 // columns, the display units of the cell screen, folding for word comparison and the
-// characters a field refuses. The character data is utf8proc's; this is the one place that
-// includes it. Texts are UTF-8; a byte that is not valid UTF-8 (platform/utf8.h decides) is
-// read as U+FFFD wherever a function does not report it as a fault.
+// characters a field refuses. The character data is utf8proc's, reached through
+// text/utf8proc_calls.h and loaded only when a text outside ASCII needs it; the columns are
+// the terminal's (text/terminal_width.h). Texts are UTF-8; a byte that is not valid UTF-8
+// (text/utf8.h decides) is read as U+FFFD wherever a function does not report it as a fault.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -14,12 +15,14 @@ namespace vk::unicode {
 
 // ---- characters
 
-// Columns a terminal gives the code point alone, as utf8proc has them: 2 for East Asian Wide
-// and Fullwidth, 0 for combining marks, controls and most format characters, 1 for the rest.
+// Columns the code point takes on the screen alone, by the terminal's widths: 2 for East Asian
+// Wide and Fullwidth, 0 for one drawn over the character before it (a nonspacing mark, a
+// Hangul medial vowel), 1 for the rest, a spacing mark among them, and for what a cell shows
+// as U+FFFD (a control, a format or unassigned character).
 int codePointWidth(char32_t code);
 
-// Nonspacing, spacing and enclosing marks (Mn, Mc, Me): they take no column of their own and
-// belong to the character before them.
+// Nonspacing, spacing and enclosing marks (Mn, Mc, Me): they belong to the character before
+// them, and none may start a field.
 bool isCombiningMark(char32_t code);
 
 // C0 and C1 controls, DEL, and the line and paragraph separators: a terminal obeys them.
@@ -67,19 +70,25 @@ std::string toNfc(std::string_view text);
 
 bool isNfc(std::string_view text);
 
-// What a cell of the screen holds: a character with the combining marks that follow it.
+// What a glyph of the cell screen holds: a grapheme cluster (utf8proc's rule), a character
+// with the marks and vowel signs that belong to it, over as many cells as the terminal gives
+// its characters columns. That is the one width rule of measuring and drawing: each code
+// point takes the columns the C library gives it (text/terminal_width.h), so "रो" takes two
+// (its vowel sign a column of its own), "ก่" one, "한" two.
 struct DisplayUnit {
     std::size_t offset;  // where it starts in the text, in bytes
     std::size_t length;  // its bytes in the text
-    // What the cell shows: the unit's bytes, or U+FFFD for a byte that is not UTF-8 and for a
-    // character that has no width of its own or is unassigned (a control, a format character):
-    // such a thing is never sent to a terminal. A mark at the start, with nothing before it,
-    // is shown on a space.
+    // What the cells show: the unit's bytes, or U+FFFD (with the marks after it) for a byte
+    // that is not UTF-8 and for a character that has no width of its own, is unassigned or
+    // has no width on the terminal (a control, a format character): such a thing is never
+    // sent to a terminal. A zero-width character at the start, with nothing before it, is
+    // shown on a space.
     std::string shown;
-    int width;  // 1 or 2 columns
+    int width;  // columns, 1 or more
 };
 
 // The text cut into display units, in order; their widths add up to columnWidth(text).
+// Printable ASCII is read without utf8proc.
 std::vector<DisplayUnit> displayUnits(std::string_view text);
 
 // Columns the text takes on a terminal, as its display units show it.

@@ -51,4 +51,18 @@ Decoded decodeNext(std::string_view bytes) {
     return next.status == Status::Truncated ? kInvalid : next;
 }
 
+void append(std::string& out, char32_t code) {
+    if ((code >= 0xD800 && code < 0xE000) || code > 0x10FFFF) code = kReplacement;
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+        return;
+    }
+    // The lead byte's marker and how many continuation bytes follow it.
+    const int continuation = code < 0x800 ? 1 : code < 0x10000 ? 2 : 3;
+    constexpr unsigned char kLead[] = {0, 0xC0, 0xE0, 0xF0};
+    out += static_cast<char>(kLead[continuation] | (code >> (6 * continuation)));
+    for (int k = continuation - 1; k >= 0; --k)
+        out += static_cast<char>(0x80 | ((code >> (6 * k)) & 0x3F));
+}
+
 }  // namespace vk::utf8

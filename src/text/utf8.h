@@ -1,7 +1,9 @@
 #pragma once
-// The one strict UTF-8 decoder: the key decoder, the code page conversion and the companion's
-// import all read UTF-8 through it, so they agree on what is a character and what is a fault.
+// The one strict UTF-8 decoder and the one encoder: the key decoder, the code page conversion,
+// the Unicode text rules and the companion's import all read and write UTF-8 through them, so
+// they agree on what is a character and what is a fault.
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace vk::utf8 {
@@ -30,5 +32,9 @@ Decoded decodeNextPartial(std::string_view bytes);
 // The same for a text held whole: a character cut off by the end is one fault per byte too,
 // so the result is Complete or Invalid.
 Decoded decodeNext(std::string_view bytes);
+
+// Appends the code point in UTF-8, in 1 to 4 bytes. What is no character (a surrogate, a code
+// point past U+10FFFF) goes out as U+FFFD: the encoder never writes a fault.
+void append(std::string& out, char32_t code);
 
 }  // namespace vk::utf8

@@ -271,6 +271,11 @@ TEST(UnicodeWordCheck, WordsKnowTheirBytesAndColumns) {
     EXPECT_EQ(words[2].column, 10);  // after a wide character
     EXPECT_EQ(words[3].column, 13);
     EXPECT_EQ(words[3].key, "ex");
+    // Devanagari's spacing vowel signs take a column each, as the terminal shows them.
+    const std::vector<Word> hindi = splitWords("यीशु रोया। ok", 1, PackKind::Unicode);
+    ASSERT_EQ(hindi.size(), 3u);
+    EXPECT_EQ(hindi[1].column, 4);
+    EXPECT_EQ(hindi[2].column, 10);
 }
 
 TEST(UnicodeReferenceCheck, CaseAndFullWidthFormsAreLoosened) {
@@ -308,6 +313,10 @@ TEST(UnicodeAnswerField, CountsColumnsAndTakesAnyCharacterAFieldTakes) {
          {" ", "b", "c", "d", "e", "f", "g", "h", "i", "j", "神"},
          {" bcdefghij", "神"},
          AnswerKey::Typed},
+        {"a letter whose vowel sign does not fit goes to the next row with it",
+         {"a", "b", "c", "d", "e", "f", "g", "h", "i", "र", "ो"},
+         {"abcdefghi", "रो"},
+         AnswerKey::Typed},
         {"a mark joins its letter and Backspace takes both",
          {"x", "e", "\u0301", key::kBackspace},
          {"x"},
@@ -333,7 +342,8 @@ TEST(UnicodeAnswerField, CountsColumnsAndTakesAnyCharacterAFieldTakes) {
 TEST(UnicodeFirstLetters, FoldedFirstCharacters) {
     const std::vector<std::string> lines = {"Ἐν ἀρχῇ 神道", "하나님이 Ёж"};
     EXPECT_EQ(hiddenLine(lines[0], PackKind::Unicode), "__ ____ ____");
-    EXPECT_EQ(hiddenLine(lines[1], PackKind::Unicode), "________ __");  // Hangul is wide
+    EXPECT_EQ(hiddenLine(lines[1], PackKind::Unicode), "________ __");   // Hangul is wide
+    EXPECT_EQ(hiddenLine("यीशु रोया।", PackKind::Unicode), "___ ____।");  // a column a sign
     FirstLetters letters(lines, PackKind::Unicode);
     ASSERT_EQ(letters.words().size(), 6u);
     EXPECT_EQ(letters.press("\u0301"), FirstLetters::Step::Ignored);  // a mark alone

@@ -12,8 +12,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "text/cp437.h"
 #include "text/unicode_text.h"
+#include "text/utf8.h"
 
 namespace vk::e2e {
 
@@ -163,17 +163,6 @@ void PtyTerminal::signal(int signo) {
 
 namespace {
 
-void appendUtf8(std::string& out, std::uint32_t c) {
-    if (c < 0x10000) {
-        vk::cp437::appendUtf8(out, c);
-        return;
-    }
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-}
-
 // libvterm's mark for the right half of a wide character.
 constexpr std::uint32_t kContinuation = static_cast<std::uint32_t>(-1);
 
@@ -188,7 +177,7 @@ std::string PtyTerminal::text(int r, int column, int length) const {
         if (cell.chars[0] == 0) out += ' ';
         // A character and the marks drawn over it.
         for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i)
-            appendUtf8(out, cell.chars[i]);
+            vk::utf8::append(out, cell.chars[i]);
     }
     return out;
 }

@@ -21,9 +21,12 @@ std::string unicodeRecord(const std::string& reference, std::array<std::string, 
     return buildUnicodeRecord(reference, lines).bytes;
 }
 
-const std::string kRussian =
-    unicodeRecord("Ин 3:16", {"Ибо так возлюбил Бог мир,", "что отдал Сына Своего"});
-const std::string kKorean = unicodeRecord("요한 3:16", {"하나님이 세상을 이처럼 사랑하사"});
+std::string russianRecord() {
+    return unicodeRecord("Ин 3:16", {"Ибо так возлюбил Бог мир,", "что отдал Сына Своего"});
+}
+std::string koreanRecord() {
+    return unicodeRecord("요한 3:16", {"하나님이 세상을 이처럼 사랑하사"});
+}
 
 class UnicodeTerminalTest : public ::testing::Test {
   protected:
@@ -73,7 +76,7 @@ class UnicodeTerminalTest : public ::testing::Test {
 };
 
 TEST_F(UnicodeTerminalTest, ACyrillicCardIsListedShownAndCorrected) {
-    writeFile("RUSSIAN.PKU", kRussian);
+    writeFile("RUSSIAN.PKU", russianRecord());
     writeFile("JOHN.PAK", std::string(441, ' '));
     toEditMenu();
     term_.send("1");
@@ -125,7 +128,7 @@ TEST_F(UnicodeTerminalTest, AKoreanCardTakesTwoColumnsASyllable) {
         << term_.dump();
     term_.send("n");
     ASSERT_TRUE(term_.waitForText(4, 33, "E D I T   M E N U")) << term_.dump();
-    EXPECT_EQ(readFile("HANGUL.PKU"), kKorean);
+    EXPECT_EQ(readFile("HANGUL.PKU"), koreanRecord());
     review("HANGUL.PKU");
     EXPECT_EQ(term_.text(5, 4, 31), "1: Reference >> 요한 3:16      ") << term_.dump();
     EXPECT_EQ(term_.text(6, 4, 35), "2 : 하나님이 세상을 이처럼 사랑하사");
@@ -167,11 +170,48 @@ TEST_F(UnicodeTerminalTest, ARussianAndKoreanCardIsRecalledByTyping) {
     EXPECT_EQ(term_.waitExit(), 0);
 }
 
+// Scripts whose vowel signs take a column of their own on the terminal (Devanagari, Tamil),
+// whose marks sit over and under their letters (Thai), beside wide ones (Korean, Chinese): the
+// drill shows every character where the screen measured it, and the frame stays in place.
+TEST_F(UnicodeTerminalTest, ADrillShowsScriptsWithSpacingVowelSignsWhole) {
+    const std::array<std::string, 6> lines = {
+        "यीशु रोया।",       "พระเจ้าทรงรักโลก น้ำ", "தேவன் உலகத்தில் அன்புகூர்ந்தார்",
+        "하나님이 세상을", "神爱世人",          "किसी मनुष्य ने कभी ऐसी बातें न कीं",
+    };
+    writeFile("SCRIPTS.PKU", unicodeRecord("यूहन्ना 11:35", lines));
+    term_.start(VERSEKIT_BINARY, dir_.string());
+    ASSERT_TRUE(term_.waitForText(25, 30, "Press Any Key to Continue")) << term_.dump();
+    term_.send("x");
+    ASSERT_TRUE(term_.waitForText(25, 32, "Press Your Selection")) << term_.dump();
+    term_.send("1");
+    ASSERT_TRUE(term_.waitForText(22, 25, "Memory Pack Name? ")) << term_.dump();
+    term_.send("SCRIPTS.PKU\r");
+    ASSERT_TRUE(term_.waitForText(10, 29, " 1 - REFERENCE to VERSE")) << term_.dump();
+    term_.send("1");
+    ASSERT_TRUE(term_.waitForText(19, 15, "        SAY VERSE AND REFERENCE OUTLOUD"))
+        << term_.dump();
+    // 5 columns: यू, ह, न्, ना.
+    EXPECT_EQ(term_.text(7, 36, 12), "यूहन्ना 11:35 ") << term_.dump();
+    EXPECT_EQ(term_.text(7, 76, 5), " │  │");
+    term_.send(" ");
+    ASSERT_TRUE(term_.waitForText(19, 15, " 1 - CORRECT")) << term_.dump();
+    const int columns[6] = {9, 17, 24, 15, 8, 28};  // as the terminal gives them
+    for (int k = 0; k < 6; ++k) {
+        const int row = 8 + k;
+        EXPECT_EQ(term_.text(row, 6, columns[k] + 1), lines[k] + " ") << term_.dump();
+        EXPECT_EQ(term_.text(row, 76, 5), " │  │") << "row " << row << "\n" << term_.dump();
+    }
+    EXPECT_EQ(term_.width(8, 7), 1);  // ी, a cell of its own
+    EXPECT_EQ(term_.text(8, 7, 1), "ी");
+    term_.sendF1();
+    EXPECT_EQ(term_.waitExit(), 0);
+}
+
 // Packs named in their own scripts: listed in their characters, typed back at the prompt and
 // in the editor's name field, and found by today's review, whose grades name the real file.
 TEST_F(UnicodeTerminalTest, PacksNamedInTheirOwnScriptsAreListedTypedAndReviewed) {
-    writeFile("요한.PKU", kKorean);
-    writeFile("ИОАНН.PKU", kRussian);
+    writeFile("요한.PKU", koreanRecord());
+    writeFile("ИОАНН.PKU", russianRecord());
     const std::string state = "XDG_STATE_HOME=" + (dir_ / "state").string();
     term_.start(VERSEKIT_BINARY, dir_.string(), {state});
     ASSERT_TRUE(term_.waitForText(25, 30, "Press Any Key to Continue")) << term_.dump();

@@ -145,7 +145,7 @@ class UnicodeFieldTest : public FieldTest {
     static constexpr unicode::FieldLimits kLine{"verse line", 70, 280};
 };
 
-TEST_F(UnicodeFieldTest, TakesGreekCyrillicAndKoreanAndCountsColumns) {
+TEST_F(UnicodeFieldTest, TakesEachScriptAndCountsTheTerminalsColumns) {
     struct Case {
         std::vector<std::string> keys;
         std::string text;
@@ -158,6 +158,11 @@ TEST_F(UnicodeFieldTest, TakesGreekCyrillicAndKoreanAndCountsColumns) {
         // Decomposed input is kept in NFC; Backspace takes a character with its marks.
         {{"e", "\u0301", "t", "e", "\u0301", "\u0302", key::kBackspace}, "ét", 2},
         {{"\uD55C", "\uAD6D", key::kBackspace, "a"}, "한a", 3},
+        // Spacing vowel signs take a column each; Backspace takes a letter with its signs.
+        {{"य", "ी", "श", "ु", " ", "र", "ो"}, "यीशु रो", 6},
+        {{"न", "्", "न", "ा", key::kBackspace}, "न्", 1},
+        {{"ந", "ீ", "ங", "்", "க", "ள"}, "நீங்கள", 4},
+        {{"น", "้", "ำ"}, "น้ำ", 2},
     };
     for (const Case& c : cases) {
         console.bells = 0;

@@ -18,9 +18,10 @@ done
 
 echo "-- hardening reaches the libraries"
 # The parsers live in vk_core: they must carry the stack protector and fortified calls too.
-symbols="$(nm "$build/libvk_core.a" 2>/dev/null)"
-grep -q " U __stack_chk_fail$" <<<"$symbols" || fail "vk_core has no stack protector"
-grep -Eq " U __[a-z]+_chk$" <<<"$symbols" || fail "vk_core has no fortified calls"
+# The symbols of the machine code, read by readelf: nm shows a fat LTO object's own table.
+symbols="$(readelf -Ws "$build/libvk_core.a" 2>/dev/null)"
+grep -q " UND __stack_chk_fail$" <<<"$symbols" || fail "vk_core has no stack protector"
+grep -Eq " UND __[a-z]+_chk$" <<<"$symbols" || fail "vk_core has no fortified calls"
 
 echo "-- package and lintian"
 rm -f "$build"/versekit_*.deb

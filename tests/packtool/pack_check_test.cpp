@@ -254,6 +254,10 @@ TEST(PackCheck, RepairMendsEveryFaultOfAUnicodeFieldAsTheEditorWritesIt) {
     for (int k = 0; k < 62; ++k) cutLine += deseret;
     const std::string wide = std::string(35, 'a') + "\x01" + std::string(35, 'b');
     const std::string blank = unicodeRecord("", {"text"});
+    // 71 columns as a terminal shows them, each vowel sign a column of its own (36 as
+    // utf8proc measures).
+    std::string devanagari = "a";
+    for (int k = 0; k < 35; ++k) devanagari += "रो";
     struct UnicodeCase {
         const char* name;
         std::string bytes;
@@ -288,6 +292,13 @@ TEST(PackCheck, RepairMendsEveryFaultOfAUnicodeFieldAsTheEditorWritesIt) {
           "card 1, line 2: cut to 70 columns"},
          unicodeRecord("Иоанна 3:16", {"Ибо так возлюбил Бог мир",
                                        std::string(35, 'a') + " " + std::string(34, 'b')}) +
+             korean},
+        {"a line of spacing vowel signs wider than the terminal's 70 columns",
+         withRawLine(russian, 2, devanagari) + korean,
+         {"card 1, line 2: verse line wider than 70 columns"},
+         {"card 1, line 2: cut to 70 columns"},
+         unicodeRecord("Иоанна 3:16",
+                       {"Ибо так возлюбил Бог мир", devanagari.substr(0, 1 + 34 * 6)}) +
              korean},
         {"\"\\\" before a control character of Unicode's own",
          withRawLine(russian, 2, "a\\b\u0085c") + korean,

@@ -8,6 +8,7 @@
 #include "records/unicode_record.h"
 #include "text/cp437.h"
 #include "text/unicode_text.h"
+#include "text/utf8.h"
 
 namespace vk::packtool {
 namespace {
@@ -48,7 +49,7 @@ TEST(PlainText, TheCodePagesCharactersAreThoseAUnicodeFieldHoldsAsTheyAre) {
         EXPECT_EQ(plainByteOf(code), printable ? std::optional(byte) : std::nullopt);
         if (!printable) continue;
         std::string character;
-        cp437::appendUtf8(character, code);
+        utf8::append(character, code);
         EXPECT_EQ(unicode::columnWidth(character), 1);
         EXPECT_FALSE(unicode::checkField(character, kUnicodeLineLimits).has_value());
         char utf8[3];

@@ -10,6 +10,12 @@
 namespace vk {
 namespace {
 
+std::string repeated(std::string_view piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
 TEST(ShownField, StoredTextsAsEveryScreenShowsThem) {
     const unicode::FieldLimits& reference = kUnicodeReferenceLimits;
     const unicode::FieldLimits& line = kUnicodeLineLimits;
@@ -30,6 +36,12 @@ TEST(ShownField, StoredTextsAsEveryScreenShowsThem) {
         {"wider than the field", std::string(16, 'x'), reference, std::string(15, 'x')},
         {"a wide character across the last column", std::string(14, 'x') + "한", reference,
          std::string(14, 'x')},
+        {"Devanagari, a column for each spacing vowel sign", "यूहन्ना 3:16", reference, "यूहन्ना 3:16"},
+        {"a letter whose vowel sign would pass the last column", std::string(14, 'x') + "रो",
+         reference, std::string(14, 'x')},
+        {"72 columns of Devanagari cut to 70", repeated("रो", 36), line, repeated("रो", 35)},
+        {"Thai marks over and under their letters", "พระเจ้าทรงรักโลก น้ำ", line, "พระเจ้าทรงรักโลก น้ำ"},
+        {"Tamil", "யோவான் 3:16", reference, "யோவான் 3:16"},
         {"bytes that are not UTF-8", "a\xFF\xC3z", reference, "a\uFFFD\uFFFDz"},
         {"controls and the separator", "a\tb\\c\x01", line, "a\uFFFDb\uFFFDc\uFFFD"},
         {"right to left and zero width", "\u05E9\u05DC a\u200Bb", line, "\uFFFD\uFFFD a\uFFFDb"},

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace vk {
 namespace {
@@ -64,7 +64,12 @@ TEST(CellScreenUnicode, WritesACellPerCharacterAndTwoForAWideOne) {
         {"Ἐν ἀρχῇ", 7, "Ἐν ἀρχῇ"},
         {"요한 3:16", 9, "요한 3:16"},
         {"e\u0301x", 2, "e\u0301x"},  // the mark joins the e in its cell
-        {"\u0301a", 2, " \u0301a"},   // a mark with nothing before it stands on a space
+        // A vowel sign of its own column on the terminal: the letter's glyph takes two cells.
+        {"यीशु रोया।", 9, "यीशु रोया।"},
+        {"น้ำ", 2, "น้ำ"},      // a tone mark over the letter, then a vowel of a column
+        {"தமிழ்", 4, "தமிழ்"},  // the vowel sign ி has a column, the virama none
+        {"\u1100\u119E", 2, "\u1100\u119E"},  // an old Hangul syllable in jamo, two columns
+        {"\u0301a", 2, " \u0301a"},           // a mark with nothing before it stands on a space
         {"a\tb\xFF"
          "c",
          5, "a\uFFFDb\uFFFDc"},  // a control and a stray byte: U+FFFD each
@@ -81,7 +86,7 @@ TEST(CellScreenUnicode, WritesACellPerCharacterAndTwoForAWideOne) {
     screen.setColours(0, 7);
     screen.writeUtf8("요a", false);
     EXPECT_EQ(screen.glyphAt(1, 1), "요");
-    EXPECT_EQ(screen.at(1, 2).glyph, kWideContinuation);
+    EXPECT_EQ(screen.glyphNumberAt(1, 2), kWideContinuation);
     EXPECT_EQ(screen.at(1, 2).attribute, 0x70);
     EXPECT_EQ(screen.at(1, 3), (Cell{'a', 0x70}));  // ASCII goes in as the code page has it
 }
@@ -101,8 +106,8 @@ TEST(CellScreenUnicode, AWideCharacterNeverStandsInColumn80) {
     EXPECT_EQ(screen.at(9, 80), (Cell{' ', 0x07}));
 }
 
-// Whatever overwrites one half of a wide character, the other half becomes a space.
-TEST(CellScreenUnicode, NoHalfOfAWideCharacterIsLeftAlone) {
+// Whatever overwrites a part of a glyph of two or more cells, the rest of it becomes spaces.
+TEST(CellScreenUnicode, NoPartOfAGlyphIsLeftAlone) {
     struct Case {
         const char* what;
         void (*write)(CellScreen&);
@@ -115,6 +120,9 @@ TEST(CellScreenUnicode, NoHalfOfAWideCharacterIsLeftAlone) {
         {"a wide one across two", [](CellScreen& s) { s.putGlyph(1, 4, "중", 2, 7); }, "요 중 "},
         {"a narrow one on the right half", [](CellScreen& s) { s.putGlyph(1, 6, "ж", 1, 7); },
          "요라 ж"},
+        // क with two spacing signs, each a column of its own: three cells.
+        {"a glyph of three cells across two", [](CellScreen& s) { s.writeUtf8("कोः", false); },
+         "요कोः "},
     };
     for (const Case& c : cases) {
         CellScreen screen;
@@ -123,11 +131,9 @@ TEST(CellScreenUnicode, NoHalfOfAWideCharacterIsLeftAlone) {
         c.write(screen);
         EXPECT_EQ(screen.text(1, 1, 6), c.row) << c.what;
         for (int column = 2; column <= 6; ++column) {
-            const bool continuation = screen.at(1, column).glyph == kWideContinuation;
-            const bool wideBefore = screen.at(1, column - 1).glyph != kCodePageCell &&
-                                    screen.at(1, column - 1).glyph != kWideContinuation;
-            if (continuation) {
-                EXPECT_TRUE(wideBefore) << c.what << " column " << column;
+            if (screen.glyphNumberAt(1, column) == kWideContinuation) {
+                EXPECT_NE(screen.glyphNumberAt(1, column - 1), kCodePageCell)
+                    << c.what << " column " << column;
             }
         }
     }
@@ -138,7 +144,7 @@ TEST(CellScreenUnicode, ScrollingKeepsWideCharactersWhole) {
     screen.setCursor(24, 1);
     screen.writeUtf8("Ѿ요", true);
     EXPECT_EQ(screen.text(23, 1, 3), "Ѿ요");
-    EXPECT_EQ(screen.at(23, 3).glyph, kWideContinuation);
+    EXPECT_EQ(screen.glyphNumberAt(23, 3), kWideContinuation);
     EXPECT_EQ(screen.text(24, 1, 3), "   ");
 }
 
@@ -150,8 +156,8 @@ TEST(CellScreenUnicode, SeventyThousandDistinctCharactersKeepTheScreenRight) {
     for (int i = 0; i < 70000; ++i) {
         // A letter with two marks: as many distinct characters as needed.
         glyph = std::string(1, static_cast<char>('a' + i % 26));
-        cp437::appendUtf8(glyph, static_cast<char32_t>(0x300 + (i / 26) % 112));
-        cp437::appendUtf8(glyph, static_cast<char32_t>(0x300 + i / (26 * 112)));
+        utf8::append(glyph, static_cast<char32_t>(0x300 + (i / 26) % 112));
+        utf8::append(glyph, static_cast<char32_t>(0x300 + i / (26 * 112)));
         screen.setCursor(10, 1 + i % 3);
         screen.writeUtf8(glyph + "Ж", false);
     }

@@ -69,11 +69,11 @@ void Scenario::typeUtf8(const std::string& text) {
 std::string Scenario::textOf(const CellGrid& frame, int r, int column, int length) {
     std::string out;
     for (int c = column; c < column + length && c <= kColumns; ++c) {
-        const Cell& cell = frame[(r - 1) * kColumns + (c - 1)];
-        if (cell.glyph == kCodePageCell)
-            out += cp437::toUtf8(std::string(1, static_cast<char>(cell.code)));
+        const std::size_t i = static_cast<std::size_t>((r - 1) * kColumns + (c - 1));
+        if (frame.glyphOf(i) == kCodePageCell)
+            out += cp437::toUtf8(std::string(1, static_cast<char>(frame[i].code)));
         else
-            out += frame.glyphText(cell);
+            out += frame.glyphText(i);
     }
     return out;
 }

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "text/terminal_width.h"
+#include "text/utf8.h"
+
 namespace vk::unicode {
 namespace {
 
@@ -17,14 +20,24 @@ std::string repeated(std::string_view piece, int times) {
     return out;
 }
 
-TEST(UnicodeWidth, WideCharactersTakeTwoColumnsAndMarksNone) {
+// The terminal's widths, where utf8proc's differ from them: a spacing vowel sign takes a
+// column, a Hangul medial vowel none.
+TEST(UnicodeWidth, CodePointsTakeTheColumnsTheTerminalGivesThem) {
     const std::pair<char32_t, int> codePoints[] = {
-        {U'A', 1},      {U'я', 1},      {U'λ', 1},      {U'\uAC00', 2}, {U'\u4E2D', 2},
-        {U'\uFF21', 2}, {U'\u3000', 2}, {U'\u0301', 0}, {U'\u20DD', 0}, {U'\t', 0},
+        {U'A', 1},      {U'я', 1},      {U'λ', 1},      {U'\uAC00', 2},
+        {U'\u4E2D', 2}, {U'\uFF21', 2}, {U'\u3000', 2}, {U'\u0301', 0},
+        {U'\u20DD', 0}, {U'\u093E', 1},  // Devanagari AA, a spacing mark: utf8proc gives it none
+        {U'\u0940', 1}, {U'\u094B', 1}, {U'\u0941', 0},  // II and O; U below, drawn over
+        {U'\u0E31', 0}, {U'\u0E49', 0}, {U'\u0E33', 1},  // Thai marks above, and SARA AM
+        {U'\u0BBF', 1}, {U'\u0BC0', 0}, {U'\u0BCD', 0},  // Tamil I, II above, the virama
+        {U'\u1100', 2}, {U'\u1161', 0}, {U'\u11A8', 0},  // Hangul jamo: utf8proc gives 2, 1, 1
+        {U'\t', 1},     {U'\u200B', 1},                  // shown as U+FFFD
     };
     for (auto [code, width] : codePoints)
         EXPECT_EQ(codePointWidth(code), width) << std::hex << static_cast<unsigned>(code);
+}
 
+TEST(UnicodeWidth, TextsTakeTheColumnsOfTheirDisplayUnits) {
     const std::pair<std::string, int> texts[] = {
         {"", 0},
         {"JOHN 3:16", 9},
@@ -41,11 +54,19 @@ TEST(UnicodeWidth, WideCharactersTakeTwoColumnsAndMarksNone) {
         {"a\u200Bb", 3},                  // so does an invisible character
         {"a\tb", 3},                      // and a control, never sent to the terminal
         {"\u302E", 2},                    // a mark a terminal gives columns of its own
+        {"यीशु रोया।", 9},                 // ी, ो and ा take a column each
+        {"यूहन्ना", 5},
+        {"พระเจ้าทรงรักโลก", 14},  // the marks above and below take none
+        {"น้ำ", 2},
+        {"தேவன் உலகத்தில்", 12},         // spacing vowel signs, and viramas of none
+        {"\u1100\u119E\u11A8", 2},    // an old Hangul syllable in jamo
+        {"\U0001F44D\U0001F3FD", 4},  // a skin tone is a wide character of its own
+        {"\U0001F1FA\U0001F1F8\U0001F1EC\U0001F1E7", 4},  // two flags
     };
     for (const auto& [text, width] : texts) EXPECT_EQ(columnWidth(text), width) << text;
 }
 
-TEST(UnicodeWidth, DisplayUnitsHoldACharacterWithItsMarks) {
+TEST(UnicodeWidth, DisplayUnitsAreGraphemeClusters) {
     struct Case {
         std::string text;
         std::vector<DisplayUnit> units;
@@ -58,6 +79,13 @@ TEST(UnicodeWidth, DisplayUnitsHoldACharacterWithItsMarks) {
         {"a\xC3", {{0, 1, "a", 1}, {1, 1, replacement, 1}}},
         {"\x1B[2J", {{0, 1, replacement, 1}, {1, 1, "[", 1}, {2, 1, "2", 1}, {3, 1, "J", 1}}},
         {"\u200D\u0301", {{0, 5, replacement + "\u0301", 1}}},
+        {"रोया", {{0, 6, "रो", 2}, {6, 6, "या", 2}}},
+        {"कोः", {{0, 9, "कोः", 3}}},  // two spacing signs on one letter
+        {"น้ำa", {{0, 9, "น้ำ", 2}, {9, 1, "a", 1}}},
+        {"மிழ்", {{0, 6, "மி", 2}, {6, 6, "ழ்", 1}}},
+        {"\u1100\u119E", {{0, 6, "\u1100\u119E", 2}}},
+        {"\U0001F1FA\U0001F1F8\U0001F1EC",
+         {{0, 8, "\U0001F1FA\U0001F1F8", 2}, {8, 4, "\U0001F1EC", 1}}},
     };
     for (const Case& c : cases) {
         const std::vector<DisplayUnit> units = displayUnits(c.text);
@@ -74,10 +102,40 @@ TEST(UnicodeWidth, DisplayUnitsHoldACharacterWithItsMarks) {
     }
 }
 
+// The terminal's cells of what a unit shows (how the console draws it) take exactly the
+// unit's columns (how the screen measures it), for every code point after a letter, after
+// itself and at the start of a unit.
+TEST(UnicodeWidth, MeasuringAndDrawingAgreeForEveryCodePoint) {
+    for (char32_t from = 0; from < 0x110000; from += 128) {
+        std::string text;
+        for (char32_t code = from; code < from + 128; ++code) {
+            if (code >= 0xD800 && code < 0xE000) continue;
+            if (code % 3 != 0) text += 'x';
+            utf8::append(text, code);
+            utf8::append(text, code);
+        }
+        int columns = 0;
+        for (const DisplayUnit& unit : displayUnits(text)) {
+            int drawn = 0;
+            for (std::size_t i = 0; i < unit.shown.size();) {
+                const TerminalCell cell = terminalCellAt(unit.shown, i);
+                ASSERT_GT(terminalWidth(utf8::decodeNext(unit.shown.substr(i)).codePoint), 0)
+                    << std::hex << static_cast<unsigned>(from) << " " << unit.shown;
+                drawn += cell.width;
+                i += cell.length;
+            }
+            ASSERT_EQ(drawn, unit.width)
+                << std::hex << static_cast<unsigned>(from) << " " << unit.shown;
+            columns += unit.width;
+        }
+        ASSERT_EQ(columns, columnWidth(text));
+    }
+}
+
 TEST(UnicodeWidth, BackspaceTakesTheLastCharacterWithItsMarks) {
     const std::pair<std::string, std::size_t> cases[] = {
-        {"", 0},     {"a", 0},      {"ab", 1},    {"ae\u0301\u0302", 1},
-        {"가나", 3}, {"\u0301", 0}, {"a\xFF", 1}, {"Слово", 8},
+        {"", 0},      {"a", 0},     {"ab", 1},  {"ae\u0301\u0302", 1}, {"가나", 3}, {"\u0301", 0},
+        {"a\xFF", 1}, {"Слово", 8}, {"यीशु", 6},  // शु, the letter with its vowel sign
     };
     for (const auto& [text, offset] : cases) EXPECT_EQ(lastUnitOffset(text), offset) << text;
 }
@@ -216,6 +274,11 @@ TEST(UnicodeField, RefusesEachKindWithItsReasonAndPlace) {
          "reference wider than 15 columns"},
         // A wide character at column 70 does not fit.
         {wide68 + "a中", kLine, TextFault::TooWide, 69, 69, "verse line wider than 70 columns"},
+        // 71 columns on the terminal, 36 as utf8proc measures: the 35th vowel sign is refused.
+        {"a" + repeated("रो", 35), kLine, TextFault::TooWide, 208, 70,
+         "verse line wider than 70 columns"},
+        {"\u093Eb", kReference, TextFault::MarkWithoutBase, 0, 0,
+         "combining mark U+093E cannot start a reference"},
         {"a" + repeated("\u0301", 30), kReference, TextFault::TooLong, 59, 30,
          "reference longer than 60 bytes"},
     };
@@ -239,6 +302,7 @@ TEST(UnicodeField, TakesEveryPrintableLeftToRightText) {
         {"e\u0301 ＼ \u00A0 \uE000 ☺", kLine},  // a mark, a fullwidth backslash, NBSP, private use
         {repeated("a", 68) + "中", kLine},      // a wide character in the last two columns
         {repeated("道", 35), kLine},
+        {repeated("रो", 35), kLine},               // 70 columns
         {repeated("\U0001D400", 15), kReference},  // 15 four-byte letters fill the 60 bytes
     };
     for (const auto& [text, limits] : cases) {

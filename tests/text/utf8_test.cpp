@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "text/cp437.h"
@@ -127,6 +128,39 @@ TEST(Utf8, APartialReadWaitsOnlyForACharacterThatCanStillComplete) {
         EXPECT_EQ(next.status, c.status) << escaped(c.bytes);
         EXPECT_EQ(next.length, c.length) << escaped(c.bytes);
         EXPECT_EQ(next.codePoint, c.codePoint) << escaped(c.bytes);
+    }
+}
+
+// Every plane, at the edges of each length: the decoder reads back what the encoder wrote.
+TEST(Utf8, EncodesEachCodePointInItsShortestForm) {
+    const std::pair<char32_t, std::string> cases[] = {
+        {U'\0', "\0"s},
+        {U'\x7F', "\x7F"},
+        {U'\u0080', "\xC2\x80"},
+        {U'\u07FF', "\xDF\xBF"},
+        {U'\u0800', "\xE0\xA0\x80"},
+        {U'\uFFFD', "\xEF\xBF\xBD"},
+        {U'\uFFFF', "\xEF\xBF\xBF"},
+        {U'\U00010000', "\xF0\x90\x80\x80"},
+        {U'\U0001F600', "\xF0\x9F\x98\x80"},
+        {U'\U00020000', "\xF0\xA0\x80\x80"},
+        {U'\U0010FFFF', "\xF4\x8F\xBF\xBF"},
+        {0xD800, "\xEF\xBF\xBD"},  // a surrogate is no character
+        {0x110000, "\xEF\xBF\xBD"},
+    };
+    for (const auto& [code, bytes] : cases) {
+        std::string out = "x";
+        utf8::append(out, code);
+        EXPECT_EQ(escaped(out), escaped("x" + bytes)) << std::hex << static_cast<unsigned>(code);
+    }
+    for (char32_t code = 0; code <= 0x10FFFF; code += code < 0x800 ? 1 : 61) {
+        if (code >= 0xD800 && code < 0xE000) continue;
+        std::string out;
+        utf8::append(out, code);
+        const utf8::Decoded back = utf8::decodeNext(out);
+        ASSERT_EQ(back.status, utf8::Status::Complete) << std::hex << static_cast<unsigned>(code);
+        ASSERT_EQ(back.codePoint, code);
+        ASSERT_EQ(back.length, out.size());
     }
 }
 

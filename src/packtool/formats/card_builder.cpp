@@ -47,7 +47,7 @@ void appendBytes(std::string& out, const Glyphs& glyphs, std::size_t from, std::
                  bool unicode) {
     for (std::size_t k = from; k < std::min(to, glyphs.size()); ++k) {
         if (unicode)
-            appendUtf8(out, glyphs[k].code);
+            utf8::append(out, glyphs[k].code);
         else
             out += static_cast<char>(glyphs[k].code);
     }

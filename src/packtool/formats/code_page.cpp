@@ -8,6 +8,7 @@
 #include "text/cp437.h"
 #include "text/plain_forms.h"
 #include "text/unicode_text.h"
+#include "text/utf8.h"
 
 namespace vk::packtool::formats {
 namespace {
@@ -39,7 +40,7 @@ constexpr unicode::FieldLimits kOneCharacter{"character", 2, 4};
 // what --fold would write instead, and that a Unicode pack keeps it as it is when it does.
 std::string classicRefusal(char32_t code, std::optional<std::uint8_t> folded) {
     std::string text;
-    appendUtf8(text, code);
+    utf8::append(text, code);
     const bool unicodeHolds =
         unicode::isCombiningMark(code) || !unicode::checkField(text, kOneCharacter);
     std::vector<std::string> hints;
@@ -103,7 +104,7 @@ void Converter::append(const Source& c, Field field, Glyphs& out) const {
 void Converter::appendUnicode(char32_t code, Place place, Glyphs& out) {
     if (!unicode::isCombiningMark(code)) {
         std::string text;
-        appendUtf8(text, code);
+        utf8::append(text, code);
         if (const auto refusal = unicode::checkField(text, kOneCharacter))
             refuse(place, refusal->message);
     }

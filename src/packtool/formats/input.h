@@ -50,7 +50,6 @@ struct Refusal {
 }
 
 std::string codePointName(char32_t code);
-void appendUtf8(std::string& out, char32_t code);
 
 inline char lowerAscii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
