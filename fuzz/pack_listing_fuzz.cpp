@@ -11,6 +11,7 @@
 
 #include "packs/pack_selection.h"
 #include "text/unicode_text.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ constexpr std::size_t kColumns = 80;
 constexpr std::size_t kSlotWidth = 18;
 constexpr std::size_t kSlotsPerRow = 4;  // as many as fit into 80 columns
 constexpr std::size_t kGap = 6;          // blanks after a name before the next slot
-const std::string kRightHalf = "\x01";   // the second cell of a wide character
+const std::string kRightHalf = "\x01";   // a further cell of a character wider than one
 
 void check(bool ok) {
     if (!ok) __builtin_trap();
@@ -29,18 +30,28 @@ std::vector<std::string> cellsOf(std::string_view text) {
     std::vector<std::string> cells;
     for (const vk::unicode::DisplayUnit& unit : vk::unicode::displayUnits(text)) {
         cells.push_back(unit.shown);
-        if (unit.width == 2) cells.push_back(kRightHalf);
+        for (int more = 1; more < unit.width; ++more) cells.push_back(kRightHalf);
     }
     return cells;
+}
+
+// A text's characters each on its own: a mark without a character before it stands on a space.
+std::string apart(std::string_view text) {
+    std::string shown;
+    for (const vk::unicode::DisplayUnit& unit : vk::unicode::displayUnits(text)) {
+        if (vk::unicode::isCombiningMark(vk::utf8::decodeNext(unit.shown).codePoint)) shown += ' ';
+        shown += unit.shown;
+    }
+    return shown;
 }
 
 // A name as its slot shows it: the part before the last dot filled to 8 columns, then the
 // extension with its dot filled to 4.
 std::vector<std::string> shownName(const std::string& name) {
     const std::size_t dot = name.rfind('.');
-    std::vector<std::string> stem = cellsOf(std::string_view(name).substr(0, dot));
-    std::vector<std::string> extension =
-        cellsOf(dot == std::string::npos ? std::string_view() : std::string_view(name).substr(dot));
+    std::vector<std::string> stem = cellsOf(apart(std::string_view(name).substr(0, dot)));
+    std::vector<std::string> extension = cellsOf(
+        apart(dot == std::string::npos ? std::string_view() : std::string_view(name).substr(dot)));
     stem.resize(std::max<std::size_t>(stem.size(), 8), " ");
     extension.resize(std::max<std::size_t>(extension.size(), 4), " ");
     stem.insert(stem.end(), extension.begin(), extension.end());
@@ -93,10 +104,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 holds = true;
                 for (std::size_t k = 0; k < shown.size(); ++k) {
                     const std::string& cell = shown[k];
-                    const bool wide = k + 1 < shown.size() && shown[k + 1] == kRightHalf;
-                    if (!fitsARow && wide && q % kColumns == kColumns - 1 && q < screen.size() &&
-                        screen[q] == " ")
-                        ++q;
+                    std::size_t width = 1;
+                    while (k + width < shown.size() && shown[k + width] == kRightHalf) ++width;
+                    // A character wider than what is left of the row begins the next one.
+                    const std::size_t left = kColumns - q % kColumns;
+                    if (!fitsARow && cell != kRightHalf && width > left &&
+                        blank(screen, q, q + left))
+                        q += left;
                     if (q >= screen.size() || screen[q] != cell) {
                         holds = false;
                         break;

@@ -5,6 +5,7 @@
 #include "records/card_text.h"
 #include "screen/panels.h"
 #include "text/unicode_text.h"
+#include "text/utf8.h"
 
 namespace vk {
 
@@ -23,11 +24,14 @@ std::string filled(std::string_view text, std::size_t columns) {
 }
 
 // A name's characters as the screen shows them, each on its own: a byte that is not UTF-8 or
-// a control as U+FFFD, a mark at the start on a space of its own rather than on the blank
-// before the name.
+// a control as U+FFFD, and a mark with no character of its own before it (at the start, after
+// such a byte) on a space, rather than on the blank or the U+FFFD before it.
 std::string shownText(std::string_view text) {
     std::string shown;
-    for (const unicode::DisplayUnit& unit : unicode::displayUnits(text)) shown += unit.shown;
+    for (const unicode::DisplayUnit& unit : unicode::displayUnits(text)) {
+        if (unicode::isCombiningMark(utf8::decodeNext(unit.shown).codePoint)) shown += ' ';
+        shown += unit.shown;
+    }
     return shown;
 }
 
