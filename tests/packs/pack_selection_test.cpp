@@ -9,6 +9,7 @@
 #include "ordinary_user.h"
 #include "records/pack_record.h"
 #include "scenario.h"
+#include "text/unicode_text.h"
 
 namespace vk::test {
 namespace {
@@ -115,6 +116,11 @@ TEST_F(PackSelectionTest, APackListedInItsOwnScriptIsOpenedByTypingItsName) {
         EXPECT_EQ(run.app.s.cardCount, 2) << c.name;
         EXPECT_EQ(run.app.s.packName, c.name);
         EXPECT_EQ(run.readFile(c.name), pack) << c.name;
+        // The drill's title bar shows what fits of the name, up to its end.
+        run.keys("1");
+        const int columns = std::min(unicode::columnWidth(c.name), 43);
+        EXPECT_EQ(run.text(1, 38, columns), c.name.substr(0, 43)) << c.name;
+        EXPECT_EQ(run.text(2, 1, 20), std::string(20, ' ')) << run.screenText();
     }
 }
 
