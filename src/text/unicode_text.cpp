@@ -265,9 +265,9 @@ std::optional<TextFault> characterFault(const Character& c, bool first) {
 // holds it as it is.
 enum Kind : std::uint8_t {
     kKnown = 1,
-    // No canonical decomposition, combining class 0, never the second of a composition
-    // (utf8proc's own pairs, and the Hangul vowels and final consonants it composes by rule):
-    // NFC leaves a text of such characters as it is.
+    // Combining class 0, never the second of a composition (utf8proc's own pairs, and the
+    // Hangul vowels and final consonants it composes by rule), and no canonical decomposition
+    // or one that NFC composes back into it: NFC leaves a text of such characters as it is.
     kStable = 2,
     // Stable, refused by no field, no mark, one or two columns: a field's check of a text of
     // such characters is its columns and bytes alone.
@@ -281,6 +281,13 @@ bool isHangulJamoComposedByRule(char32_t code) {
     return (code >= 0x1161 && code <= 0x1175) || (code >= 0x11A7 && code <= 0x11C2);
 }
 
+// Whether NFC may compose the code point with a character before it.
+bool composesAfter(char32_t code) {
+    const utf8proc_property_t& p = propertyOf(code);
+    const bool second = p.comb_index != UINT16_MAX && p.comb_index >= 0x8000;
+    return second || isHangulJamoComposedByRule(code);
+}
+
 std::uint8_t kindFromProperties(char32_t code) {
     std::uint8_t kind = kKnown;
     if (code < 0x80) {
@@ -289,11 +296,18 @@ std::uint8_t kindFromProperties(char32_t code) {
         return kind | (isPrintableAscii(code) && code != U'\\' ? kPlain : 0);
     }
     const utf8proc_property_t& p = propertyOf(code);
-    const bool canonicalDecomposition = p.decomp_seqindex != UINT16_MAX && p.decomp_type == 0;
-    const bool second = p.comb_index != UINT16_MAX && p.comb_index >= 0x8000;
-    if (p.combining_class != 0 || canonicalDecomposition || second ||
-        isHangulJamoComposedByRule(code))
-        return kind;
+    if (p.combining_class != 0 || composesAfter(code)) return kind;
+    if (p.decomp_seqindex != UINT16_MAX && p.decomp_type == 0) {
+        // A composed character ("é") is stable when NFC keeps it and what it is made of
+        // starts with a character that nothing before it composes with.
+        std::string alone;
+        utf8::append(alone, code);
+        const std::string decomposed = mapped(alone, UTF8PROC_DECOMPOSE);
+        const char32_t first = utf8::decodeNext(decomposed).codePoint;
+        if (mapped(alone, UTF8PROC_COMPOSE) != alone || propertyOf(first).combining_class != 0 ||
+            composesAfter(first))
+            return kind;
+    }
     kind |= kStable;
     const Character c = characterOf(code, 0);
     if (characterFault(c, true) || c.replaced || c.columns < 1) return kind;

@@ -71,9 +71,9 @@ std::string toNfc(std::string_view text);
 bool isNfc(std::string_view text);
 
 // Whether the text is valid UTF-8 and each of its characters is one NFC leaves as it is
-// whatever stands beside it (no canonical decomposition, combining class 0, never composed
-// with a character before it): then the text is its own NFC, found without composing. False
-// says only that NFC may change it.
+// whatever stands beside it (combining class 0, never composed with a character before it,
+// no canonical decomposition but one that composes back into it, such as "é"'s): then the
+// text is its own NFC, found without composing. False says only that NFC may change it.
 bool isStableNfc(std::string_view text);
 
 // The columns of a text each of whose characters a field of a Unicode pack holds as it is
