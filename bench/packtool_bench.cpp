@@ -319,9 +319,8 @@ int main(int argc, char** argv) {
         }
         fs::copy_file(folder / unicode, folder / "COPY.PKU", fs::copy_options::overwrite_existing);
         const std::string of = some + ", " + script.name;
-        const double budget = script.codePage ? 3.0 : 0;
         againstBaseline("check of " + of + " .PKU", {pack, "check", unicode}, "cmp",
-                        {"cmp", unicode, "COPY.PKU"}, folder, streamRuns, budget, 5.0);
+                        {"cmp", unicode, "COPY.PKU"}, folder, streamRuns, 3.0, 5.0);
         if (!script.codePage) continue;
         fs::copy_file(folder / classic, folder / "COPY.PAK", fs::copy_options::overwrite_existing);
         againstBaseline("check of " + of + " .PAK", {pack, "check", classic}, "cmp",

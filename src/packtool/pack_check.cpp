@@ -10,6 +10,7 @@
 #include "packtool/plain_text.h"
 #include "records/card_text.h"
 #include "records/pack_record.h"
+#include "text/unicode_text.h"
 #include "text/utf8.h"
 
 namespace vk::packtool {
@@ -227,14 +228,17 @@ void repairRecord(std::string& record, int card, std::vector<std::string>& chang
 
 // A text of a record that has nothing to tell: printable, without "\", within its columns
 // and padded to its bytes. In a Unicode field that is plain ASCII, or more slowly found, the
-// characters of the code page, which are such characters there too.
+// characters of the code page, which are such characters there too, or any other text of
+// characters that are in NFC beside any other and that a field takes as they are.
 bool isPlainField(std::string_view text, std::size_t columns, PackKind kind) {
     const bool unicode = kind == PackKind::Unicode;
     if (isPlainText(text.substr(0, columns), unicode) && isPadding(text.substr(columns)))
         return true;
     if (!unicode) return false;
-    const auto length = plainLengthOf(text.substr(0, unpaddedLength(text)));
-    return length && *length <= columns;
+    const std::string_view unpadded = text.substr(0, unpaddedLength(text));
+    if (const auto length = plainLengthOf(unpadded); length && *length <= columns) return true;
+    const auto plain = unicode::plainColumns(unpadded);
+    return plain && static_cast<std::size_t>(*plain) <= columns;
 }
 
 // A whole record with nothing to tell, seen in one look instead of field by field: its

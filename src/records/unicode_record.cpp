@@ -46,8 +46,9 @@ UnicodeRecord UnicodeRecord::fromBytes(std::string_view bytes) {
     const std::string_view whole(padded);
     UnicodeRecord record;
     auto read = [&record](std::string_view field) {
-        record.invalidBytes += static_cast<int>(unicode::invalidByteCount(field));
-        return unicode::validUtf8(field);
+        const std::size_t invalid = unicode::invalidByteCount(field);
+        record.invalidBytes += static_cast<int>(invalid);
+        return invalid == 0 ? std::string(field) : unicode::validUtf8(field);
     };
     record.reference = read(whole.substr(0, kUnicodeReferenceBytes));
     for (int k = 0; k < 6; ++k)
@@ -58,6 +59,8 @@ UnicodeRecord UnicodeRecord::fromBytes(std::string_view bytes) {
 std::optional<unicode::FieldRefusal> checkUnicodeField(std::string_view text,
                                                        const unicode::FieldLimits& limits) {
     const std::string_view given = withoutPadding(text);
+    // Most texts are their own NFC, seen without composing them.
+    if (unicode::isStableNfc(given)) return unicode::checkField(given, limits);
     // NFC would hide a byte that is not UTF-8 behind U+FFFD.
     if (!unicode::isValidUtf8(given)) return unicode::checkField(given, limits);
     return unicode::checkField(unicode::toNfc(given), limits);

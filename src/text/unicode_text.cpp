@@ -1,8 +1,11 @@
 #include "text/unicode_text.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -50,11 +53,58 @@ struct Character {
     int columns;  // the terminal's: 0, 1 or 2; 1 for a replaced one (U+FFFD)
 };
 
+// A character of valid UTF-8: its code point and bytes.
+struct Decoded {
+    char32_t code;
+    std::size_t length;  // 0 for a byte that is not UTF-8
+};
+
+bool isContinuation(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
+
+// The character at `offset`, decoded as utf8::decodeNext decodes it (the shortest form, no
+// surrogate, nothing past U+10FFFF), inline: the passes over whole fields call it for every
+// character.
+Decoded decodedAt(std::string_view text, std::size_t offset) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data()) + offset;
+    const std::size_t left = text.size() - offset;
+    const unsigned char lead = bytes[0];
+    if (lead < 0x80) return {lead, 1};
+    if (lead < 0xC2) return {0, 0};
+    if (lead < 0xE0) {
+        if (left < 2 || !isContinuation(bytes[1])) return {0, 0};
+        return {static_cast<char32_t>((lead & 0x1F) << 6 | (bytes[1] & 0x3F)), 2};
+    }
+    if (lead < 0xF0) {
+        if (left < 3 || !isContinuation(bytes[1]) || !isContinuation(bytes[2])) return {0, 0};
+        const char32_t code = (lead & 0x0F) << 12 | (bytes[1] & 0x3F) << 6 | (bytes[2] & 0x3F);
+        if (code < 0x800 || (code >= 0xD800 && code < 0xE000)) return {0, 0};
+        return {code, 3};
+    }
+    if (lead < 0xF5) {
+        if (left < 4 || !isContinuation(bytes[1]) || !isContinuation(bytes[2]) ||
+            !isContinuation(bytes[3]))
+            return {0, 0};
+        const char32_t code = (lead & 0x07) << 18 | (bytes[1] & 0x3F) << 12 |
+                              (bytes[2] & 0x3F) << 6 | (bytes[3] & 0x3F);
+        if (code < 0x10000 || code > 0x10FFFF) return {0, 0};
+        return {code, 4};
+    }
+    return {0, 0};
+}
+
 // The bytes of the character at `offset`, 0 for a byte that is not UTF-8.
 std::size_t validLengthAt(std::string_view text, std::size_t offset) {
-    if (static_cast<unsigned char>(text[offset]) < 0x80) return 1;
-    const utf8::Decoded next = utf8::decodeNext(text.substr(offset));
-    return next.status == utf8::Status::Complete ? next.length : 0;
+    return decodedAt(text, offset).length;
+}
+
+// Eight bytes of ASCII from `offset`, skipped in one look.
+bool asciiWordAt(std::string_view text, std::size_t offset) {
+    if (offset + 8 > text.size()) return false;
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + offset, sizeof word);
+    return (word & 0x8080808080808080) == 0;
 }
 
 Character characterOf(char32_t code, std::size_t length) {
@@ -210,6 +260,73 @@ std::optional<TextFault> characterFault(const Character& c, bool first) {
     return std::nullopt;
 }
 
+// What a code point is beside any other, worked out from utf8proc's data the first time a
+// text holds it and kept: whether NFC can change a text for its sake, and whether a field
+// holds it as it is.
+enum Kind : std::uint8_t {
+    kKnown = 1,
+    // Combining class 0, never the second of a composition (utf8proc's own pairs, and the
+    // Hangul vowels and final consonants it composes by rule), and no canonical decomposition
+    // or one that NFC composes back into it: NFC leaves a text of such characters as it is.
+    kStable = 2,
+    // Stable, refused by no field, no mark, one or two columns: a field's check of a text of
+    // such characters is its columns and bytes alone.
+    kPlain = 4,
+    kWide = 8,  // plain and two columns wide
+};
+
+bool isHangulJamoComposedByRule(char32_t code) {
+    // The vowels that follow a leading consonant, and the trailing consonants (from U+11A7,
+    // which utf8proc takes as one too) that follow a syllable of no trailing consonant.
+    return (code >= 0x1161 && code <= 0x1175) || (code >= 0x11A7 && code <= 0x11C2);
+}
+
+// Whether NFC may compose the code point with a character before it.
+bool composesAfter(char32_t code) {
+    const utf8proc_property_t& p = propertyOf(code);
+    const bool second = p.comb_index != UINT16_MAX && p.comb_index >= 0x8000;
+    return second || isHangulJamoComposedByRule(code);
+}
+
+std::uint8_t kindFromProperties(char32_t code) {
+    std::uint8_t kind = kKnown;
+    if (code < 0x80) {
+        // ASCII is its own NFC; a field refuses its controls and "\".
+        kind |= kStable;
+        return kind | (isPrintableAscii(code) && code != U'\\' ? kPlain : 0);
+    }
+    const utf8proc_property_t& p = propertyOf(code);
+    if (p.combining_class != 0 || composesAfter(code)) return kind;
+    if (p.decomp_seqindex != UINT16_MAX && p.decomp_type == 0) {
+        // A composed character ("é") is stable when NFC keeps it and what it is made of
+        // starts with a character that nothing before it composes with.
+        std::string alone;
+        utf8::append(alone, code);
+        const std::string decomposed = mapped(alone, UTF8PROC_DECOMPOSE);
+        const char32_t first = utf8::decodeNext(decomposed).codePoint;
+        if (mapped(alone, UTF8PROC_COMPOSE) != alone || propertyOf(first).combining_class != 0 ||
+            composesAfter(first))
+            return kind;
+    }
+    kind |= kStable;
+    const Character c = characterOf(code, 0);
+    if (characterFault(c, true) || c.replaced || c.columns < 1) return kind;
+    return kind | kPlain | (c.columns == 2 ? kWide : 0);
+}
+
+// Filled as texts meet the code points: a code point's kind is the same whichever thread
+// works it out, so a race only works it out twice.
+std::atomic<std::uint8_t> gKinds[0x110000];
+
+std::uint8_t kindOf(char32_t code) {
+    std::uint8_t kind = gKinds[code].load(std::memory_order_relaxed);
+    if (kind == 0) {
+        kind = kindFromProperties(code);
+        gKinds[code].store(kind, std::memory_order_relaxed);
+    }
+    return kind;
+}
+
 }  // namespace
 
 void setUtf8procLoader(Utf8procLoader loader) {
@@ -320,6 +437,10 @@ bool isValidUtf8(std::string_view text) {
 std::size_t invalidByteCount(std::string_view text) {
     std::size_t invalid = 0;
     for (std::size_t i = 0; i < text.size();) {
+        if (asciiWordAt(text, i)) {
+            i += 8;
+            continue;
+        }
         const std::size_t length = validLengthAt(text, i);
         invalid += length == 0;
         i += std::max<std::size_t>(length, 1);
@@ -327,13 +448,40 @@ std::size_t invalidByteCount(std::string_view text) {
     return invalid;
 }
 
+bool isStableNfc(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        if (asciiWordAt(text, i)) {
+            i += 8;
+            continue;
+        }
+        const Decoded c = decodedAt(text, i);
+        if (c.length == 0 || !(kindOf(c.code) & kStable)) return false;
+        i += c.length;
+    }
+    return true;
+}
+
+std::optional<int> plainColumns(std::string_view text) {
+    int columns = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const Decoded c = decodedAt(text, i);
+        if (c.length == 0) return std::nullopt;
+        const std::uint8_t kind = kindOf(c.code);
+        if (!(kind & kPlain)) return std::nullopt;
+        columns += kind & kWide ? 2 : 1;
+        i += c.length;
+    }
+    return columns;
+}
+
 std::string toNfc(std::string_view text) {
-    if (isAscii(text)) return std::string(text);
+    if (isStableNfc(text)) return std::string(text);
     return mapped(text, UTF8PROC_COMPOSE);
 }
 
 bool isNfc(std::string_view text) {
-    return isValidUtf8(text) && toNfc(text) == text;
+    if (isStableNfc(text)) return true;
+    return isValidUtf8(text) && mapped(text, UTF8PROC_COMPOSE) == text;
 }
 
 std::vector<DisplayUnit> displayUnits(std::string_view text) {
@@ -414,6 +562,11 @@ std::string upperCase(std::string_view text) {
 }
 
 std::optional<FieldRefusal> checkField(std::string_view text, const FieldLimits& limits) {
+    // Most texts: their characters' columns are the display units' (none has fewer than one),
+    // and none is refused.
+    if (text.size() <= limits.bytes)
+        if (const std::optional<int> plain = plainColumns(text); plain && *plain <= limits.columns)
+            return std::nullopt;
     int columns = 0;
     std::size_t character = 0;
     for (UnitReader reader(text); !reader.done();) {

@@ -70,6 +70,18 @@ std::string toNfc(std::string_view text);
 
 bool isNfc(std::string_view text);
 
+// Whether the text is valid UTF-8 and each of its characters is one NFC leaves as it is
+// whatever stands beside it (combining class 0, never composed with a character before it,
+// no canonical decomposition but one that composes back into it, such as "é"'s): then the
+// text is its own NFC, found without composing. False says only that NFC may change it.
+bool isStableNfc(std::string_view text);
+
+// The columns of a text each of whose characters a field of a Unicode pack holds as it is
+// beside any other: valid UTF-8, NFC whatever its company (isStableNfc), refused by no field
+// ("\" and the controls are), no mark, one or two columns wide. Nothing for any other text.
+// Such a text is checked by its columns and bytes alone.
+std::optional<int> plainColumns(std::string_view text);
+
 // What a glyph of the cell screen holds: a grapheme cluster (utf8proc's rule), a character
 // with the marks and vowel signs that belong to it, over as many cells as the terminal gives
 // its characters columns. That is the one width rule of measuring and drawing: each code

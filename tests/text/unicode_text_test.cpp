@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/utf8proc_library.h"
 #include "text/terminal_width.h"
 #include "text/utf8.h"
 
@@ -157,6 +160,123 @@ TEST(UnicodeNormalisation, ComposesCanonically) {
     }
 }
 
+// utf8proc's own mapping, without the quick check that toNfc makes first.
+std::string mappedByUtf8proc(const std::string& text, int options) {
+    utf8proc_uint8_t* out = nullptr;
+    const utf8proc_ssize_t length =
+        vk::utf8procLibrary().map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
+                                  static_cast<utf8proc_ssize_t>(text.size()), &out,
+                                  static_cast<utf8proc_option_t>(options | UTF8PROC_STABLE));
+    std::string mapped = length < 0 ? "" : std::string(reinterpret_cast<char*>(out), length);
+    std::free(out);
+    return mapped;
+}
+
+std::string utf8Of(std::initializer_list<char32_t> codes) {
+    std::string out;
+    for (const char32_t code : codes) utf8::append(out, code);
+    return out;
+}
+
+void expectNoFalseNfc(const std::string& text) {
+    if (!isStableNfc(text)) return;
+    ASSERT_EQ(mappedByUtf8proc(text, UTF8PROC_COMPOSE), text) << text;
+}
+
+// The quick check may say "perhaps not" of a text in NFC, never "NFC" of a text NFC changes:
+// each code point alone, after a letter, before a mark it would be put after, as its
+// canonical decomposition and as the first two characters of it (every base and mark that
+// compose), and the conjoining jamo that compose by rule.
+TEST(UnicodeNormalisation, QuickCheckNeverPassesATextThatNfcChanges) {
+    for (char32_t code = 0; code <= 0x10FFFF; ++code) {
+        if (code >= 0xD800 && code < 0xE000) continue;
+        const std::string alone = utf8Of({code});
+        expectNoFalseNfc(alone);
+        expectNoFalseNfc(utf8Of({U'a', code}));
+        expectNoFalseNfc(utf8Of({U'\u0418', code}));        // И, which takes a breve
+        expectNoFalseNfc(utf8Of({U'x', code, U'\u0334'}));  // a mark of combining class 1
+        const std::string decomposed = mappedByUtf8proc(alone, UTF8PROC_DECOMPOSE);
+        if (decomposed == alone) continue;
+        expectNoFalseNfc(decomposed);
+        const std::size_t first = utf8::decodeNext(decomposed).length;
+        if (first < decomposed.size())
+            expectNoFalseNfc(decomposed.substr(
+                0, first + utf8::decodeNext(std::string_view(decomposed).substr(first)).length));
+    }
+    for (char32_t lead = 0x1100; lead <= 0x1112; ++lead)
+        for (char32_t vowel = 0x1160; vowel <= 0x11A7; ++vowel)
+            expectNoFalseNfc(utf8Of({lead, vowel}));
+    for (char32_t syllable = 0xAC00; syllable <= 0xD7A3; syllable += 28 * 7)
+        for (char32_t trailing = 0x11A6; trailing <= 0x11C3; ++trailing)
+            expectNoFalseNfc(utf8Of({syllable, trailing}));
+}
+
+// The quick check is worth making: the letters of the scripts a pack is written in pass it,
+// and what a field holds as it is is measured by its columns alone.
+TEST(UnicodeNormalisation, QuickCheckPassesTheLettersOfScripts) {
+    for (const char* text : {"JOHN 3:16 \u00E9", "Иоанна 3:16", "ἐν ἀρχῇ ἦν ὁ λόγος", "요한복음",
+                             "太初有道", "ヨハネ", "\u1100"})
+        EXPECT_TRUE(isStableNfc(text)) << text;
+    for (const char* text : {"e\u0301", "\u212B", "\u1100\u1161", "\uAC00\u11A8", "a\xFF"})
+        EXPECT_FALSE(isStableNfc(text)) << text;
+
+    const std::pair<std::string, std::optional<int>> cases[] = {
+        {"Иоанна 3:16", 11},        {"太初有道", 8},
+        {"요한복음 ", 9},           {"", 0},
+        {"e\u0301", std::nullopt},  {"a\\b", std::nullopt},
+        {"a\tb", std::nullopt},     {"\u200B", std::nullopt},
+        {"\u05D0", std::nullopt},   {"\u0378", std::nullopt},
+        {"\xC0\x80", std::nullopt},
+    };
+    for (const auto& [text, columns] : cases) EXPECT_EQ(plainColumns(text), columns) << text;
+}
+
+// A character that plainColumns passes is one the whole field check passes, over the same
+// columns: what follows it is refused, it is not.
+TEST(UnicodeField, PlainCharactersAreTheOnesTheCheckTakes) {
+    constexpr FieldLimits kAnyWidth{"verse line", 1000, 1000};
+    for (char32_t code = 0; code <= 0x10FFFF; ++code) {
+        if (code >= 0xD800 && code < 0xE000) continue;
+        const std::string alone = utf8Of({code});
+        const std::optional<int> columns = plainColumns(alone);
+        if (!columns) continue;
+        ASSERT_EQ(columnWidth("a" + alone), 1 + *columns)
+            << std::hex << static_cast<unsigned>(code);
+        const std::optional<FieldRefusal> refusal = checkField(alone + "\t", kAnyWidth);
+        ASSERT_TRUE(refusal && refusal->fault == TextFault::Control && refusal->character == 1)
+            << std::hex << static_cast<unsigned>(code);
+    }
+}
+
+// One pass counts what the decoder refuses: every byte pair, and every lead byte of a longer
+// character before continuation bytes at the edges of their ranges.
+TEST(UnicodeText, CountsTheBytesTheDecoderRefuses) {
+    auto refused = [](std::string_view text) {
+        std::size_t invalid = 0;
+        for (std::size_t i = 0; i < text.size();) {
+            const utf8::Decoded next = utf8::decodeNext(text.substr(i));
+            invalid += next.status != utf8::Status::Complete;
+            i += next.length;
+        }
+        return invalid;
+    };
+    std::vector<std::string> texts;
+    for (int a = 0; a < 256; ++a)
+        for (int b = 0; b < 256; ++b) texts.push_back({static_cast<char>(a), static_cast<char>(b)});
+    const unsigned char edges[] = {0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0};
+    for (int lead = 0xE0; lead <= 0xF7; ++lead)
+        for (unsigned char b : edges)
+            for (unsigned char c : edges)
+                for (unsigned char d : edges)
+                    texts.push_back("abcdefgh" +
+                                    std::string{static_cast<char>(lead), static_cast<char>(b),
+                                                static_cast<char>(c), static_cast<char>(d)});
+    for (const std::string& text : texts) {
+        ASSERT_EQ(invalidByteCount(text), refused(text)) << text;
+        ASSERT_EQ(isValidUtf8(text), refused(text) == 0) << text;
+    }
+}
+
 TEST(UnicodeFolding, CaseAndAccentsFoldAway) {
     const std::pair<std::string, std::string> cases[] = {
         {"JEHOVÁ", "jehova"},       {"Á", "a"},
@@ -219,11 +339,12 @@ TEST(UnicodeCharacters, ClassesOfTheCharactersAFieldRefuses) {
     };
     for (const Case& c : cases) {
         const auto code = static_cast<unsigned>(c.code);
-        EXPECT_EQ(isControl(c.code), c.control) << std::hex << code;
-        EXPECT_EQ(isRightToLeft(c.code), c.rightToLeft) << std::hex << code;
-        EXPECT_EQ(isZeroWidth(c.code), c.zeroWidth) << std::hex << code;
-        EXPECT_EQ(isCombiningMark(c.code), c.mark) << std::hex << code;
-        EXPECT_EQ(isWordOfItsOwn(c.code), c.wordOfItsOwn) << std::hex << code;
+        EXPECT_EQ(isControl(c.code), c.control) << std::hex << static_cast<unsigned>(code);
+        EXPECT_EQ(isRightToLeft(c.code), c.rightToLeft) << std::hex << static_cast<unsigned>(code);
+        EXPECT_EQ(isZeroWidth(c.code), c.zeroWidth) << std::hex << static_cast<unsigned>(code);
+        EXPECT_EQ(isCombiningMark(c.code), c.mark) << std::hex << static_cast<unsigned>(code);
+        EXPECT_EQ(isWordOfItsOwn(c.code), c.wordOfItsOwn)
+            << std::hex << static_cast<unsigned>(code);
     }
     EXPECT_TRUE(isUnassigned(U'\u0378'));
     EXPECT_TRUE(isUnassigned(U'\uFDD0'));
