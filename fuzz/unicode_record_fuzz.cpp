@@ -1,6 +1,6 @@
 // The Unicode record layout and its text rules on arbitrary bytes: reading a record by
 // position, building one from any texts (cut from the input at its NUL bytes), the display
-// units, the widths and the folding of every field.
+// units, the widths and the folding of every field, and what the card is known by.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "records/card_identity.h"
 #include "records/unicode_record.h"
 #include "text/utf8.h"
 
@@ -22,7 +23,7 @@ std::string_view withoutPadding(std::string_view text) {
     return text.substr(0, end == std::string_view::npos ? 0 : end + 1);
 }
 
-// What any text gives: display units that cover it in order, 1 or 2 columns each, showing
+// What any text gives: display units that cover it in order, a column or more each, showing
 // valid UTF-8 and nothing a terminal would obey.
 void checkUnits(std::string_view text) {
     const auto units = vk::unicode::displayUnits(text);
@@ -30,7 +31,7 @@ void checkUnits(std::string_view text) {
     int width = 0;
     for (const auto& unit : units) {
         check(unit.offset == next && unit.length > 0);
-        check(unit.width == 1 || unit.width == 2);
+        check(unit.width >= 1);  // a cluster of spacing marks takes a column each
         check(vk::unicode::isValidUtf8(unit.shown) && !unit.shown.empty());
         for (std::size_t i = 0; i < unit.shown.size();) {
             const vk::utf8::Decoded c =
@@ -60,6 +61,18 @@ void checkAnyField(std::string_view field, const vk::unicode::FieldLimits& limit
     }
 }
 
+// What a card is known by: a record of either kind, known by itself or by the classic form
+// of its texts, which is known by itself; and a reference the history can write.
+void checkIdentity(const std::string& record) {
+    const std::string known = vk::identityRecord(record);
+    check(known == record || known.size() == vk::kPackRecordLength);
+    check(vk::identityRecord(known) == known);
+    if (known != record) check(vk::isPackShaped(known));
+    const std::string reference = vk::historyReference(record);
+    check(vk::unicode::isValidUtf8(reference) && vk::unicode::isNfc(reference));
+    check(vk::sameReference(reference, " " + reference + " "));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -87,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             rebuilds && vk::unicode::isNfc(stored[f]) && !vk::checkUnicodeField(stored[f], limits);
     }
     check(static_cast<std::size_t>(record.invalidBytes) == invalid);
+    checkIdentity(padded);
     // Valid fields build again to the same bytes.
     if (rebuilds) check(vk::buildUnicodeRecord(record.reference, record.lines).bytes == padded);
 
@@ -103,6 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                            texts[4], texts[5], texts[6]};
     const vk::UnicodeRecordResult built = vk::buildUnicodeRecord(texts[0], lines);
     if (built) {
+        checkIdentity(built.bytes);
         check(built.bytes.size() == vk::kUnicodeRecordLength);
         check(vk::unicode::isValidUtf8(built.bytes));
         check(vk::isUnicodePackShaped(built.bytes));
