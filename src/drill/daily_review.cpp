@@ -27,9 +27,10 @@ constexpr int kNoticeWidth = 74;
 constexpr const char* kReviewName = "DUE TODAY";
 
 // A card of the packs in the folder: its record as the drill reads it (441 or 1,746 bytes,
-// by its pack's kind) and the first place it was found.
+// by its pack's kind), what it is known by, and the first place it was found.
 struct FolderCard {
     std::string record;
+    CardIdentity identity;
     PackKind kind = PackKind::Classic;
     std::string pack;  // absolute, as the history writes it
     std::int64_t number = 0;
@@ -61,12 +62,15 @@ FolderCards folderCards(const std::vector<std::string>& names) {
         for (std::string& record : recordsOf(bytes, kind)) {
             ++number;
             const auto [at, added] = seen.try_emplace(identityRecord(record), cards.size());
-            if (added) {
-                cards.push_back({std::move(record), kind, pack, number});
-            } else if (kind == kindOfIdentity(at->first) && cards[at->second].kind != kind) {
-                // The card in its own kind is the one grades name: a converted copy, as
-                // versekit-pack due writes one, gives way to it.
-                cards[at->second] = {std::move(record), kind, pack, number};
+            // A converted copy, as versekit-pack due writes one, gives way to the card in its
+            // own kind.
+            if (added || takesTheCopysPlace(kind, at->first, cards[at->second].kind)) {
+                CardIdentity identity = cardIdentity(record, at->first);
+                FolderCard card{std::move(record), std::move(identity), kind, pack, number};
+                if (added)
+                    cards.push_back(std::move(card));
+                else
+                    cards[at->second] = std::move(card);
             }
         }
     }
@@ -90,15 +94,7 @@ CardTexts utf8TextsOf(const FolderCard& card) {
 std::string fitted(const std::string& utf8) {
     const std::string text = unicode::validUtf8(utf8);
     if (unicode::columnWidth(text) <= kNoticeWidth) return text;
-    std::size_t from = text.size();
-    int columns = 0;
-    while (from > 0) {
-        const std::size_t unit = unicode::lastUnitOffset(std::string_view(text).substr(0, from));
-        columns += unicode::columnWidth(std::string_view(text).substr(unit, from - unit));
-        if (columns > kNoticeWidth - 3) break;
-        from = unit;
-    }
-    return "..." + text.substr(from);
+    return "..." + std::string(unicode::endWithin(text, kNoticeWidth - 3));
 }
 
 // The packs that could not be read, named before the review goes on: a pack is never left
@@ -151,7 +147,7 @@ Entry reviewSetUp(App& app) {
     std::vector<review::CardHistory> histories;
     histories.reserve(cards.size());
     for (const FolderCard& card : cards)
-        histories.push_back(read.history->of(card.record, card.pack, card.number).history);
+        histories.push_back(read.history->of(card.identity, card.pack, card.number).history);
     const review::DailyReview plan =
         review::planDailyReview(histories, today, request.newCards, kCardCapacity);
     if (plan.cards.empty()) {

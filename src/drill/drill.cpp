@@ -173,24 +173,13 @@ void drawCard(App& app) {
     }
 }
 
-// As much of the text as fits into `columns` columns, whole characters only.
-std::string_view startFitting(std::string_view text, int columns) {
-    std::size_t end = 0;
-    for (const unicode::DisplayUnit& unit : unicode::displayUnits(text)) {
-        columns -= unit.width;
-        if (columns < 0) break;
-        end = unit.offset + unit.length;
-    }
-    return text.substr(0, end);
-}
-
 void drawTitleBar(App& app) {
     constexpr int kNameColumn = 38;
     app.ui.setColours(kRed, kRed);
     app.ui.writeAt(1, 1, std::string(80, ' '));
     app.ui.setColours(kLightGrey, kBlack);
     // A long name ends at the bar's end rather than run into the screen below it.
-    app.ui.writeAt(1, kNameColumn, startFitting(app.s.packName, kColumns - kNameColumn + 1),
+    app.ui.writeAt(1, kNameColumn, unicode::startWithin(app.s.packName, kColumns - kNameColumn + 1),
                    TextForm::Utf8);
 }
 

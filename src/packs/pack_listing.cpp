@@ -19,10 +19,6 @@ std::size_t columnsOf(std::string_view text) {
     return static_cast<std::size_t>(unicode::columnWidth(text));
 }
 
-std::string filled(std::string_view text, std::size_t columns) {
-    return fillToColumns(text, static_cast<int>(columns));
-}
-
 // A name's characters as the screen shows them, each on its own: a byte that is not UTF-8 or
 // a control as U+FFFD, and a mark with no character of its own before it (at the start, after
 // such a byte) on a space, rather than on the blank or the U+FFFD before it.
@@ -41,7 +37,7 @@ std::string shownName(const std::string& name) {
     std::string_view stem = std::string_view(name).substr(0, dot);
     std::string_view extension =
         dot == std::string::npos ? std::string_view() : std::string_view(name).substr(dot);
-    return filled(shownText(stem), 8) + filled(shownText(extension), 4);
+    return fillToColumns(shownText(stem), 8) + fillToColumns(shownText(extension), 4);
 }
 
 // A text wider than the screen in rows of at most 80 columns, never breaking a character.
@@ -77,7 +73,7 @@ std::vector<std::string> listingRows(const std::vector<std::string>& names) {
                 endRow();
                 rowColumns = 0;
             }
-            row += filled(shown, slotColumns);
+            row += fillToColumns(shown, static_cast<int>(slotColumns));
             rowColumns += slotColumns;
             continue;
         }

@@ -78,8 +78,8 @@ PackKind kindOfRecord(std::string_view record) {
                                                                            : PackKind::Classic;
 }
 
-PackKind kindOfIdentity(std::string_view identity) {
-    return kindOfRecord(identity);
+bool takesTheCopysPlace(PackKind kind, std::string_view known, PackKind held) {
+    return kind == kindOfRecord(known) && held != kind;
 }
 
 std::string identityRecord(std::string_view record) {
@@ -97,8 +97,14 @@ std::string historyReference(std::string_view record) {
     return isAscii(text) ? std::string(text) : unicode::toNfc(text);
 }
 
+CardIdentity cardIdentity(std::string_view record, std::string_view known) {
+    const std::uint64_t fingerprint = cardFingerprint(known);
+    return {fingerprint, known == record ? fingerprint : cardFingerprint(record),
+            historyReference(record)};
+}
+
 CardIdentity cardIdentity(std::string_view record) {
-    return {cardFingerprint(identityRecord(record)), historyReference(record)};
+    return cardIdentity(record, identityRecord(record));
 }
 
 bool sameReference(std::string_view a, std::string_view b) {

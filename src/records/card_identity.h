@@ -21,8 +21,9 @@ PackKind kindOfRecord(std::string_view record);
 // are one card, whose grades count for both.
 std::string identityRecord(std::string_view record);
 
-// The kind of a record identityRecord gave.
-PackKind kindOfIdentity(std::string_view identity);
+// Whether a record of `kind` found with identityRecord `known` takes the place of the one of
+// `held` kind met first: the card in its own kind stands for a converted copy of it.
+bool takesTheCopysPlace(PackKind kind, std::string_view known, PackKind held);
 
 // The reference the history names a card by: its text as the screens show it (UTF-8, a
 // character a field refuses as U+FFFD), composed (NFC), without its fill.
@@ -30,8 +31,13 @@ std::string historyReference(std::string_view record);
 
 struct CardIdentity {
     std::uint64_t fingerprint = 0;  // of identityRecord
-    std::string reference;          // historyReference
+    // Of the record as read: what grades named a Unicode card by before it was known by its
+    // classic form.
+    std::uint64_t ownFingerprint = 0;
+    std::string reference;  // historyReference
 };
+// `known` is identityRecord(record), for a caller that has it already.
+CardIdentity cardIdentity(std::string_view record, std::string_view known);
 CardIdentity cardIdentity(std::string_view record);
 
 // Whether two references, as the history writes them, name one card: alike but for blanks at

@@ -460,15 +460,12 @@ ReviewHistory::Found ReviewHistory::of(std::uint64_t fingerprint, const std::str
     return {found.history, found.id};
 }
 
-ReviewHistory::Found ReviewHistory::of(std::string_view record, const std::string& packPath,
+ReviewHistory::Found ReviewHistory::of(const CardIdentity& identity, const std::string& packPath,
                                        std::int64_t card) const {
-    const CardIdentity identity = cardIdentity(record);
     Found found = of(identity.fingerprint, packPath, card, identity.reference);
     // Grades given before the card was known by its classic form name its own record.
-    if (!found.lineage) {
-        const std::uint64_t own = cardFingerprint(record);
-        if (own != identity.fingerprint) found = of(own, packPath, card, identity.reference);
-    }
+    if (!found.lineage && identity.ownFingerprint != identity.fingerprint)
+        found = of(identity.ownFingerprint, packPath, card, identity.reference);
     return found;
 }
 

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "records/card_identity.h"
 #include "review/schedule.h"
 
 namespace vk::review {
@@ -74,9 +75,9 @@ class ReviewHistory {
     };
     Found of(std::uint64_t fingerprint, const std::string& packPath, std::int64_t card,
              std::string_view reference) const;
-    // The history of the card a record of either kind holds (records/card_identity.h), found
-    // at `packPath`, card number `card`.
-    Found of(std::string_view record, const std::string& packPath, std::int64_t card) const;
+    // The history of a card known as records/card_identity.h knows it, found at `packPath`,
+    // card number `card`.
+    Found of(const CardIdentity& identity, const std::string& packPath, std::int64_t card) const;
 
     // In time order, the grades of the last kRecentDays days up to the latest one taken.
     const std::vector<GradeMark>& grades() const { return grades_; }

@@ -146,24 +146,6 @@ std::string Ui::waitKeyClick() {
     return k;
 }
 
-namespace {
-
-// The end of a typed line that fits into `columns` columns, never half a character.
-std::string_view visibleEnd(std::string_view line, int columns) {
-    std::size_t from = line.size();
-    int width = 0;
-    while (from > 0) {
-        const std::size_t unit = unicode::lastUnitOffset(line.substr(0, from));
-        const int unitWidth = unicode::columnWidth(line.substr(unit, from - unit));
-        if (width + unitWidth > columns) break;
-        width += unitWidth;
-        from = unit;
-    }
-    return line.substr(from);
-}
-
-}  // namespace
-
 std::string Ui::readLine() {
     checkpoint();
     std::string line;
@@ -174,7 +156,7 @@ std::string Ui::readLine() {
     // The line as far as it fits; a longer one shows its end, the cursor after it.
     auto draw = [&] {
         const int width = unicode::columnWidth(line);
-        const std::string_view shown = width <= room ? line : visibleEnd(line, room - 1);
+        const std::string_view shown = width <= room ? line : unicode::endWithin(line, room - 1);
         const int shownColumns = width <= room ? width : unicode::columnWidth(shown);
         screen_.setCursor(row, startColumn);
         screen_.writeText(shown, false, TextForm::Utf8);

@@ -515,6 +515,29 @@ std::size_t lastUnitOffset(std::string_view text) {
     return last;
 }
 
+std::string_view startWithin(std::string_view text, int columns) {
+    std::size_t end = 0;
+    for (UnitReader reader(text); !reader.done();) {
+        const Unit unit = reader.next();
+        columns -= unit.width;
+        if (columns < 0) break;
+        end = unit.offset + unit.length;
+    }
+    return text.substr(0, end);
+}
+
+std::string_view endWithin(std::string_view text, int columns) {
+    std::vector<Unit> units;
+    for (UnitReader reader(text); !reader.done();) units.push_back(reader.next());
+    std::size_t from = text.size();
+    for (auto unit = units.rbegin(); unit != units.rend(); ++unit) {
+        columns -= unit->width;
+        if (columns < 0) break;
+        from = unit->offset;
+    }
+    return text.substr(from);
+}
+
 std::string foldForComparison(std::string_view text) {
     if (isAscii(text)) {
         std::string folded(text);

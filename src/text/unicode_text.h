@@ -110,6 +110,11 @@ int columnWidth(std::string_view text);
 // character away together with its marks.
 std::size_t lastUnitOffset(std::string_view text);
 
+// The longest start, or end, of the text that fits into `columns` columns, whole display units
+// only: a name cut to the room a screen has for it.
+std::string_view startWithin(std::string_view text, int columns);
+std::string_view endWithin(std::string_view text, int columns);
+
 // ---- comparison
 
 // The text as words are compared: in compatibility form (NFKD) with every mark and every

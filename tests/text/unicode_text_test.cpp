@@ -432,5 +432,27 @@ TEST(UnicodeField, TakesEveryPrintableLeftToRightText) {
     }
 }
 
+// A text cut to the room a screen has: whole characters only, a wide one or a cluster never
+// split at the edge.
+TEST(UnicodeWidth, TheStartOrEndThatFitsKeepsWholeCharacters) {
+    struct Case {
+        std::string text;
+        int columns;
+        std::string start, end;
+    };
+    const Case cases[] = {
+        {"abc", 5, "abc", "abc"},
+        {"\uC694\uD55C.PKU", 3, "\uC694", "PKU"},
+        {"\uC694\uD55C.PKU", 6, "\uC694\uD55C.P", "\uD55C.PKU"},
+        {"\u0915\u093E\u093Ex", 2, "", "x"},  // a cluster of three columns
+        {"e\u0301te\u0301", 2, "e\u0301t", "te\u0301"},
+        {"\uD55Cx", 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(startWithin(c.text, c.columns), c.start) << c.text << " " << c.columns;
+        EXPECT_EQ(endWithin(c.text, c.columns), c.end) << c.text << " " << c.columns;
+    }
+}
+
 }  // namespace
 }  // namespace vk::unicode

@@ -63,6 +63,7 @@ std::optional<review::ReviewHistory> historyGrades(const std::string& given, std
 // program reads it) and the first place it was found.
 struct PackCard {
     std::string record;
+    CardIdentity identity;
     std::string path;  // absolute, as the history writes it
     std::int64_t number = 0;
     PackKind kind = PackKind::Classic;
@@ -88,12 +89,15 @@ bool distinctCards(const std::vector<std::string>& packs, std::vector<PackCard>&
             for (std::string& record : recordsOf(piece, kind)) {
                 ++number;
                 const auto [at, added] = seen.try_emplace(identityRecord(record), cards.size());
-                if (added) {
-                    cards.push_back({std::move(record), path, number, kind});
-                } else if (kind == kindOfIdentity(at->first) && cards[at->second].kind != kind) {
-                    // The card in its own kind stands for its converted copy, as in the
-                    // program's review.
-                    cards[at->second] = {std::move(record), path, number, kind};
+                // The card in its own kind stands for its converted copy, as in the program's
+                // review.
+                if (added || takesTheCopysPlace(kind, at->first, cards[at->second].kind)) {
+                    CardIdentity identity = cardIdentity(record, at->first);
+                    PackCard card{std::move(record), std::move(identity), path, number, kind};
+                    if (added)
+                        cards.push_back(std::move(card));
+                    else
+                        cards[at->second] = std::move(card);
                 }
                 if (held.insert(at->second).second) holding.cards.push_back(at->second);
             }
@@ -153,7 +157,7 @@ std::optional<Review> loadReview(const ReviewRequest& r, review::ReviewHistory::
     for (std::size_t line : review.grades->damagedLines())
         report(name, static_cast<int>(line), 0, "damaged history line skipped");
     for (const PackCard& card : review.cards) {
-        auto found = review.grades->of(card.record, card.path, card.number);
+        auto found = review.grades->of(card.identity, card.path, card.number);
         review.histories.push_back(found.history);
         if (!found.lineage) continue;
         if (*found.lineage >= review.counted.size()) review.counted.resize(*found.lineage + 1);
@@ -211,7 +215,7 @@ int runDue(const ReviewRequest& r) {
                   [&](std::size_t i) {
                       const PackCard& card = review->cards[i];
                       return card.kind == PackKind::Unicode &&
-                             kindOfIdentity(identityRecord(card.record)) == PackKind::Unicode;
+                             kindOfRecord(identityRecord(card.record)) == PackKind::Unicode;
                   }))
             : 0;
     const bool defaultOutput = !r.outputGiven;
