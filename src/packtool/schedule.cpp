@@ -6,6 +6,7 @@
 #include <limits>
 #include <string_view>
 
+#include "records/card_text.h"
 #include "text/unicode_text.h"
 
 namespace vk::packtool {
@@ -29,10 +30,8 @@ std::size_t columns(std::string_view text) {
     return static_cast<std::size_t>(unicode::columnWidth(text));
 }
 
-std::string padded(std::string text, std::size_t width) {
-    const std::size_t length = columns(text);
-    if (length < width) text.append(width - length, ' ');
-    return text;
+std::string padded(std::string_view text, std::size_t width) {
+    return fillToColumns(text, static_cast<int>(width));
 }
 
 std::string rightAligned(const std::string& text, std::size_t width) {
