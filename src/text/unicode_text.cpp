@@ -552,10 +552,20 @@ std::string foldForComparison(std::string_view text) {
                   UTF8PROC_COMPOSE | UTF8PROC_CASEFOLD | kStripped);
 }
 
+// A character with the marks that follow it, not the whole cluster it starts: a cluster may
+// hold several letters (old Hangul jamo, a letter and its spacing vowel signs), and a key types
+// one of them.
 std::string firstLetter(std::string_view word) {
-    for (const DisplayUnit& unit : displayUnits(word)) {
-        std::string folded = foldForComparison(word.substr(unit.offset, unit.length));
+    for (std::size_t at = 0; at < word.size();) {
+        std::size_t end = at + utf8::decodeNext(word.substr(at)).length;
+        while (end < word.size()) {
+            const utf8::Decoded next = utf8::decodeNext(word.substr(end));
+            if (next.status != utf8::Status::Complete || !isCombiningMark(next.codePoint)) break;
+            end += next.length;
+        }
+        std::string folded = foldForComparison(word.substr(at, end - at));
         if (!folded.empty()) return folded;
+        at = end;
     }
     return {};
 }

@@ -293,8 +293,19 @@ TEST(UnicodeFolding, CaseAndAccentsFoldAway) {
 
 TEST(UnicodeFolding, FirstLetterIsTheFoldedFirstCharacter) {
     const std::pair<std::string, std::string> cases[] = {
-        {"Ángel", "a"}, {"Ωμέγα", "ω"},   {"Ёж", "е"}, {"ệ", "e"},      {"하나님", "하"},
-        {"神", "神"},   {"\u0301x", "x"}, {"", ""},    {"Straße", "s"},
+        {"Ángel", "a"},
+        {"Ωμέγα", "ω"},
+        {"Ёж", "е"},
+        {"ệ", "e"},
+        {"하나님", "하"},
+        {"神", "神"},
+        {"\u0301x", "x"},
+        {"", ""},
+        {"Straße", "s"},
+        // One character of a cluster that holds several: an old jamo before a syllable, a
+        // letter before its spacing vowel sign. A key types the first of them.
+        {"\u1138\uC0C1", "\u1138"},
+        {"\u092F\u0940\u0936\u0941", "\u092F"},
     };
     for (const auto& [word, letter] : cases) EXPECT_EQ(firstLetter(word), letter) << word;
 }
