@@ -10,6 +10,7 @@
 #include "packtool/plain_text.h"
 #include "records/card_text.h"
 #include "records/pack_record.h"
+#include "text/control_names.h"
 #include "text/unicode_text.h"
 #include "text/utf8.h"
 
@@ -47,12 +48,6 @@ const std::array<Field, 7>& fieldsOf(PackKind kind) {
 bool isControl(char c) {
     const auto code = static_cast<unsigned char>(c);
     return code < 0x20 || code == 0x7f;
-}
-
-std::string hexByte(char c) {
-    constexpr char kDigits[] = "0123456789abcdef";
-    const auto code = static_cast<unsigned char>(c);
-    return std::string("0x") + kDigits[code >> 4] + kDigits[code & 0xf];
 }
 
 // The bytes of a text that lie inside the record, which may end early.
@@ -164,8 +159,9 @@ void checkText(std::string_view text, int card, const Field& field, std::vector<
     std::size_t controlCount = 0;
     for (std::size_t k = 0; k < text.size(); ++k) {
         if (!isControl(text[k])) continue;
-        controls +=
-            (controlCount++ ? ", " : "") + hexByte(text[k]) + " at column " + std::to_string(k + 1);
+        controls += (controlCount++ ? ", " : "") +
+                    unicode::controlName(static_cast<unsigned char>(text[k])) + " at column " +
+                    std::to_string(k + 1);
     }
     if (controlCount > 0)
         out.push_back(at(card, field, true,

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string_view>
 
+#include "packtool/formats/output.h"
 #include "records/card_text.h"
 #include "text/unicode_text.h"
 
@@ -82,7 +83,8 @@ std::string statsTable(const std::vector<StatsRow>& rows, std::int64_t today) {
         }
         std::string nextText = "new";
         if (next) nextText = *next <= today ? "now" : dayText(*next);
-        out += padded(row.reference, 16) + padded(tally(forward), 11) +
+        // A damaged reference, wider than the 15 columns of a sound one, is cut to them.
+        out += padded(formats::cutToColumns(row.reference, 15), 16) + padded(tally(forward), 11) +
                padded(tally(backward), 11) +
                padded(std::to_string(forward.box) + "/" + std::to_string(backward.box), 6) +
                padded(last ? dayText(*last) : "-", 12) + nextText + "\n";

@@ -26,6 +26,8 @@
 #include "records/card_identity.h"
 #include "records/pack_record.h"
 #include "records/unicode_record.h"
+#include "text/unicode_text.h"
+#include "text/utf8.h"
 
 namespace vk::test {
 namespace {
@@ -563,6 +565,137 @@ TEST_F(PackToolTest, CheckAndRepairADamagedPack) {
     EXPECT_EQ(read("M.PAK").size(), 3u * 441);
     EXPECT_EQ(run({"check", "M.PAK"}).status, 0);
     EXPECT_EQ(run({"repair", "-o", "M.PAK", "D.PAK"}).status, 1);  // exists
+}
+
+// A Unicode record holding bytes no pack should: the reference's and the first line's
+// written into their fields as they are, the rest of the record as a pack has it.
+std::string rawUnicodeRecord(const std::string& reference, const std::string& line) {
+    std::string bytes = unicodeRecord("");
+    bytes.replace(0, reference.size(), reference);
+    bytes.replace(static_cast<std::size_t>(unicodeLineOffset(0)) + 1, line.size(), line);
+    return bytes;
+}
+
+std::string repeated(const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+// The first thing in the output that a terminal would obey or could not read: a byte that is
+// not UTF-8, a C0 control but the line end (and the tab or the "\r\n" a format parts with),
+// DEL, a C1 control, the line and paragraph separators.
+std::string firstUnsafe(const std::string& out, bool tabs, bool crlf) {
+    for (std::size_t at = 0; at < out.size();) {
+        const utf8::Decoded d = utf8::decodeNext(std::string_view(out).substr(at));
+        const char32_t c = d.codePoint;
+        const bool allowed = c == '\n' || (tabs && c == '\t') ||
+                             (crlf && c == '\r' && out.compare(at + 1, 1, "\n") == 0);
+        const bool control = c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029;
+        if (d.status != utf8::Status::Complete || (control && !allowed))
+            return "U+" + std::to_string(c) + " (byte " + std::to_string(at) + ")";
+        at += d.length;
+    }
+    return "";
+}
+
+// Columns of a row on a terminal, whose tab stops are 8 apart.
+int terminalColumns(const std::string& row) {
+    std::string laidOut;
+    for (char c : row)
+        laidOut +=
+            c == '\t' ? std::string(8 - unicode::columnWidth(laidOut) % 8, ' ') : std::string(1, c);
+    return unicode::columnWidth(laidOut);
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST_F(PackToolTest, ADamagedPackSendsNoControlToATerminal) {
+    struct Case {
+        std::string reference, line;   // as stored
+        std::string shown, shownLine;  // as list and export show them
+        std::string statsColumn;       // the reference column of stats --cards: 16 columns
+        std::string listed = shown;    // cut to the row of list
+    };
+    const std::string esc(60, '\x1b');
+    const Case cases[] = {
+        {"E\x1b]0;PWNED\x07", "line \x1b[31mred\x07", "E<0x1b>]0;PWNED<0x07>",
+         "line <0x1b>[31mred<0x07>", "E<0x1b>]0;PW... "},
+        {"C1 \u009b31m", "\u009b2J", "C1 <U+009B>31m", "<U+009B>2J", "C1 <U+009B>31m  "},
+        {std::string(4, '\0') + "NUL", std::string("nul\0x", 5), "<0x00><0x00><0x00><0x00>NUL",
+         "nul<0x00>x", "<0x00><0x00>... "},
+        {"DEL\x7f", "\x7f", "DEL<0x7f>", "<0x7f>", "DEL<0x7f>       "},
+        {"TAB\tNL\nCR\r", "tab\tline\nbreak", "TAB<0x09>NL<0x0a>CR<0x0d>",
+         "tab<0x09>line<0x0a>break", "TAB<0x09>NL<... "},
+        {"BAD \xff\xfe\x9b", "\xc3(", "BAD \uFFFD\uFFFD\uFFFD", "\uFFFD(",
+         "BAD \uFFFD\uFFFD\uFFFD         "},
+        {repeated("語", 20), "wide", repeated("語", 20), "wide", "語語語語語語... "},
+        // The widest a reference can be named: each of its 60 bytes a control. The row of
+        // list keeps 72 columns after the number's tab.
+        {esc, std::string(280, '\x1b'), repeated("<0x1b>", 60), repeated("<0x1b>", 280),
+         "<0x1b><0x1b>... ", repeated("<0x1b>", 12).substr(0, 69) + "..."},
+        {std::string(60, 'A'), std::string(280, 'x'), std::string(60, 'A'), std::string(280, 'x'),
+         "AAAAAAAAAAAA... "},
+    };
+    write("H.TSV", std::string(kHistoryHeader) + "\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        write("D.PKU", rawUnicodeRecord(c.reference, c.line));
+        const Outcome list = run({"list", "D.PKU"});
+        EXPECT_EQ(list.out, "1\t" + c.listed + "\n");
+        const Outcome text = run({"export", "-f", "text", "D.PKU"});
+        EXPECT_EQ(text.out, c.shown + "\n" + c.shownLine + "\n");
+        const Outcome tsv = run({"export", "-f", "tsv", "D.PKU"});
+        EXPECT_EQ(tsv.out, c.shown + "\t" + c.shownLine + "\n");
+        const Outcome csv = run({"export", "-f", "csv", "D.PKU"});
+        EXPECT_EQ(csv.out, c.shown + "," + c.shownLine + "\r\n");
+        const Outcome crib = run({"export", "-f", "crib", "D.PKU"});
+        EXPECT_EQ(crib.out.substr(0, crib.out.find('\n')), c.shown);
+        const Outcome json = run({"export", "-f", "json", "D.PKU"});
+        const Outcome stats =
+            run({"stats", "--cards", "--date", "2026-12-21", "--history", "H.TSV", "D.PKU"});
+        EXPECT_NE(
+            stats.out.find("\n" + c.statsColumn + "0/0        0/0        1/1   -           new\n"),
+            std::string::npos)
+            << stats.out;
+        const struct {
+            const char* command;
+            const Outcome& outcome;
+            bool tabs, crlf;
+        } outputs[] = {{"list", list, true, false},   {"text", text, false, false},
+                       {"tsv", tsv, true, false},     {"csv", csv, false, true},
+                       {"crib", crib, false, false},  {"json", json, false, false},
+                       {"stats", stats, false, false}};
+        for (const auto& o : outputs) {
+            EXPECT_EQ(o.outcome.status, 0) << o.command << ": " << o.outcome.err;
+            EXPECT_EQ(firstUnsafe(o.outcome.out, o.tabs, o.crlf), "") << o.command;
+        }
+        for (const std::string& row : linesOf(list.out + stats.out))
+            EXPECT_LE(terminalColumns(row), 80) << row;
+    }
+}
+
+// Only damage is named: a sound pack's texts, the code page's glyphs at its codes below 32
+// and the scripts of a Unicode pack among them, are written as they always were.
+TEST_F(PackToolTest, ASoundPackIsExportedAsItIs) {
+    write("C.PAK", record("\x01 1:1", {"\x0d\x0e \x7f", "\x9b\xe1"}));
+    EXPECT_EQ(run({"list", "C.PAK"}).out, "1\t\u263a 1:1\n");
+    EXPECT_EQ(run({"export", "C.PAK"}).out, "\u263a 1:1\n\u266a\u266b \u2302\n\u00a2\u00df\n");
+    EXPECT_EQ(run({"export", "-f", "tsv", "C.PAK"}).out,
+              "\u263a 1:1\t\u266a\u266b \u2302 \u00a2\u00df\n");
+    EXPECT_NE(run({"export", "-f", "json", "C.PAK"}).out.find("\"\u266a\u266b \u2302\""),
+              std::string::npos);
+    write("U.PKU", unicodeRecord("요한 3:16", {"Ибо так <0x1b> 語 \u00e9", "\u2302"}));
+    EXPECT_EQ(run({"list", "U.PKU"}).out, "1\t요한 3:16\n");
+    EXPECT_EQ(run({"export", "-f", "csv", "U.PKU"}).out,
+              "요한 3:16,Ибо так <0x1b> 語 \u00e9 \u2302\r\n");
+    EXPECT_NE(run({"export", "-f", "json", "U.PKU"}).out.find("\"Ибо так <0x1b> 語 \u00e9\""),
+              std::string::npos);
 }
 
 TEST_F(PackToolTest, SplitMergeAndDelete) {

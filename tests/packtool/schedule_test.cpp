@@ -92,6 +92,25 @@ TEST(StatsReportTest, ReferencesAndPackNamesInAnyScriptKeepTheColumnsInLine) {
     }
 }
 
+// A damaged reference, wider than the 15 columns a pack allows, is cut to them by whole
+// characters, so that its row keeps the table's columns and 80 at most.
+TEST(StatsReportTest, AReferenceWiderThanItsColumnIsCutToIt) {
+    const struct {
+        std::string reference, shown;
+    } cases[] = {
+        {std::string(16, 'A'), "AAAAAAAAAAAA... "},
+        {"AB語語語語語語語", "AB語語語語語... "},
+        {"A語語語語語語語語", "A語語語語語...  "},  // the sixth would reach column 13
+        {"E<0x1b>]0;PWNED<0x07>", "E<0x1b>]0;PW... "},
+        {std::string(15, 'A'), std::string(15, 'A') + " "},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> lines = linesOf(statsTable({{c.reference, {}}}, kDay));
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[1], c.shown + "0/0        0/0        1/1   -           new") << c.reference;
+    }
+}
+
 TEST(StatsReportTest, TheChartFitsEightyColumnsInEitherCharacterSet) {
     std::vector<GradeMark> grades(8);
     for (std::size_t i = 0; i < grades.size(); ++i) {

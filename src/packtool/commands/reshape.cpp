@@ -6,15 +6,25 @@
 
 #include "packtool/cli_values.h"
 #include "packtool/commands/commands.h"
+#include "packtool/formats/output.h"
 
 namespace vk::packtool {
 namespace {
 
+// Each row within the 80 columns of a terminal: the tab goes on to the next multiple of 8,
+// and a damaged reference longer than what is left is cut (a sound one has 15 columns).
 int runList(const std::string& pack) {
+    constexpr int kRowColumns = 80;
+    constexpr int kTabStop = 8;
     std::size_t number = 0;
     const bool read = readPackPieces(pack, [&number](std::string_view piece, PackKind kind) {
-        for (const std::string& record : recordsOf(piece, kind))
-            std::printf("%zu\t%s\n", ++number, referenceText(record, kind).c_str());
+        for (const std::string& record : recordsOf(piece, kind)) {
+            const std::string digits = std::to_string(++number);
+            const int tabEnd = (static_cast<int>(digits.size()) / kTabStop + 1) * kTabStop;
+            std::printf(
+                "%s\t%s\n", digits.c_str(),
+                formats::cutToColumns(referenceText(record, kind), kRowColumns - tabEnd).c_str());
+        }
     });
     std::fflush(stdout);
     return read ? kDone : kRefused;

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <new>
 
+#include "packtool/formats/output.h"
 #include "platform/mapped_file.h"
 #include "platform/standard_output.h"
-#include "text/cp437.h"
 
 namespace vk::packtool {
 
@@ -37,11 +37,6 @@ Format formatNamed(const std::string& name) {
     if (name == "json") return Format::Json;
     if (name == "crib") return Format::Crib;
     return Format::Text;
-}
-
-std::string trimmedRight(std::string text) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
 }
 
 std::string readStandardInput() {
@@ -150,9 +145,7 @@ std::optional<PackRecords> readPackRecords(const std::string& name) {
 }
 
 std::string referenceText(std::string_view record, PackKind kind) {
-    const Card card = fromRecord(record, kind);
-    const std::string text = trimmedRight(card.reference);
-    return kind == PackKind::Unicode ? text : cp437::toUtf8(text);
+    return formats::shownUtf8(fromRecord(record, kind).reference, kind == PackKind::Unicode);
 }
 
 std::string recordsAs(const PackRecords& pack, const std::string& name, PackKind kind, bool fold,

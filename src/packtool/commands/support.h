@@ -44,7 +44,6 @@ void report(const std::string& file, const std::string& message);
 void warnAboutCapacity(const std::string& name, std::size_t cards);
 
 Format formatNamed(const std::string& name);
-std::string trimmedRight(std::string text);
 
 std::string readStandardInput();
 // The bytes of a file or of standard input; reports and returns nothing on failure.
@@ -91,7 +90,8 @@ struct PackRecords {
 };
 std::optional<PackRecords> readPackRecords(const std::string& name);
 
-// A card's reference as UTF-8 without its padding.
+// A card's reference as UTF-8 without its padding, its controls named (formats::shownUtf8):
+// what list, delete and stats show of a card.
 std::string referenceText(std::string_view record, PackKind kind);
 
 // The records of a pack in the kind an output asks for: as they are when the kinds agree,

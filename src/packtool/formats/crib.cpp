@@ -52,9 +52,9 @@ std::string cribLine(std::string_view line, bool unicode) {
 
 void writeCrib(const Card& card, bool unicode, bool first, std::string& out) {
     if (!first) out += '\n';
-    out.append(trimmedUtf8(card.reference, unicode)).append("\n");
+    out.append(shownUtf8(card.reference, unicode)).append("\n");
     for (const std::string& line : card.lines)
-        if (const std::string crib = trimmedUtf8(cribLine(line, unicode), unicode); !crib.empty())
+        if (const std::string crib = shownUtf8(cribLine(line, unicode), unicode); !crib.empty())
             out.append(crib).append("\n");
 }
 

@@ -123,7 +123,7 @@ void importCsv(std::string_view utf8, const ImportOptions& options, CardSink& si
 }
 
 void writeCsv(const Card& card, bool unicode, bool first, std::string& out) {
-    const std::string reference = trimmedUtf8(card.reference, unicode);
+    const std::string reference = shownUtf8(card.reference, unicode);
     const std::string verse = oneLineVerse(card, unicode);
     if (first && readsAsHeader(reference, verse)) out += "reference,verse\r\n";
     out.append(csvField(reference)).append(",").append(csvField(verse)).append("\r\n");

@@ -8,6 +8,7 @@
 
 #include "packtool/formats/card_builder.h"
 #include "packtool/formats/output.h"
+#include "text/control_names.h"
 
 namespace vk::packtool::formats {
 namespace {
@@ -365,11 +366,21 @@ std::optional<Place> firstInvalidUtf8(std::string_view text) {
     return std::nullopt;
 }
 
-void appendJsonString(std::string& out, std::string_view utf8) {
+// Every control as its \u escape, DEL, the C1 controls and the line and paragraph separators
+// too (unicode::isControlCode), which JSON would let through as they are: a damaged field
+// tells a terminal nothing, and a reader of the JSON gets its characters back.
+void appendJsonString(std::string& out, std::string_view text) {
     out += '"';
-    for (char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
+    for (std::size_t at = 0; at < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        std::size_t length = 1;
+        char32_t code = byte;
+        if (byte >= 0x80) {
+            const utf8::Decoded d = utf8::decodeNext(text.substr(at));
+            length = d.length;
+            code = d.codePoint;
+        }
+        switch (code) {
             case '"':
                 out += "\\\"";
                 break;
@@ -392,14 +403,15 @@ void appendJsonString(std::string& out, std::string_view utf8) {
                 out += "\\t";
                 break;
             default:
-                if (byte < 0x20) {
+                if (unicode::isControlCode(code)) {
                     char escape[8];
-                    std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+                    std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(code));
                     out += escape;
                 } else {
-                    out += c;
+                    out.append(text, at, length);
                 }
         }
+        at += length;
     }
     out += '"';
 }

@@ -44,7 +44,7 @@ bool readsAsHeader(const std::string& reference, const std::string& verse) {
 std::string oneLineVerse(const Card& card, bool unicode) {
     std::string verse;
     for (const std::string& line : card.lines) {
-        std::string text = trimmedUtf8(line, unicode);
+        std::string text = shownUtf8(line, unicode);
         text.erase(0, text.find_first_not_of(' '));
         if (!text.empty()) verse.append(verse.empty() ? "" : " ").append(text);
     }

@@ -59,11 +59,11 @@ void importText(std::string_view utf8, const ImportOptions& options, CardSink& s
 
 void writeText(const Card& card, bool unicode, bool first, std::string& out) {
     if (!first) out += '\n';
-    out.append(trimmedUtf8(card.reference, unicode)).append("\n");
+    out.append(shownUtf8(card.reference, unicode)).append("\n");
     std::size_t used = card.lines.size();
     while (used > 0 && trimmedUtf8(card.lines[used - 1], unicode).empty()) --used;
     for (std::size_t k = 0; k < used; ++k)
-        out.append(trimmedUtf8(card.lines[k], unicode)).append("\n");
+        out.append(shownUtf8(card.lines[k], unicode)).append("\n");
 }
 
 }  // namespace vk::packtool::formats

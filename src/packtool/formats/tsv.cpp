@@ -42,7 +42,7 @@ void importTsv(std::string_view utf8, const ImportOptions& options, CardSink& si
 }
 
 void writeTsv(const Card& card, bool unicode, bool first, std::string& out) {
-    const std::string reference = trimmedUtf8(card.reference, unicode);
+    const std::string reference = shownUtf8(card.reference, unicode);
     const std::string verse = oneLineVerse(card, unicode);
     // A first card that reads as the header line would be skipped on import.
     if (first && readsAsHeader(reference, verse)) out += "reference\tverse\n";

@@ -142,5 +142,20 @@ TEST(JsonFormat, WritesEveryLineOfEachCard) {
     expectWritten(cases);
 }
 
+// A damaged field's controls leave as escapes, those JSON would let through as they are
+// among them, so that the file tells a terminal nothing and a reader gets them back.
+TEST(JsonFormat, WritesEveryControlAsAnEscape) {
+    const Card damaged{"E\x1b]0;T\x07",
+                       {"del\x7f csi\u009b lines\u2028\u2029 tab\t", "", "", "", "", ""}};
+    const std::string json = exportCards({damaged}, Format::Json, true);
+    EXPECT_NE(json.find("\"reference\": \"E\\u001b]0;T\\u0007\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"del\\u007f csi\\u009b lines\\u2028\\u2029 tab\\t\""), std::string::npos)
+        << json;
+    const ImportResult back =
+        importCards(json, {.format = Format::Json, .keepLines = true, .unicode = true});
+    ASSERT_EQ(back.errors.size(), 1u);  // read back as the character it was, and refused
+    EXPECT_EQ(back.errors[0].message, "character U+001B cannot be stored in a pack");
+}
+
 }  // namespace
 }  // namespace vk::packtool
