@@ -470,14 +470,14 @@ ReviewHistory::Found ReviewHistory::of(const CardIdentity& identity, const std::
 }
 
 HistoryFileRead readHistoryFile(const std::string& path, std::int64_t lastDay, const DayOf& dayOf) {
-    return readHistoryFile(path, lastDay, dayOf, ReviewHistory::Grades::Left,
-                           MissingHistory::NoGrades);
+    return readHistoryFile(path, lastDay, dayOf, ReviewHistory::Grades::Left, HistorySource::Kept);
 }
 
 HistoryFileRead readHistoryFile(const std::string& path, std::int64_t lastDay, const DayOf& dayOf,
-                                ReviewHistory::Grades grades, MissingHistory missing) {
+                                ReviewHistory::Grades grades, HistorySource source) {
     try {
-        PieceFile file(path);
+        PieceFile file(path, source == HistorySource::Kept ? PieceFile::Source::Kept
+                                                           : PieceFile::Source::Named);
         const ReadPiece fromFile = [&file](std::uint64_t offset, char* into, std::size_t count) {
             return file.read(offset, into, count);
         };
@@ -488,7 +488,7 @@ HistoryFileRead readHistoryFile(const std::string& path, std::int64_t lastDay, c
             text.append(piece, 0, got);
         return {ReviewHistory::read(text, lastDay, dayOf, grades), ""};
     } catch (const SystemError& e) {
-        if (e.error() == ENOENT && missing == MissingHistory::NoGrades)
+        if (e.error() == ENOENT && source == HistorySource::Kept)
             return {ReviewHistory::read(std::string_view(), lastDay, dayOf, grades), ""};
         return {std::nullopt, e.what()};
     }

@@ -127,19 +127,23 @@ class ReviewHistory {
     std::vector<std::size_t> damagedLines_;
 };
 
-// Reads the history file at `path` with ReviewHistory::read, a piece at a time (a stream,
-// which cannot be read twice, whole). A file that does not exist yet holds no grades; one
-// that cannot be read gives nothing and the system's reason.
+// Reads the history file at `path` with ReviewHistory::read, a piece at a time (a pipe,
+// which cannot be read twice, whole). One that cannot be read, or is not what its source
+// allows, gives nothing and the reason.
 struct HistoryFileRead {
     std::optional<ReviewHistory> history;
     std::string failure;  // the system's words, when `history` is empty
 };
-// The schedule alone: its grades() are left empty.
+// Kept: the history the programs keep (historyPath of platform/history_file.h). One that does
+// not exist yet holds no grades; it is read only as the program writes it, a regular file
+// not reached through a link (a pipe there would hold the reader up for ever, a link to a
+// device feed it without end). Named: a history the user named, which must exist; links
+// are followed and a pipe is read.
+enum class HistorySource { Kept, Named };
+// The schedule alone, from the history kept: its grades() are left empty.
 HistoryFileRead readHistoryFile(const std::string& path, std::int64_t lastDay, const DayOf& dayOf);
-// The same with the grades kept when asked for; a file that does not exist is a failure
-// when `missing` says so (a history the user named).
-enum class MissingHistory { NoGrades, Failure };
+// The same with the grades kept when asked for.
 HistoryFileRead readHistoryFile(const std::string& path, std::int64_t lastDay, const DayOf& dayOf,
-                                ReviewHistory::Grades grades, MissingHistory missing);
+                                ReviewHistory::Grades grades, HistorySource source);
 
 }  // namespace vk::review

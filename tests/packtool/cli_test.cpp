@@ -1219,6 +1219,13 @@ TEST_F(ReviewTest, TheProgramsOwnHistoryIsReadByDefault) {
     const Outcome missing = run({"due", "A.PAK", "--history", "NOWHERE.TSV"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("NOWHERE.TSV"), std::string::npos);
+    // Only as the program writes it: a pipe there would hold the reading up for ever.
+    const fs::path kept = dir_ / "state" / "versekit" / "history.tsv";
+    fs::remove(kept);
+    ASSERT_EQ(::mkfifo(kept.c_str(), 0600), 0);
+    const Outcome pipe = run({"stats", "A.PAK"});
+    EXPECT_EQ(pipe.status, 1);
+    EXPECT_EQ(pipe.err, "versekit-pack: " + kept.string() + ": not a regular file\n");
     EXPECT_EQ(run({"due", "A.PAK", "--date", "2026-02-30"}).status, 2);
     EXPECT_EQ(run({"due", "A.PAK", "--max", "0"}).status, 2);
 }
