@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <thread>
 
@@ -280,6 +281,47 @@ TEST(ReviewHistoryTest, AComposedReferenceContinuesItsDecomposedSelf) {
     const ReviewHistory after = ReviewHistory::read(text, 30000, utcDay);
     EXPECT_EQ(after.grades()[2].lineage, after.grades()[0].lineage);
     EXPECT_EQ(after.of(2, "/p/A.PKU", 1, corrected.reference).history.in(R).box, 3);
+}
+
+// A place is its pack and card number, whatever the number: cards far into 2,000 packs
+// (which once took half a gigabyte, a vector as long as the highest number a pack), and
+// numbers past what the index's keys hold, which must not meet the places they overlap.
+TEST(ReviewHistoryTest, APlaceIsItsPackAndNumberWhateverTheNumber) {
+    constexpr std::int64_t kFar = std::int64_t{1} << 40;
+    struct Place {
+        std::string pack;
+        std::int64_t card;
+    };
+    std::vector<Place> places;
+    // PACK0 is the first pack numbered, PACK1 the next.
+    for (int i = 0; i < 2000; ++i)
+        places.push_back({"/p/PACK" + std::to_string(i) + ".PAK", 65535});
+    for (std::int64_t card :
+         {std::int64_t{1}, kFar - 1, kFar, kFar + 1, std::numeric_limits<std::int64_t>::max()}) {
+        places.push_back({"/p/PACK0.PAK", card});
+        places.push_back({"/p/PACK1.PAK", card});
+    }
+    std::string text = std::string(kHistoryHeader) + "\n";
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        GradeEvent e;
+        e.time = *parseUtcTimestamp("2026-12-20T12:00:00Z");
+        e.pack = places[i].pack;
+        e.card = places[i].card;
+        e.fingerprint = 1000 + i;
+        e.reference = "REF " + std::to_string(i);
+        e.grade = C;
+        text += historyLine(e);
+    }
+    const ReviewHistory history =
+        ReviewHistory::read(text, 30000, utcDay, ReviewHistory::Grades::Left);
+    EXPECT_TRUE(history.damagedLines().empty());
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        // A correction of the card graded there (a fingerprint never graded) goes on from it.
+        const Place& p = places[i];
+        const auto found = history.of(1, p.pack, p.card, "REF " + std::to_string(i));
+        ASSERT_EQ(found.lineage, i) << p.pack << " " << p.card;
+        EXPECT_EQ(found.history.in(R).asked, 1);
+    }
 }
 
 // ---- reading in pieces, out of time order
