@@ -29,9 +29,14 @@ int makeParents(const std::string& path) {
 
 }  // namespace
 
+HistoryFile::FileId HistoryFile::idOf(const struct stat& info) {
+    return {static_cast<unsigned long long>(info.st_dev),
+            static_cast<unsigned long long>(info.st_ino)};
+}
+
 HistoryFile::~HistoryFile() {
     finish();
-    if (fd_ >= 0) ::close(fd_);
+    close();
 }
 
 void HistoryFile::joinSync() {
@@ -47,10 +52,47 @@ void HistoryFile::finish() {
     joinSync();
 }
 
+void HistoryFile::close() {
+    if (fd_ >= 0) ::close(fd_);
+    if (dir_ >= 0) ::close(dir_);
+    fd_ = dir_ = -1;
+}
+
 void HistoryFile::fail(const std::string& what, int error) {
     if (failure_.empty()) failure_ = what + ": " + std::strerror(error);
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    close();
+}
+
+// The folder itself is never reached through a link: whoever may write to the folder above
+// it could otherwise lead the history into a folder of someone else's (root's, say) that
+// passes the checks below. The folders above it are the user's choice of XDG_STATE_HOME or
+// HOME, and are followed.
+bool HistoryFile::openFolder(const std::string& folder) {
+    const auto slash = folder.rfind('/');
+    const std::string above = slash == std::string::npos ? "."
+                              : slash == 0               ? "/"
+                                                         : folder.substr(0, slash);
+    const std::string last = slash == std::string::npos ? folder : folder.substr(slash + 1);
+    const int aboveFd = ::open(above.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (aboveFd < 0) {
+        fail(above, errno);
+        return false;
+    }
+    dir_ = ::openat(aboveFd, last.empty() ? "." : last.c_str(),
+                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int error = errno;
+    struct stat info {};
+    // A link there is refused as "not a directory" by the open: told as what it is.
+    const bool link = dir_ < 0 &&
+                      ::fstatat(aboveFd, last.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      S_ISLNK(info.st_mode);
+    ::close(aboveFd);
+    if (dir_ >= 0) return true;
+    if (link)
+        failure_ = folder + ": a symbolic link, not followed";
+    else
+        fail(folder, error);
+    return false;
 }
 
 bool HistoryFile::open() {
@@ -65,42 +107,38 @@ bool HistoryFile::open() {
         return false;
     }
     const auto slash = path_.rfind('/');
-    const std::string folder = slash == std::string::npos ? "."
-                               : slash == 0               ? "/"
-                                                          : path_.substr(0, slash);
-    const std::string name = slash == std::string::npos ? path_ : path_.substr(slash + 1);
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) {
-        fail(folder, errno);
-        return false;
-    }
+    folder_ = slash == std::string::npos ? "." : slash == 0 ? "/" : path_.substr(0, slash);
+    name_ = slash == std::string::npos ? path_ : path_.substr(slash + 1);
+    if (!openFolder(folder_)) return false;
     // Only a folder nobody else may change: in a shared folder (XDG_STATE_HOME on /tmp,
     // say) another user could have made it, with a history that leads to a file of theirs.
     // The checks ssh makes of its own folder.
     struct stat owner {};
     std::string distrust;
-    if (::fstat(dir, &owner) != 0)
+    if (::fstat(dir_, &owner) != 0)
         distrust = std::strerror(errno);
     else if (owner.st_uid != ::geteuid() && owner.st_uid != 0)
         distrust = "belongs to another user";
     else if ((owner.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         distrust = "others may write to it";
-    // Read-write only to look at the last byte; every write appends. Opened in the folder
-    // just checked, never through a link.
-    if (distrust.empty())
-        fd_ =
-            ::openat(dir, name.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    const int error = errno;
-    ::close(dir);
     if (!distrust.empty()) {
-        failure_ = folder + ": " + distrust;
+        failure_ = folder_ + ": " + distrust;
+        close();
         return false;
     }
+    folderId_ = idOf(owner);
+    // Read-write only to look at the last byte; every write appends. Opened in the folder
+    // just checked, never through a link, and without waiting on whatever is not a file.
+    fd_ = ::openat(dir_, name_.c_str(),
+                   O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY,
+                   0600);
     if (fd_ < 0) {
-        if (error == ELOOP)
+        if (errno == ELOOP) {
             failure_ = path_ + ": a symbolic link, not followed";
-        else
-            fail(path_, error);
+            close();
+        } else {
+            fail(path_, errno);
+        }
         return false;
     }
     struct stat info {};
@@ -110,15 +148,27 @@ bool HistoryFile::open() {
     }
     if (!S_ISREG(info.st_mode)) {
         failure_ = path_ + ": not a regular file";
-        ::close(fd_);
-        fd_ = -1;
+        close();
         return false;
     }
+    fileId_ = idOf(info);
+    if (::fcntl(fd_, F_SETFL, O_APPEND) != 0) {
+        fail(path_, errno);
+        return false;
+    }
+    tornEnd_ = false;
     if (info.st_size == 0) return append(std::string(kHistoryHeader) + "\n");
     // A line cut short by a full disk in an earlier run stays one damaged line of its own.
     char last = '\n';
     tornEnd_ = ::pread(fd_, &last, 1, info.st_size - 1) == 1 && last != '\n';
     return true;
+}
+
+bool HistoryFile::stillInPlace() const {
+    struct stat info {};
+    return ::fstatat(AT_FDCWD, folder_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+           idOf(info) == folderId_ &&
+           ::fstatat(dir_, name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && idOf(info) == fileId_;
 }
 
 bool HistoryFile::append(const std::string& line) {
@@ -133,6 +183,10 @@ bool HistoryFile::append(const std::string& line) {
 }
 
 void HistoryFile::record(GradeEvent event) {
+    // A file put in the history's place (what sync tools and editors do: a copy renamed over
+    // it), or the history deleted: the grade goes to the file the path leads to now, or to
+    // a new one, never to a file no name leads to.
+    if (fd_ >= 0 && !stillInPlace()) close();
     if (!open()) return;
     event.time = std::time(nullptr);
     event.pack = resolvedPath(event.pack);

@@ -8,6 +8,8 @@
 
 #include "platform/grade_log.h"
 
+struct stat;
+
 namespace vk {
 
 // Where the history lives: $XDG_STATE_HOME/versekit/history.tsv, or
@@ -41,10 +43,23 @@ class HistoryFile : public GradeLog {
 
   private:
     bool open();
+    bool openFolder(const std::string& folder);
+    // Whether the history's path still leads to the file being written: a sync tool or an
+    // editor may have put another file in its place, or someone deleted it.
+    bool stillInPlace() const;
+    void close();
     void fail(const std::string& what, int error);
     void joinSync();
     bool append(const std::string& line);
     std::string path_;
+    std::string folder_, name_;  // of path_
+    struct FileId {
+        unsigned long long device = 0, inode = 0;
+        bool operator==(const FileId&) const = default;
+    };
+    static FileId idOf(const struct stat& info);
+    int dir_ = -1;  // the folder checked, while fd_ is open
+    FileId folderId_, fileId_;
     int fd_ = -1;
     bool unsynced_ = false;
     std::string failure_;

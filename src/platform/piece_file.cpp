@@ -19,13 +19,29 @@ namespace {
 
 }  // namespace
 
-PieceFile::PieceFile(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd_ < 0) raise(errno);
+PieceFile::PieceFile(const std::string& path, Source source) {
+    const bool kept = source == Source::Kept;
+    // A pipe the user named waits for its writer, as any reader of it does.
+    fd_ = ::open(path.c_str(),
+                 O_RDONLY | O_CLOEXEC | O_NOCTTY | (kept ? O_NOFOLLOW | O_NONBLOCK : 0));
+    if (fd_ < 0) {
+        if (kept && errno == ELOOP) throw SystemError(ELOOP, "a symbolic link, not followed");
+        raise(errno);
+    }
     struct stat st {};
-    if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
-        const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    int error = 0;
+    const char* refusal = nullptr;
+    if (::fstat(fd_, &st) != 0)
+        error = errno;
+    else if (S_ISDIR(st.st_mode))
+        error = EISDIR;
+    else if (kept && !S_ISREG(st.st_mode))
+        refusal = "not a regular file";
+    else if (kept && ::fcntl(fd_, F_SETFL, 0) != 0)
+        error = errno;
+    if (error != 0 || refusal) {
         ::close(fd_);
+        if (refusal) throw SystemError(EINVAL, refusal);
         raise(error);
     }
     rereadable_ = S_ISREG(st.st_mode);

@@ -10,8 +10,14 @@ namespace vk {
 
 class PieceFile {
   public:
-    // Throws SystemError (platform/safe_file.h) when `path` cannot be opened or is a folder.
-    explicit PieceFile(const std::string& path);
+    // Named: a file the user named, links followed; anything but a folder (a pipe, or
+    // /dev/null for nothing). Kept: a file the programs keep in a place of their own (the
+    // grade history), where anything could have been put in its place: a regular file only,
+    // not reached through a link, opened without waiting on a pipe or a device.
+    enum class Source { Named, Kept };
+    // Throws SystemError (platform/safe_file.h) when `path` cannot be opened or is none of
+    // what `source` takes (a folder is EISDIR).
+    explicit PieceFile(const std::string& path, Source source = Source::Named);
     ~PieceFile();
     PieceFile(const PieceFile&) = delete;
     PieceFile& operator=(const PieceFile&) = delete;

@@ -1,6 +1,7 @@
 #include "review/history_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -14,9 +15,12 @@ namespace vk::review {
 namespace {
 
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
-// Card numbers below this find their place in a vector of their pack; a number past it
-// (no pack is that long) in a map.
-constexpr std::int64_t kNearCards = 1 << 16;
+// A place (pack number, card number) is one key of a KeyIndex: the card in the low bits
+// (no pack is 2^40 records long), the pack above them. A place past either, which only a
+// made-up history holds, goes into a map.
+constexpr int kCardBits = 40;
+constexpr std::int64_t kCardsInKey = std::int64_t{1} << kCardBits;
+constexpr std::uint32_t kPacksInKey = std::uint32_t{1} << (64 - kCardBits);
 // What is read of a file at a time: a short history in one short piece, a long one soon in
 // pieces of the largest size.
 constexpr std::size_t kFirstPiece = 4 << 10;
@@ -167,43 +171,43 @@ struct KeptGrade {
 
 }  // namespace
 
-std::size_t ReviewHistory::FingerprintIndex::home(std::uint64_t fingerprint) const {
-    // Fibonacci hashing: the table's size is a power of two, and small fingerprints (of
-    // tests) spread as well as real ones.
-    return static_cast<std::size_t>((fingerprint * 0x9E3779B97F4A7C15ULL) >> 32) &
-           (keys_.size() - 1);
+std::size_t ReviewHistory::KeyIndex::home(std::uint64_t key) const {
+    // Fibonacci hashing, the product's top bits: every bit of the key moves them, so small
+    // fingerprints (of tests) and places that differ in their pack alone spread as well as
+    // real fingerprints.
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> shift_);
 }
 
-void ReviewHistory::FingerprintIndex::grow() {
+void ReviewHistory::KeyIndex::grow() {
     std::vector<std::uint64_t> keys = std::move(keys_);
     std::vector<std::uint32_t> places = std::move(places_);
     keys_.assign(std::max<std::size_t>(64, keys.size() * 2), 0);
     places_.assign(keys_.size(), kNone);
+    shift_ = 64 - std::countr_zero(keys_.size());
     used_ = 0;
     for (std::size_t i = 0; i < keys.size(); ++i)
         if (places[i] != kNone) insert(keys[i], places[i]);
 }
 
-std::pair<std::uint32_t, bool> ReviewHistory::FingerprintIndex::insert(std::uint64_t fingerprint,
-                                                                       std::uint32_t next) {
+std::pair<std::uint32_t, bool> ReviewHistory::KeyIndex::insert(std::uint64_t key,
+                                                               std::uint32_t next) {
     if (2 * (used_ + 1) > keys_.size()) grow();
-    for (std::size_t i = home(fingerprint);; i = (i + 1) & (keys_.size() - 1)) {
+    for (std::size_t i = home(key);; i = (i + 1) & (keys_.size() - 1)) {
         if (places_[i] == kNone) {
-            keys_[i] = fingerprint;
+            keys_[i] = key;
             places_[i] = next;
             ++used_;
             return {next, true};
         }
-        if (keys_[i] == fingerprint) return {places_[i], false};
+        if (keys_[i] == key) return {places_[i], false};
     }
 }
 
-std::optional<std::uint32_t> ReviewHistory::FingerprintIndex::find(
-    std::uint64_t fingerprint) const {
+std::optional<std::uint32_t> ReviewHistory::KeyIndex::find(std::uint64_t key) const {
     if (keys_.empty()) return std::nullopt;
-    for (std::size_t i = home(fingerprint);; i = (i + 1) & (keys_.size() - 1)) {
+    for (std::size_t i = home(key);; i = (i + 1) & (keys_.size() - 1)) {
         if (places_[i] == kNone) return std::nullopt;
-        if (keys_[i] == fingerprint) return places_[i];
+        if (keys_[i] == key) return places_[i];
     }
 }
 
@@ -261,10 +265,11 @@ struct ReviewHistory::Reading {
     const Grades grades_;
 
     // Paths and places (pack, card number) are numbered as they first turn up; a run of
-    // grades of one pack costs one comparison a line, a place one look into a vector.
+    // grades of one pack costs one comparison a line, a place a probe or two of an index
+    // as large as the places graded (not as the highest card number).
     TextMap<std::uint32_t> packNumbers_;
     const std::pair<const std::string, std::uint32_t>* lastPack_ = nullptr;
-    std::vector<std::vector<std::uint32_t>> nearSlots_;  // by pack number, then card
+    KeyIndex places_;
     std::unordered_map<SlotKey, std::uint32_t, SlotHash> farSlots_;
     std::vector<SlotKey> slots_;
 
@@ -319,11 +324,16 @@ void ReviewHistory::Reading::readAgain(LineReader& lines) {
 void ReviewHistory::Reading::finish() {
     std::vector<GradeMark>& marks = history_.grades_;
     marks.erase(marks.begin(), marks.begin() + static_cast<std::ptrdiff_t>(firstRecent_));
-    for (const auto& [path, packNumber] : packNumbers_) history_.packs_.emplace(path, packNumber);
+    // Moved, not copied: a history of many packs holds their paths once.
+    lastPack_ = nullptr;
+    while (!packNumbers_.empty()) {
+        auto pack = packNumbers_.extract(packNumbers_.begin());
+        history_.packs_.emplace(std::move(pack.key()), pack.mapped());
+    }
     for (std::size_t i = 0; i < last_.size(); ++i)
         if (last_[i].graded)
-            history_.lastGraded_.emplace(slots_[i],
-                                         LastGraded{last_[i].fingerprint, last_[i].reference});
+            history_.lastGraded_.emplace(
+                slots_[i], LastGraded{last_[i].fingerprint, std::move(last_[i].reference)});
 }
 
 // A line read: nothing for one that is no grade (damaged, blank or the header).
@@ -342,17 +352,13 @@ std::optional<ReadGrade> ReviewHistory::Reading::gradeOf(std::string_view line) 
 std::uint32_t ReviewHistory::Reading::placeOf(std::string_view pack, std::int64_t card) {
     const SlotKey key{packNumberOf(pack), card};
     const auto next = static_cast<std::uint32_t>(slots_.size());
-    std::uint32_t slot;
-    if (card < kNearCards) {
-        if (nearSlots_.size() <= key.pack) nearSlots_.resize(key.pack + 1);
-        std::vector<std::uint32_t>& ofPack = nearSlots_[key.pack];
-        const auto at = static_cast<std::size_t>(card);
-        if (ofPack.size() <= at) ofPack.resize(at + 1, kNone);
-        if (ofPack[at] == kNone) ofPack[at] = next;
-        slot = ofPack[at];
-    } else {
-        slot = farSlots_.try_emplace(key, next).first->second;
-    }
+    const std::uint32_t slot =
+        key.pack < kPacksInKey && card >= 0 && card < kCardsInKey
+            ? places_
+                  .insert(std::uint64_t{key.pack} << kCardBits | static_cast<std::uint64_t>(card),
+                          next)
+                  .first
+            : farSlots_.try_emplace(key, next).first->second;
     if (slot == next) slots_.push_back(key);
     return slot;
 }
@@ -470,14 +476,14 @@ ReviewHistory::Found ReviewHistory::of(const CardIdentity& identity, const std::
 }
 
 HistoryFileRead readHistoryFile(const std::string& path, std::int64_t lastDay, const DayOf& dayOf) {
-    return readHistoryFile(path, lastDay, dayOf, ReviewHistory::Grades::Left,
-                           MissingHistory::NoGrades);
+    return readHistoryFile(path, lastDay, dayOf, ReviewHistory::Grades::Left, HistorySource::Kept);
 }
 
 HistoryFileRead readHistoryFile(const std::string& path, std::int64_t lastDay, const DayOf& dayOf,
-                                ReviewHistory::Grades grades, MissingHistory missing) {
+                                ReviewHistory::Grades grades, HistorySource source) {
     try {
-        PieceFile file(path);
+        PieceFile file(path, source == HistorySource::Kept ? PieceFile::Source::Kept
+                                                           : PieceFile::Source::Named);
         const ReadPiece fromFile = [&file](std::uint64_t offset, char* into, std::size_t count) {
             return file.read(offset, into, count);
         };
@@ -488,7 +494,7 @@ HistoryFileRead readHistoryFile(const std::string& path, std::int64_t lastDay, c
             text.append(piece, 0, got);
         return {ReviewHistory::read(text, lastDay, dayOf, grades), ""};
     } catch (const SystemError& e) {
-        if (e.error() == ENOENT && missing == MissingHistory::NoGrades)
+        if (e.error() == ENOENT && source == HistorySource::Kept)
             return {ReviewHistory::read(std::string_view(), lastDay, dayOf, grades), ""};
         return {std::nullopt, e.what()};
     }

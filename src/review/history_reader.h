@@ -90,20 +90,22 @@ class ReviewHistory {
         CardHistory history;
         std::uint32_t id = 0;
     };
-    // Fingerprints to their places: open addressing, a few probes in one array where a
-    // node-based map would chase a pointer for every line of the history.
-    class FingerprintIndex {
+    // 64-bit keys (fingerprints, and the places cards were graded at) to their numbers:
+    // open addressing, a few probes in one array where a node-based map would chase a
+    // pointer for every line of the history, and memory in proportion to the keys.
+    class KeyIndex {
       public:
-        // The place of `fingerprint`, given `next` if it had none yet; and whether it did.
-        std::pair<std::uint32_t, bool> insert(std::uint64_t fingerprint, std::uint32_t next);
-        std::optional<std::uint32_t> find(std::uint64_t fingerprint) const;
+        // The number of `key`, given `next` if it had none yet; and whether it did.
+        std::pair<std::uint32_t, bool> insert(std::uint64_t key, std::uint32_t next);
+        std::optional<std::uint32_t> find(std::uint64_t key) const;
 
       private:
-        std::size_t home(std::uint64_t fingerprint) const;
+        std::size_t home(std::uint64_t key) const;
         void grow();
         std::vector<std::uint64_t> keys_;
         std::vector<std::uint32_t> places_;  // kNone where no key is
         std::size_t used_ = 0;
+        int shift_ = 64;  // of a key's hash to its home: 64 less the table size's bits
     };
     struct SlotKey {
         std::uint32_t pack;
@@ -119,7 +121,7 @@ class ReviewHistory {
         std::uint64_t fingerprint = 0;
         std::string reference;  // trimmed, as written (escaped)
     };
-    FingerprintIndex index_;
+    KeyIndex index_;              // fingerprints to their places in cards_
     std::vector<Lineage> cards_;  // one for each fingerprint graded, by its place
     std::unordered_map<std::string, std::uint32_t> packs_;  // escaped path to its number
     std::unordered_map<SlotKey, LastGraded, SlotHash> lastGraded_;
@@ -127,19 +129,23 @@ class ReviewHistory {
     std::vector<std::size_t> damagedLines_;
 };
 
-// Reads the history file at `path` with ReviewHistory::read, a piece at a time (a stream,
-// which cannot be read twice, whole). A file that does not exist yet holds no grades; one
-// that cannot be read gives nothing and the system's reason.
+// Reads the history file at `path` with ReviewHistory::read, a piece at a time (a pipe,
+// which cannot be read twice, whole). One that cannot be read, or is not what its source
+// allows, gives nothing and the reason.
 struct HistoryFileRead {
     std::optional<ReviewHistory> history;
     std::string failure;  // the system's words, when `history` is empty
 };
-// The schedule alone: its grades() are left empty.
+// Kept: the history the programs keep (historyPath of platform/history_file.h). One that does
+// not exist yet holds no grades; it is read only as the program writes it, a regular file
+// not reached through a link (a pipe there would hold the reader up for ever, a link to a
+// device feed it without end). Named: a history the user named, which must exist; links
+// are followed and a pipe is read.
+enum class HistorySource { Kept, Named };
+// The schedule alone, from the history kept: its grades() are left empty.
 HistoryFileRead readHistoryFile(const std::string& path, std::int64_t lastDay, const DayOf& dayOf);
-// The same with the grades kept when asked for; a file that does not exist is a failure
-// when `missing` says so (a history the user named).
-enum class MissingHistory { NoGrades, Failure };
+// The same with the grades kept when asked for.
 HistoryFileRead readHistoryFile(const std::string& path, std::int64_t lastDay, const DayOf& dayOf,
-                                ReviewHistory::Grades grades, MissingHistory missing);
+                                ReviewHistory::Grades grades, HistorySource source);
 
 }  // namespace vk::review

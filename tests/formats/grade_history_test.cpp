@@ -173,6 +173,15 @@ TEST_F(HistoryFileTest, AFolderOrLinkSomeoneElseMadeIsNeverWrittenThrough) {
          folder.string() + ": others may write to it"},
         {"a folder of another user", [&] { ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0); },
          folder.string() + ": belongs to another user"},
+        // Whoever owns XDG_STATE_HOME could lead root's history into a folder of root's.
+        {"a link as the folder",
+         [&] {
+             fs::remove(folder);
+             fs::create_directory(dir_ / "elsewhere");
+             fs::permissions(dir_ / "elsewhere", fs::perms::owner_all);
+             fs::create_symlink(dir_ / "elsewhere", folder);
+         },
+         folder.string() + ": a symbolic link, not followed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

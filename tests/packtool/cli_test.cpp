@@ -975,6 +975,35 @@ TEST_F(PackToolTest, BigPacksAreReadInPiecesAndMemoryThatRunsOutIsReported) {
     EXPECT_EQ(hiddenFiles(dir_), std::vector<std::string>{});
 }
 
+// What a history costs goes with its lines and cards, not with its card numbers: 2,000
+// packs each graded at card 65,535 once took half a gigabyte.
+TEST_F(PackToolTest, AHistoryOfCardsFarIntoManyPacksTakesTheMemoryOfItsLines) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+    memoryLimit_ = rlim_t{64} << 20;
+    write("S.PAK", buildRecord("JOHN 3:16", {"For God so loved the world", "", "", "", "", ""}));
+    std::string history = std::string(kHistoryHeader) + "\n";
+    for (int i = 0; i < 2000; ++i) {
+        GradeEvent e;
+        e.time = *parseUtcTimestamp("2026-12-20T12:00:00Z");
+        e.pack = "/p/PACK" + std::to_string(i) + ".PAK";
+        e.card = 65535;
+        e.fingerprint = static_cast<std::uint64_t>(i);
+        e.reference = "JOHN 3:16";
+        e.grade = Grade::Correct;
+        history += historyLine(e);
+    }
+    write("H.TSV", history);
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"stats", "--history", "H.TSV", "S.PAK"},
+             {"due", "--history", "H.TSV", "--date", "2026-12-21", "-o", "D.PAK", "S.PAK"}}) {
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, 0) << args[0] << ": " << r.err;
+        EXPECT_EQ(r.err, "") << args[0];
+    }
+}
+
 // convert and import write each card as they read it: a pack larger than their memory is
 // converted both ways, and imported, in an address space the pack itself would not fit in.
 TEST_F(PackToolTest, ConvertAndImportWriteAsTheyRead) {
@@ -1352,6 +1381,13 @@ TEST_F(ReviewTest, TheProgramsOwnHistoryIsReadByDefault) {
     const Outcome missing = run({"due", "A.PAK", "--history", "NOWHERE.TSV"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("NOWHERE.TSV"), std::string::npos);
+    // Only as the program writes it: a pipe there would hold the reading up for ever.
+    const fs::path kept = dir_ / "state" / "versekit" / "history.tsv";
+    fs::remove(kept);
+    ASSERT_EQ(::mkfifo(kept.c_str(), 0600), 0);
+    const Outcome pipe = run({"stats", "A.PAK"});
+    EXPECT_EQ(pipe.status, 1);
+    EXPECT_EQ(pipe.err, "versekit-pack: " + kept.string() + ": not a regular file\n");
     EXPECT_EQ(run({"due", "A.PAK", "--date", "2026-02-30"}).status, 2);
     EXPECT_EQ(run({"due", "A.PAK", "--max", "0"}).status, 2);
 }

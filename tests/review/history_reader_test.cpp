@@ -3,14 +3,18 @@
 // in time order or not, from a text, a file or a pipe.
 #include "review/history_reader.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <thread>
 
@@ -279,6 +283,47 @@ TEST(ReviewHistoryTest, AComposedReferenceContinuesItsDecomposedSelf) {
     EXPECT_EQ(after.of(2, "/p/A.PKU", 1, corrected.reference).history.in(R).box, 3);
 }
 
+// A place is its pack and card number, whatever the number: cards far into 2,000 packs
+// (which once took half a gigabyte, a vector as long as the highest number a pack), and
+// numbers past what the index's keys hold, which must not meet the places they overlap.
+TEST(ReviewHistoryTest, APlaceIsItsPackAndNumberWhateverTheNumber) {
+    constexpr std::int64_t kFar = std::int64_t{1} << 40;
+    struct Place {
+        std::string pack;
+        std::int64_t card;
+    };
+    std::vector<Place> places;
+    // PACK0 is the first pack numbered, PACK1 the next.
+    for (int i = 0; i < 2000; ++i)
+        places.push_back({"/p/PACK" + std::to_string(i) + ".PAK", 65535});
+    for (std::int64_t card :
+         {std::int64_t{1}, kFar - 1, kFar, kFar + 1, std::numeric_limits<std::int64_t>::max()}) {
+        places.push_back({"/p/PACK0.PAK", card});
+        places.push_back({"/p/PACK1.PAK", card});
+    }
+    std::string text = std::string(kHistoryHeader) + "\n";
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        GradeEvent e;
+        e.time = *parseUtcTimestamp("2026-12-20T12:00:00Z");
+        e.pack = places[i].pack;
+        e.card = places[i].card;
+        e.fingerprint = 1000 + i;
+        e.reference = "REF " + std::to_string(i);
+        e.grade = C;
+        text += historyLine(e);
+    }
+    const ReviewHistory history =
+        ReviewHistory::read(text, 30000, utcDay, ReviewHistory::Grades::Left);
+    EXPECT_TRUE(history.damagedLines().empty());
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        // A correction of the card graded there (a fingerprint never graded) goes on from it.
+        const Place& p = places[i];
+        const auto found = history.of(1, p.pack, p.card, "REF " + std::to_string(i));
+        ASSERT_EQ(found.lineage, i) << p.pack << " " << p.card;
+        EXPECT_EQ(found.history.in(R).asked, 1);
+    }
+}
+
 // ---- reading in pieces, out of time order
 
 // A history handed out at most `most` bytes a read, as a file read in pieces may be; when
@@ -418,7 +463,7 @@ TEST_F(HistoryFileReadingTest, AFileOrAPipeOutOfOrderReadsAsItsText) {
     const std::string text = outOfOrderHistory();
     std::ofstream(path("history.tsv"), std::ios::binary) << text;
     const auto file = readHistoryFile(path("history.tsv"), 30000, utcDay,
-                                      ReviewHistory::Grades::Kept, MissingHistory::Failure);
+                                      ReviewHistory::Grades::Kept, HistorySource::Named);
     ASSERT_TRUE(file.history) << file.failure;
     EXPECT_EQ(summaryOf(*file.history, kOutOfOrderCards), kOutOfOrderRead);
 
@@ -426,7 +471,7 @@ TEST_F(HistoryFileReadingTest, AFileOrAPipeOutOfOrderReadsAsItsText) {
     ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
     std::thread writer([&] { std::ofstream(path("pipe"), std::ios::binary) << text; });
     const auto piped = readHistoryFile(path("pipe"), 30000, utcDay, ReviewHistory::Grades::Kept,
-                                       MissingHistory::Failure);
+                                       HistorySource::Named);
     writer.join();
     ASSERT_TRUE(piped.history) << piped.failure;
     EXPECT_EQ(summaryOf(*piped.history, kOutOfOrderCards), kOutOfOrderRead);
@@ -437,12 +482,63 @@ TEST_F(HistoryFileReadingTest, AMissingFileHasNoGradesOrFailsAsAskedAndAFolderFa
     ASSERT_TRUE(none.history);
     EXPECT_TRUE(none.history->damagedLines().empty());
     const auto missing = readHistoryFile(path("none.tsv"), 30000, utcDay,
-                                         ReviewHistory::Grades::Left, MissingHistory::Failure);
+                                         ReviewHistory::Grades::Left, HistorySource::Named);
     EXPECT_FALSE(missing.history);
     EXPECT_EQ(missing.failure, std::strerror(ENOENT));
     const auto folder = readHistoryFile(dir_.string(), 30000, utcDay);
     EXPECT_FALSE(folder.history);
     EXPECT_EQ(folder.failure, std::strerror(EISDIR));
+}
+
+// The history the programs keep is read only as they write it. Today a pipe there held
+// the reader up until something wrote to it, and a link to a device was read to its end.
+TEST_F(HistoryFileReadingTest, TheKeptHistoryIsARegularFileNotReachedThroughALink) {
+    const std::string text = outOfOrderHistory();
+    std::ofstream(path("real.tsv"), std::ios::binary) << text;
+    ASSERT_EQ(::symlink(path("real.tsv").c_str(), path("link.tsv").c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/null", path("null.tsv").c_str()), 0);
+    ASSERT_EQ(::mkfifo(path("pipe.tsv").c_str(), 0600), 0);
+    // Lets a reader waiting for the pipe's writer go on, whatever it does then.
+    std::atomic<bool> done = false;
+    std::thread writer([&] {
+        for (int tries = 0; !done && tries < 200; ++tries) {
+            const int fd = ::open(path("pipe.tsv").c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                ::close(fd);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    const struct {
+        const char* name;
+        const char* failure;  // nothing: read as `text`
+    } cases[] = {
+        {"real.tsv", nullptr},
+        {"link.tsv", "a symbolic link, not followed"},
+        {"null.tsv", "a symbolic link, not followed"},
+        {"pipe.tsv", "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const HistorySource source : {HistorySource::Kept, HistorySource::Named}) {
+            if (source == HistorySource::Named && std::string(c.name) == "pipe.tsv") continue;
+            const auto read =
+                readHistoryFile(path(c.name), 30000, utcDay, ReviewHistory::Grades::Kept, source);
+            if (c.failure && source == HistorySource::Kept) {
+                EXPECT_FALSE(read.history);
+                EXPECT_EQ(read.failure, c.failure);
+            } else {
+                ASSERT_TRUE(read.history) << read.failure;
+                // A history the user named is followed through its link.
+                EXPECT_EQ(summaryOf(*read.history, kOutOfOrderCards),
+                          std::string(c.name) == "null.tsv" ? "damaged; grades; 1:0; 2:0; 3:0; 4:0"
+                                                            : kOutOfOrderRead);
+            }
+        }
+    }
+    done = true;
+    writer.join();
 }
 
 }  // namespace

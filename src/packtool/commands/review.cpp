@@ -54,7 +54,7 @@ std::optional<review::ReviewHistory> historyGrades(const std::string& given, std
         return review::ReviewHistory::read(readStandardInput(), today, dayOf, grades);
     auto read = review::readHistoryFile(
         name, today, dayOf, grades,
-        given.empty() ? review::MissingHistory::NoGrades : review::MissingHistory::Failure);
+        given.empty() ? review::HistorySource::Kept : review::HistorySource::Named);
     if (!read.history) report(name, read.failure);
     return std::move(read.history);
 }
