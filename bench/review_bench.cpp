@@ -7,7 +7,10 @@
 //   groups the same lines by fingerprint (budget 2x);
 // - the peak memory (VmHWM) of all three over 1,000,000 lines, against the same command over
 //   a history of its header alone, which holds the cards' own state and nothing of the
-//   lines (budget 4 MiB more), with awk's peak beside it.
+//   lines (budget 4 MiB more), with awk's peak beside it;
+// - the peak memory of versekit --review with a sparse pack of 20 GiB and a pack of 132 MB
+//   beside the ten packs, against the ten packs alone (budget 4 MiB more): a drill holds a
+//   pack's first 120 cards, and the review reads no more of a pack than that.
 // Prints medians and ratios; exits 1 when a figure is over budget.
 // Usage: vk_review_bench [--versekit BINARY] [--versekit-pack BINARY] (another build, an
 // older one, say, measured by the same rules)
@@ -42,6 +45,7 @@ constexpr int kCardsPerPack = 100;
 constexpr int kRuns = 9;
 constexpr auto kQuiet = std::chrono::milliseconds(60);
 constexpr double kMemoryBudgetMib = 4;
+constexpr int kRunawayMib = 1024;
 
 std::string gVersekit = VERSEKIT_BINARY;
 std::string gVersekitPack = VERSEKIT_PACK_BINARY;
@@ -71,6 +75,15 @@ void writePacks(const fs::path& folder) {
         std::ofstream out(folder / packName(p), std::ios::binary);
         for (int c = 1; c <= kCardsPerPack; ++c) out << cardRecord(p, c);
     }
+}
+
+// Beside the ten packs: a pack of 20 GiB that holds no data and costs the disk nothing, and
+// one of 300,000 cards (132 MB).
+void writeHugePacks(const fs::path& folder) {
+    { std::ofstream(folder / "SPARSE.PAK"); }
+    fs::resize_file(folder / "SPARSE.PAK", std::uintmax_t{20} << 30);
+    std::ofstream out(folder / "LARGE.PAK", std::ios::binary);
+    for (int c = 1; c <= 300000; ++c) out << cardRecord(0, c);
 }
 
 // `lines` grades of these cards in time order, ending now: about three a card and day, each
@@ -154,10 +167,16 @@ Run titleKeyToScreen(const fs::path& folder, const fs::path& state,
     const auto start = Steady::now();
     term.send("x");
     const int length = static_cast<int>(text.size());
+    bool runaway = false;
     term.waitUntil([&] {
-        return term.bytesRead() != before && term.text(row, column, length) == text &&
-               Steady::now() - term.lastOutputAt() >= kQuiet;
+        // A build that reads the large packs whole is stopped before it fills the machine.
+        runaway = peakMib(term.pid()) > kRunawayMib;
+        return runaway || (term.bytesRead() != before && term.text(row, column, length) == text &&
+                           Steady::now() - term.lastOutputAt() >= kQuiet);
     });
+    if (runaway)
+        throw std::runtime_error("stopped at " + std::to_string(kRunawayMib) + " MiB in " +
+                                 folder.string());
     if (term.text(row, column, length) != text)
         throw std::runtime_error("not shown: " + text + "\n" + term.dump());
     const Run run{millisecondsBetween(start, term.lastOutputAt()), peakMib(term.pid())};
@@ -175,6 +194,7 @@ struct Figure {
     std::string label;
     double baseline, ours, budget;
     enum Kind { Ratio, Milliseconds, MibMore } kind;  // how `budget` bounds `ours`
+    bool besideAwk = true;                            // a peak over the history's lines
 };
 
 bool withinBudget(const Figure& f) {
@@ -236,6 +256,11 @@ int main(int argc, char** argv) {
         const std::string empty = "empty/versekit/history.tsv";
         writeHistory(folder / history, fs::canonical(folder), 1000000);
         writeHistory(folder / empty, fs::canonical(folder), 0);
+        const fs::path huge = root / "huge";
+        fs::create_directories(huge);
+        writePacks(huge);
+        writeHugePacks(huge);
+        writeHistory(huge / empty, fs::canonical(huge), 0);
         std::vector<std::string> packs;
         for (int p = 1; p <= kPacks; ++p) packs.push_back(packName(p));
         auto tool = [&](std::vector<std::string> command, const std::string& grades) {
@@ -255,7 +280,7 @@ int main(int argc, char** argv) {
         timedRun(awk, folder);  // the file into the page cache
         std::vector<double> grouped, dueTimes, statsTimes, dueRatios, statsRatios;
         std::vector<double> awkPeaks, duePeaks, statsPeaks, dueAlonePeaks, statsAlonePeaks,
-            reviewPeaks, reviewAlonePeaks;
+            reviewPeaks, reviewAlonePeaks, reviewHugePeaks;
         for (int run = 0; run < kRuns; ++run) {
             const Run a = timedRun(awk, folder);
             const Run d = timedRun(due, folder);
@@ -272,6 +297,7 @@ int main(int argc, char** argv) {
             statsAlonePeaks.push_back(timedRun(statsAlone, folder).peakMib);
             reviewPeaks.push_back(firstReviewCard(folder, folder / "state").peakMib);
             reviewAlonePeaks.push_back(firstReviewCard(folder, folder / "empty").peakMib);
+            reviewHugePeaks.push_back(firstReviewCard(huge, huge / "empty").peakMib);
         }
         figures.push_back({"due over 1,000,000 lines (ms)", median(grouped), median(dueTimes), 2.0,
                            Figure::Ratio});
@@ -281,6 +307,8 @@ int main(int argc, char** argv) {
         figures.push_back({"versekit --review peak, 1,000,000 lines (MiB)",
                            median(reviewAlonePeaks), median(reviewPeaks), kMemoryBudgetMib,
                            Figure::MibMore});
+        figures.push_back({"--review peak, 20 GiB and 132 MB packs (MiB)", median(reviewAlonePeaks),
+                           median(reviewHugePeaks), kMemoryBudgetMib, Figure::MibMore, false});
         figures.push_back({"due peak, 1,000,000 lines (MiB)", median(dueAlonePeaks),
                            median(duePeaks), kMemoryBudgetMib, Figure::MibMore});
         figures.push_back({"stats peak, 1,000,000 lines (MiB)", median(statsAlonePeaks),
@@ -304,12 +332,12 @@ int main(int argc, char** argv) {
     }
     std::printf("%-48s %10s %10.2f\n", "awk's peak, grouping 1,000,000 lines (MiB)", "", awkPeak);
     for (const Figure& f : figures)
-        if (f.kind == Figure::MibMore)
+        if (f.kind == Figure::MibMore && f.besideAwk)
             std::printf("  %-46s %.2fx awk's\n", f.label.c_str(), f.ours / awkPeak);
     std::printf(
         "\nbaselines: the plain program's title key to the main menu; awk grouping the "
         "lines by fingerprint; for peaks, the same command over a history of its header "
-        "alone\n");
+        "alone, and for the large packs, the review of the ten packs alone\n");
     fs::remove_all(root);
     return within ? 0 : 1;
 }

@@ -2,12 +2,16 @@
 #include "review/daily_review.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
+#include <new>
 #include <unordered_map>
 
 #include "drill/card_loop.h"
 #include "drill/drill.h"
 #include "formats/grade_history.h"
+#include "platform/piece_file.h"
 #include "platform/real_path.h"
 #include "platform/record_file.h"
 #include "platform/safe_file.h"
@@ -41,20 +45,29 @@ struct FolderCards {
     std::vector<std::string> unreadable;  // "NAME: the system's reason", for the notice
 };
 
+// A pack is read a piece at a time, F1 and the quit signals served between the pieces.
+constexpr std::size_t kPackPiece = 64 * 1024;
+
 // Every distinct card of the packs, in the listing's order, each by the record it is known by
-// (a copy in a pack of the other kind, as versekit-pack due writes it, is the same card). A pack
-// that cannot be read gives no cards and is named.
-FolderCards folderCards(const std::vector<std::string>& names) {
+// (a copy in a pack of the other kind, as versekit-pack due writes it, is the same card). Of
+// each pack only the cards a drill of it loads are read, its first 120, so that a pack of
+// any size costs the memory of a drill. A pack that cannot be read gives no cards and is
+// named.
+FolderCards folderCards(App& app, const std::vector<std::string>& names) {
     FolderCards folder;
     std::vector<FolderCard>& cards = folder.cards;
     std::unordered_map<std::string, std::size_t> seen;
+    const auto checkpoint = [&app] { app.ui.checkpoint(); };
     for (const std::string& name : names) {
         const PackKind kind = packKindOf(name).value_or(PackKind::Classic);
         std::string bytes;
         try {
-            bytes = readWholeFile(name);
+            bytes = readFileStart(name, drillBytes(kind), kPackPiece, checkpoint);
         } catch (const SystemError& failure) {
             folder.unreadable.push_back(name + ": " + failure.what());
+            continue;
+        } catch (const std::bad_alloc&) {
+            folder.unreadable.push_back(name + ": " + std::strerror(ENOMEM));
             continue;
         }
         const std::string pack = resolvedPath(name);
@@ -142,7 +155,7 @@ Entry reviewSetUp(App& app) {
         return notice(app, {"THE GRADE HISTORY CANNOT BE READ", fitted(request.historyPath),
                             fitted(read.failure)});
 
-    const FolderCards folderRead = folderCards(folder.names);
+    const FolderCards folderRead = folderCards(app, folder.names);
     const std::vector<FolderCard>& cards = folderRead.cards;
     std::vector<review::CardHistory> histories;
     histories.reserve(cards.size());

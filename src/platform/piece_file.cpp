@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -58,6 +59,36 @@ std::size_t PieceFile::read(std::uint64_t offset, char* into, std::size_t count)
         if (got >= 0) return static_cast<std::size_t>(got);
         if (errno != EINTR) raise(errno);
     }
+}
+
+std::string readFileStart(const std::string& path, std::size_t limit, std::size_t piece,
+                          const std::function<void()>& between) {
+    // O_NONBLOCK matters for the open alone: a regular file reads the same either way.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) raise(errno);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) raise(errno);
+    if (S_ISDIR(st.st_mode)) raise(EISDIR);
+    if (!S_ISREG(st.st_mode)) throw SystemError(EINVAL, "not a regular file");
+    std::string bytes;
+    bytes.reserve(std::min(limit, static_cast<std::size_t>(std::max<off_t>(st.st_size, 0))));
+    while (bytes.size() < limit) {
+        between();
+        const std::size_t had = bytes.size();
+        bytes.resize(had + std::min(piece, limit - had));
+        ssize_t got;
+        do {
+            got = ::pread(fd, bytes.data() + had, bytes.size() - had, static_cast<off_t>(had));
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) raise(errno);
+        bytes.resize(had + static_cast<std::size_t>(got));
+        if (got == 0) break;
+    }
+    return bytes;
 }
 
 }  // namespace vk

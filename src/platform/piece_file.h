@@ -4,6 +4,7 @@
 // to read it again.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace vk {
@@ -33,5 +34,13 @@ class PieceFile {
     int fd_ = -1;
     bool rereadable_ = false;
 };
+
+// The start of a regular file, at most `limit` bytes (fewer where it ends), read at most
+// `piece` (> 0) bytes at a time, with `between` run before each read: a checkpoint, whose throw
+// passes through with the file closed. The open never waits, as it would for a FIFO without a
+// writer, and anything but a regular file is refused, so a name that came to lead to a FIFO or
+// a device is a failure, not a hang. Throws SystemError (platform/safe_file.h).
+std::string readFileStart(const std::string& path, std::size_t limit, std::size_t piece,
+                          const std::function<void()>& between);
 
 }  // namespace vk

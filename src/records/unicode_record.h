@@ -5,6 +5,7 @@
 // terminal columns wide, padded with spaces to its bytes: 4 bytes a column, so that a text of
 // the widest characters fits, and combining marks use what a wide character leaves over.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -84,6 +85,13 @@ std::optional<PackKind> packKindOf(std::string_view fileName);
 
 constexpr int recordLength(PackKind kind) {
     return kind == PackKind::Unicode ? kUnicodeRecordLength : kPackRecordLength;
+}
+
+// The bytes of a pack that a drill loads: its first kCardCapacity records, the last of them
+// partial where the pack ends in one. recordsOf these bytes gives the drill's cards; what
+// follows them is never read.
+constexpr std::size_t drillBytes(PackKind kind) {
+    return static_cast<std::size_t>(kCardCapacity) * static_cast<std::size_t>(recordLength(kind));
 }
 
 // recordCount or unicodeRecordCount, isPackShaped or isUnicodePackShaped.

@@ -80,14 +80,17 @@ std::string cardOf(int n) {
     return packOf(n).substr(static_cast<std::size_t>(n - 1) * 441, 441);
 }
 
+// versekit --review started, past its title.
+void review(Scenario& run, std::size_t newCards = 10) {
+    run.app.review = review::DailyReviewRequest{newCards, run.historyPath.string(), {}};
+    run.start();
+    run.settle();
+    run.keys("x");
+}
+
 class ReviewTest : public ::testing::Test {
   protected:
-    void start(std::size_t newCards = 10) {
-        s.app.review = review::DailyReviewRequest{newCards, s.historyPath.string(), {}};
-        s.start();
-        s.settle();
-        s.keys("x");
-    }
+    void start(std::size_t newCards = 10) { review(s, newCards); }
     // The reference on the question, once the answer is shown; then graded, missed when
     // it is `toMiss`.
     std::string answer(const std::string& grade, const std::string& toMiss = "") {
@@ -206,7 +209,9 @@ TEST_F(ReviewTest, NothingDueSaysWhenTheNextReviewIsAndLeavesTheMenuWaiting) {
 }
 
 TEST_F(ReviewTest, MoreThanADrillHoldsTheMostOverdueFirst) {
-    s.writeFile("P.PAK", packOf(130));
+    const std::string cards = packOf(130);
+    s.writeFile("P.PAK", cards.substr(0, 70 * 441));
+    s.writeFile("Q.PAK", cards.substr(70 * 441));
     std::vector<Graded> grades;
     for (int c = 1; c <= 130; ++c)  // card c overdue by c % 20 days
         for (const Graded& g : bothWays(cardOf(c), c % 20 + 1, Grade::Missed)) grades.push_back(g);
@@ -222,6 +227,55 @@ TEST_F(ReviewTest, MoreThanADrillHoldsTheMostOverdueFirst) {
     EXPECT_EQ(left, (std::set<std::string>{"REF 20", "REF 40", "REF 60", "REF 80", "REF 100",
                                            "REF 120", "REF 61", "REF 81", "REF 101", "REF 121"}));
     EXPECT_EQ(st.cardRef[1].substr(0, 5), "REF 1");  // in pack order
+}
+
+// A pack of more cards than a drill holds gives the review the cards a drill of it loads,
+// its first 120, in either kind (a Unicode pack's read in several pieces): those after them
+// are never read, and no review waits for them.
+TEST_F(ReviewTest, APackOfMoreCardsThanADrillHoldsGivesItsFirst120) {
+    for (const bool unicode : {false, true}) {
+        Scenario run;
+        std::string pack;
+        std::vector<Graded> grades;
+        for (int c = 1; c <= 130; ++c) {
+            const std::string card = unicode ? unicodeRecord("\u0418\u043D " + std::to_string(c),
+                                                             {"verse " + std::to_string(c)})
+                                             : cardOf(c);
+            pack += card;
+            // The first 120 learned yesterday, the ten after them never graded.
+            if (c <= 120)
+                for (const Graded& g : bothWays(card, 1, Grade::Correct)) grades.push_back(g);
+        }
+        run.writeFile(unicode ? "BIG.PKU" : "BIG.PAK", pack);
+        writeHistory(run, grades);
+        review(run);
+        const std::string screen = run.screenText();
+        EXPECT_NE(screen.find("NOTHING IS DUE FOR REVIEW TODAY"), std::string::npos) << screen;
+        EXPECT_NE(screen.find("NEXT REVIEW ON " + dayFromToday(1) + " FOR 120 CARDS"),
+                  std::string::npos)
+            << screen;
+    }
+}
+
+// A partial last record is a card when more than half of it is there, its missing part
+// read as spaces, as a drill reads it, and it is graded under that record's fingerprint; a
+// shorter one is no card.
+TEST_F(ReviewTest, APartialLastRecordIsReadAsADrillReadsIt) {
+    const std::string partial = cardOf(3).substr(0, 300);
+    s.writeFile("P.PAK", packOf(2) + partial);
+    s.writeFile("Q.PAK", packCard("Q 1", "q") + packCard("Q 2", "q").substr(0, 220));
+    start();
+    ASSERT_EQ(s.app.s.cardCount, 4);
+    std::set<std::string> asked;
+    for (int i = 0; i < 4; ++i) asked.insert(answer("1"));
+    EXPECT_EQ(asked, (std::set<std::string>{"REF 1", "REF 2", "REF 3", "Q 1"}));
+    const std::vector<GradeEvent> written = writtenSince(s, 0);
+    ASSERT_EQ(written.size(), 4u);
+    for (const GradeEvent& e : written)
+        if (e.reference == "REF 3") {
+            EXPECT_EQ(e.card, 3);
+            EXPECT_EQ(e.fingerprint, cardFingerprint(partial + std::string(141, ' ')));
+        }
 }
 
 TEST_F(ReviewTest, NewCardsOnlyAreTakenInPackOrderOncePerDay) {

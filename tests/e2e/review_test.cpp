@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <array>
+#include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -38,14 +40,15 @@ class ReviewE2eTest : public ::testing::Test {
                     arguments);
     }
     // Answers the question on screen correctly; its reference.
-    std::string answer() {
-        EXPECT_TRUE(term_.waitForText(19, 15, "        SAY VERSE AND REFERENCE OUTLOUD"))
-            << term_.dump();
-        term_.send(" ");
-        EXPECT_TRUE(term_.waitForText(19, 15, " 1 - CORRECT")) << term_.dump();
-        std::string reference = term_.text(7, 36, 15);
+    std::string answer() { return answer(term_); }
+    static std::string answer(PtyTerminal& term) {
+        EXPECT_TRUE(term.waitForText(19, 15, "        SAY VERSE AND REFERENCE OUTLOUD"))
+            << term.dump();
+        term.send(" ");
+        EXPECT_TRUE(term.waitForText(19, 15, " 1 - CORRECT")) << term.dump();
+        std::string reference = term.text(7, 36, 15);
         reference.erase(reference.find_last_not_of(' ') + 1);
-        term_.send("1");
+        term.send("1");
         return reference;
     }
     // Waits for the end of a drill's direction and leaves it.
@@ -159,6 +162,91 @@ TEST_F(ReviewE2eTest, ClassicAndUnicodeCardsInOneReview) {
     ASSERT_TRUE(term_.waitForText(25, 32, "Press Your Selection")) << term_.dump();
     term_.sendF1();
     EXPECT_EQ(term_.waitExit(), 0);
+}
+
+// The peak resident memory of a running program so far, in KiB; 0 once it is gone.
+long peakKib(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    const std::string label = "VmHWM:";
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(label, 0) == 0) return std::stol(line.substr(label.size()));
+    return 0;
+}
+
+// A pack of 20 GiB that holds no data (it costs the disk nothing) beside real ones: the
+// review reads of it what a drill of it loads, in the memory of the review without it, and
+// goes on; F1 and the quit signals end the program at once, while the packs are read too.
+// A program that read the pack whole is stopped as soon as its memory passes the bound.
+TEST_F(ReviewE2eTest, AHugeSparsePackCostsNoMemoryAndTheProgramStillEndsAtOnce) {
+    std::ofstream(dir_ / "GOSPEL.PAK", std::ios::binary)
+        << card("JOHN 3:16", "For God so loved the world") +
+               card("ROMANS 6:23", "For the wages of sin is death");
+    const auto limit = std::chrono::milliseconds(5000);
+    // The program past its title; false when it never showed it.
+    auto startReview = [this](PtyTerminal& term) {
+        term.start(VERSEKIT_BINARY, dir_.string(), {"XDG_STATE_HOME=" + (dir_ / "state").string()},
+                   {"--review"});
+        if (!term.waitForText(25, 30, "Press Any Key to Continue")) return false;
+        term.send("x");
+        return true;
+    };
+    // The peak memory once the review's first question is shown; more than `bound` where
+    // it is not shown before the memory passes the bound or the time is up.
+    auto firstQuestion = [&](PtyTerminal& term, long bound) {
+        long peak = 0;
+        const bool asked = term.waitUntil(
+            [&] {
+                peak = std::max(peak, peakKib(term.pid()));
+                return peak > bound ||
+                       term.text(19, 15, 39) == "        SAY VERSE AND REFERENCE OUTLOUD";
+            },
+            limit);
+        return asked ? peak : std::max(peak, bound + 1);
+    };
+
+    PtyTerminal alone;
+    ASSERT_TRUE(startReview(alone)) << alone.dump();
+    const long baseline = firstQuestion(alone, 1L << 30);
+    ASSERT_LT(baseline, 1L << 30) << alone.dump();
+    EXPECT_EQ(alone.text(1, 38, 9), "DUE TODAY");
+    alone.signal(SIGTERM);
+    EXPECT_EQ(alone.waitExit(limit), 128 + SIGTERM);
+
+    { std::ofstream(dir_ / "SPARSE.PAK"); }
+    fs::resize_file(dir_ / "SPARSE.PAK", std::uintmax_t{20} << 30);
+    const long bound = baseline + 16 * 1024;
+    PtyTerminal beside;
+    ASSERT_TRUE(startReview(beside)) << beside.dump();
+    // Stopped here when it fails: the destructor ends a program that reads on.
+    ASSERT_LE(firstQuestion(beside, bound), bound) << "bound " << bound << beside.dump();
+    EXPECT_EQ(beside.text(1, 38, 9), "DUE TODAY") << beside.dump();
+    answer(beside);
+    EXPECT_TRUE(beside.waitForText(19, 15, "        SAY VERSE AND REFERENCE OUTLOUD"))
+        << beside.dump();
+    beside.signal(SIGTERM);
+    EXPECT_EQ(beside.waitExit(limit), 128 + SIGTERM) << beside.dump();
+
+    // Soon after the title's key: while the packs are read, in a program that takes long
+    // over them (F1 is armed once the title is left).
+    for (const int ending : {0, SIGTERM, SIGHUP, SIGINT}) {
+        PtyTerminal term;
+        ASSERT_TRUE(startReview(term)) << term.dump();
+        term.waitUntil([&] { return term.text(25, 30, 25) != "Press Any Key to Continue"; },
+                       std::chrono::milliseconds(500));
+        if (ending == 0)
+            term.sendF1();
+        else
+            term.signal(ending);
+        int status = -1;
+        long peak = 0;
+        for (auto until = std::chrono::steady_clock::now() + limit;
+             status == -1 && peak <= bound && std::chrono::steady_clock::now() < until;) {
+            peak = std::max(peak, peakKib(term.pid()));
+            status = term.waitExit(std::chrono::milliseconds(50));
+        }
+        ASSERT_EQ(status, ending == 0 ? 0 : 128 + ending) << ending << term.dump();
+        EXPECT_LE(peak, bound) << ending;
+    }
 }
 
 TEST_F(ReviewE2eTest, WrongUseIsAUsageError) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -61,6 +62,34 @@ TEST(RecordsOf, SplitsEitherKindAsTheProgramCountsIt) {
     for (const auto& c : cases)
         EXPECT_EQ(recordsOf(c.bytes, c.kind), c.records)
             << static_cast<int>(c.kind) << " " << c.bytes.size();
+}
+
+// A drill's bytes of a pack are its first 120 records, whatever follows; a partial record
+// among them counts as recordsOf counts it.
+TEST(DrillBytes, AreTheCardsADrillLoads) {
+    for (const PackKind kind : {PackKind::Classic, PackKind::Unicode}) {
+        const auto length = static_cast<std::size_t>(recordLength(kind));
+        EXPECT_EQ(drillBytes(kind), 120 * length);
+        const struct {
+            std::size_t size;  // of the pack
+            std::size_t cards;
+        } cases[] = {
+            {130 * length, 120},
+            {120 * length + length / 2 + 1, 120},  // a partial 121st record is not read
+            {119 * length + length / 2 + 1, 120},  // a partial 120th is the drill's last card
+            {119 * length + length / 2, 119},
+        };
+        for (const auto& c : cases) {
+            const std::string pack(c.size, 'x');
+            const std::string_view loaded = std::string_view(pack).substr(0, drillBytes(kind));
+            const std::vector<std::string> records = recordsOf(loaded, kind);
+            EXPECT_EQ(records.size(), c.cards) << static_cast<int>(kind) << " " << c.size;
+            EXPECT_EQ(static_cast<std::int64_t>(records.size()),
+                      std::min<std::int64_t>(recordCount(kind, static_cast<std::int64_t>(c.size)),
+                                             kCardCapacity))
+                << static_cast<int>(kind) << " " << c.size;
+        }
+    }
 }
 
 TEST(BuildUnicodeRecord, LayoutOfAWrittenRecord) {
