@@ -150,7 +150,9 @@ Entry reviewSetUp(App& app) {
     review::LocalDays days;
     const std::int64_t today = days(request.moment.value_or(std::time(nullptr)));
     const review::HistoryFileRead read = review::readHistoryFile(
-        request.historyPath, today, [&days](std::time_t time) { return days(time); });
+        request.historyPath, today, [&days](std::time_t time) { return days(time); },
+        review::ReviewHistory::Grades::Left, review::HistorySource::Kept,
+        [&app] { app.ui.checkpoint(); });
     if (!read.history)
         return notice(app, {"THE GRADE HISTORY CANNOT BE READ", fitted(request.historyPath),
                             fitted(read.failure)});

@@ -480,17 +480,19 @@ HistoryFileRead readHistoryFile(const std::string& path, std::int64_t lastDay, c
 }
 
 HistoryFileRead readHistoryFile(const std::string& path, std::int64_t lastDay, const DayOf& dayOf,
-                                ReviewHistory::Grades grades, HistorySource source) {
+                                ReviewHistory::Grades grades, HistorySource source,
+                                const std::function<void()>& betweenPieces) {
     try {
         PieceFile file(path, source == HistorySource::Kept ? PieceFile::Source::Kept
                                                            : PieceFile::Source::Named);
-        const ReadPiece fromFile = [&file](std::uint64_t offset, char* into, std::size_t count) {
+        const ReadPiece fromFile = [&](std::uint64_t offset, char* into, std::size_t count) {
+            if (betweenPieces) betweenPieces();
             return file.read(offset, into, count);
         };
         if (file.rereadable()) return {ReviewHistory::read(fromFile, lastDay, dayOf, grades), ""};
         std::string text;
         std::string piece(kPiece, '\0');
-        while (const std::size_t got = file.read(text.size(), piece.data(), piece.size()))
+        while (const std::size_t got = fromFile(text.size(), piece.data(), piece.size()))
             text.append(piece, 0, got);
         return {ReviewHistory::read(text, lastDay, dayOf, grades), ""};
     } catch (const SystemError& e) {

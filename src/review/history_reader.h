@@ -144,8 +144,10 @@ struct HistoryFileRead {
 enum class HistorySource { Kept, Named };
 // The schedule alone, from the history kept: its grades() are left empty.
 HistoryFileRead readHistoryFile(const std::string& path, std::int64_t lastDay, const DayOf& dayOf);
-// The same with the grades kept when asked for.
+// The same with the grades kept when asked for. `betweenPieces` runs before each piece is
+// read: the program serves F1 and the quit signals there while a long history is read.
 HistoryFileRead readHistoryFile(const std::string& path, std::int64_t lastDay, const DayOf& dayOf,
-                                ReviewHistory::Grades grades, HistorySource source);
+                                ReviewHistory::Grades grades, HistorySource source,
+                                const std::function<void()>& betweenPieces = {});
 
 }  // namespace vk::review

@@ -490,6 +490,29 @@ TEST_F(HistoryFileReadingTest, AMissingFileHasNoGradesOrFailsAsAskedAndAFolderFa
     EXPECT_EQ(folder.failure, std::strerror(EISDIR));
 }
 
+// The program serves F1 and the quit signals between the pieces of a long history: what
+// it runs there is run before every piece, and what it throws ends the reading.
+TEST_F(HistoryFileReadingTest, ALongHistoryIsReadBetweenCheckpointsThatMayEndIt) {
+    std::string text = std::string(kHistoryHeader) + "\n";
+    while (text.size() < 600 * 1024) text += outOfOrderHistory();
+    std::ofstream(path("history.tsv"), std::ios::binary) << text;
+    int checkpoints = 0;
+    const auto read =
+        readHistoryFile(path("history.tsv"), 30000, utcDay, ReviewHistory::Grades::Left,
+                        HistorySource::Kept, [&checkpoints] { ++checkpoints; });
+    ASSERT_TRUE(read.history) << read.failure;
+    EXPECT_GE(checkpoints, 3);  // 4 KiB, then 256 KiB a piece, twice over
+    struct Quit {};
+    int before = 0;
+    EXPECT_THROW(readHistoryFile(path("history.tsv"), 30000, utcDay, ReviewHistory::Grades::Left,
+                                 HistorySource::Kept,
+                                 [&before] {
+                                     if (++before == 2) throw Quit{};
+                                 }),
+                 Quit);
+    EXPECT_EQ(before, 2);
+}
+
 // The history the programs keep is read only as they write it. Today a pipe there held
 // the reader up until something wrote to it, and a link to a device was read to its end.
 TEST_F(HistoryFileReadingTest, TheKeptHistoryIsARegularFileNotReachedThroughALink) {
