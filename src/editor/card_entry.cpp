@@ -28,9 +28,12 @@ void openPackForEdit(App& app) {
     s.editPackKind = packKindOf(s.editPackName).value_or(PackKind::Classic);
     try {
         // Never the read-only fallback: the user is about to type cards that must be
-        // written, so a pack that cannot take them is refused before the first one.
-        s.editPackFile =
-            RecordFile::open(s.editPackName, Access::ReadWrite, recordLength(s.editPackKind));
+        // written, so a pack that cannot take them is refused before the first one. A new
+        // Unicode pack is made with its first card; a classic one at once, as ever.
+        const NewFile newFile =
+            s.editPackKind == PackKind::Unicode ? NewFile::WithFirstRecord : NewFile::Empty;
+        s.editPackFile = RecordFile::open(s.editPackName, Access::ReadWrite,
+                                          recordLength(s.editPackKind), newFile);
         s.editPackFile->lockForEditing();
     } catch (const DanglingLink&) {
         s.editPackFile.reset();

@@ -347,14 +347,23 @@ TEST(EditorAccess, AReadOnlyPackIsRefusedAtTheOpenInCardEntryAndReview) {
     }
 }
 
-TEST_F(EditorTest, ANewPackInAFolderTheUserCannotWriteIsPermissionDenied) {
-    std::filesystem::create_directory(s.path("RO"));
-    ::chmod(s.path("RO").c_str(), 0555);
-    OrdinaryUser user(s.path(""));
-    toEditMenu();
-    s.keys("2");
-    s.keys("RO/NEW.PAK\r");
-    EXPECT_NE(s.screenText().find("Permission denied"), std::string::npos) << s.screenText();
+// Refused at the open, before a card is typed: a classic pack is made there and then, a
+// Unicode one only with its first card, but its folder is tried at once.
+TEST(EditorAccess, ANewPackInAFolderTheUserCannotWriteIsPermissionDenied) {
+    for (const std::string name : {"RO/NEW.PAK", "RO/NEW.PKU"}) {
+        Scenario s;
+        std::filesystem::create_directory(s.path("RO"));
+        ::chmod(s.path("RO").c_str(), 0555);
+        OrdinaryUser user(s.path(""));
+        s.start();
+        s.settle();
+        s.keys("x");
+        s.keys("4");
+        s.keys("2");
+        s.keys(name + "\r");
+        EXPECT_NE(s.screenText().find("Permission denied"), std::string::npos)
+            << name << s.screenText();
+    }
 }
 
 TEST_F(EditorTest, ADanglingLinkIsNeverWrittenThrough) {
