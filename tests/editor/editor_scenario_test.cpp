@@ -9,6 +9,7 @@
 #include "formats/key_text.h"
 #include "ordinary_user.h"
 #include "records/pack_record.h"
+#include "records/unicode_record.h"
 #include "scenario.h"
 
 namespace vk::test {
@@ -633,6 +634,66 @@ TEST_F(UnicodeEditorTest, RefusedCharactersBeepAndAreLeftOut) {
     s.keys("y");
     s.keys("n");
     EXPECT_EQ(s.readFile("R.PKU"), unicodeRecord("ab"));
+}
+
+// A correction writes the line typed and leaves every other one byte for byte: a line of 70
+// U+0958 (210 bytes, 420 once composed) and a reference stored decomposed stay as stored, so
+// the card is still known by the same record, not cut to the 46 letters NFC leaves room for.
+TEST_F(UnicodeEditorTest, ACorrectionLeavesTheLinesNotTypedByteForByte) {
+    std::string record = unicodeRecord("", {"", "second", "", "", "", "seventh"});
+    std::string letters;
+    for (int i = 0; i < 70; ++i) letters += "\u0958";
+    record.replace(unicodeLineOffset(0) + 1, letters.size(), letters);
+    const std::string reference = "Mk\u0951 1:1 e\u0301";  // not in NFC either
+    record.replace(0, reference.size(), reference);
+    s.writeFile("HINDI.PKU", unicodeRecord("Other", {"card"}) + record);
+    toEditMenu();
+    s.keys("3");
+    s.keys("HINDI.PKU\r");
+    s.press(key::kPgDn);
+    s.settle();
+    EXPECT_EQ(s.text(6, 4, 74), "2 : " + letters);
+    s.keys("e");
+    s.keys("7");
+    s.keysUtf8("sept\u0069\u0300eme\r");
+    EXPECT_EQ(s.text(11, 4, 12), "7 : sept\u00ECeme");
+    std::string expected = record;
+    const std::string typed = "sept\u00ECeme";
+    expected.replace(unicodeLineOffset(5) + 1, typed.size() + 1, typed + " ");
+    EXPECT_EQ(s.readFile("HINDI.PKU"), unicodeRecord("Other", {"card"}) + expected);
+    // A second correction of the same card keeps the first one and the untouched lines.
+    s.keys("e");
+    s.keys("3");
+    s.keysUtf8("third\r");
+    expected.replace(unicodeLineOffset(1) + 1, 6, "third ");
+    EXPECT_EQ(s.readFile("HINDI.PKU"), unicodeRecord("Other", {"card"}) + expected);
+}
+
+// No key makes a line its field cannot hold (the field refuses what does not fit), but a card
+// in hand with such a line is refused, never cut: the refusal tone, the reason on row 21, the
+// correction asked for, nothing written until the line fits; a new pack is not made meanwhile.
+TEST_F(UnicodeEditorTest, ALineThatDoesNotFitItsFieldIsRefusedWithItsReason) {
+    toEditMenu();
+    s.keys("2");
+    s.keys("NEW.PKU\r");
+    typeUnicodeCard("Ин 3:16", {"Ибо так возлюбил Бог мир,"});
+    std::string tooLong;
+    for (int i = 0; i < 47; ++i) tooLong += "\u0915\u093C";  // 282 bytes
+    s.app.s.cardLines[3] = tooLong;
+    const int bells = s.console.bells;
+    s.keys("y");
+    EXPECT_EQ(s.console.bells, bells + 1);
+    EXPECT_EQ(s.text(21, 1, 53), "LINE 3 not written: verse line longer than 280 bytes ");
+    EXPECT_EQ(s.attribute(21, 1), 0x1F);
+    EXPECT_EQ(s.text(12, 1, 30), "Enter Line Number to Edit >>> ");
+    EXPECT_FALSE(s.exists("NEW.PKU"));
+    s.keys("3");
+    s.keysUtf8("что отдал Сына Своего\r");
+    EXPECT_EQ(s.text(21, 1, 72), std::string(72, ' '));  // the correction blanks it
+    s.keys("y");
+    s.keys("n");
+    EXPECT_EQ(s.readFile("NEW.PKU"),
+              unicodeRecord("Ин 3:16", {"Ибо так возлюбил Бог мир,", "что отдал Сына Своего"}));
 }
 
 }  // namespace
