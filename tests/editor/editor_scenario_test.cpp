@@ -696,5 +696,32 @@ TEST_F(UnicodeEditorTest, ALineThatDoesNotFitItsFieldIsRefusedWithItsReason) {
               unicodeRecord("Ин 3:16", {"Ибо так возлюбил Бог мир,", "что отдал Сына Своего"}));
 }
 
+// A card stored in conjoining jamo, as another system may decompose Korean: the review shows
+// the syllables they make in their two columns each, an old syllable (with the vowel U+119E,
+// which has no composed form) as its jamo in two columns, never U+FFFD; the stored bytes of a
+// line not retyped stay decomposed.
+TEST_F(UnicodeEditorTest, ConjoiningJamoShowAsTheSyllablesTheyMake) {
+    const std::string decomposed = "\u1112\u1161\u1102\u1161\u1102\u1175\u11B7\u110B\u1175";
+    const std::string old = "\u1112\u119E\u11AB \u1102\u1161\u11AF";
+    std::string record = unicodeRecord("", {"", "", "line"});
+    record.replace(0, 10, "\u110B\u116D 1:1");
+    record.replace(unicodeLineOffset(0) + 1, decomposed.size(), decomposed);
+    record.replace(unicodeLineOffset(1) + 1, old.size(), old);
+    s.writeFile("JAMO.PKU", record);
+    toEditMenu();
+    s.keys("3");
+    s.keys("JAMO.PKU\r");
+    EXPECT_EQ(s.text(5, 4, 24), "1: Reference >> \uC694 1:1  ");
+    EXPECT_EQ(s.text(6, 4, 14), "2 : \uD558\uB098\uB2D8\uC774  ");
+    EXPECT_EQ(s.text(7, 4, 11), "3 : \u1112\u119E\u11AB \uB0A0  ");
+    EXPECT_EQ(s.screenText().find("\uFFFD"), std::string::npos) << s.screenText();
+    s.keys("e");
+    s.keys("4");
+    s.keys("verse\r");
+    std::string expected = record;
+    expected.replace(unicodeLineOffset(2) + 1, 5, "verse");
+    EXPECT_EQ(s.readFile("JAMO.PKU"), expected);
+}
+
 }  // namespace
 }  // namespace vk::test
