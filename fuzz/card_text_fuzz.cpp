@@ -1,7 +1,8 @@
 // A Unicode pack's record as the screens show it and the editor writes it back, and any
 // bytes written as UTF-8 on the cell screen: every shown field fills exactly its columns with
-// what the format allows, written back and read again it stays as it is, and no half of a
-// wide character is ever left alone on the screen.
+// what the format allows, written back untouched its fields keep their bytes, retyped and
+// read again it stays as it is, and no half of a wide character is ever left alone on the
+// screen.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +33,13 @@ std::array<std::string, 6> linesOf(const vk::CardTexts& texts) {
         lines[k] = texts.lines[k].substr(1);
     }
     return lines;
+}
+
+vk::TypedFields retyped(const std::string& reference, const std::array<std::string, 6>& lines) {
+    vk::TypedFields typed;
+    typed[0] = reference;
+    for (int k = 0; k < 6; ++k) typed[k + 1] = lines[k];
+    return typed;
 }
 
 // Every continuation stands right of a glyph or of another continuation, and a glyph takes
@@ -75,12 +83,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::array<std::string, 6> lines = linesOf(texts);
     for (const std::string& line : lines) checkShown(line, vk::kUnicodeLineLimits);
 
-    // Written back, the record is whole and pack-shaped; a second round changes nothing.
-    const std::string written = vk::recordOf(vk::PackKind::Unicode, texts.reference, lines);
-    check(written.size() == static_cast<std::size_t>(vk::kUnicodeRecordLength));
-    check(vk::isUnicodePackShaped(written));
-    const vk::CardTexts again = vk::cardTextsOf(vk::PackKind::Unicode, written);
-    check(vk::recordOf(vk::PackKind::Unicode, again.reference, linesOf(again)) == written);
+    // Written back untouched, the record's fields are the bytes it had. Every field retyped as
+    // shown: a record the format allows, or refused (a shown text may not fit once composed),
+    // never cut; a second round changes nothing.
+    std::string padded = record;
+    padded.resize(vk::kUnicodeRecordLength, ' ');
+    const vk::EditedRecord untouched = vk::editedRecord(vk::PackKind::Unicode, record, {});
+    check(untouched && untouched.bytes.size() == padded.size());
+    for (std::size_t i = 0; i < padded.size(); ++i)
+        check(untouched.bytes[i] == padded[i] || untouched.bytes[i] == vk::kLineSeparator);
+    const vk::EditedRecord written =
+        vk::editedRecord(vk::PackKind::Unicode, record, retyped(texts.reference, lines));
+    if (written) {
+        check(written.bytes.size() == static_cast<std::size_t>(vk::kUnicodeRecordLength));
+        check(vk::isUnicodePackShaped(written.bytes));
+        const vk::CardTexts again = vk::cardTextsOf(vk::PackKind::Unicode, written.bytes);
+        check(vk::editedRecord(vk::PackKind::Unicode, written.bytes,
+                               retyped(again.reference, linesOf(again)))
+                  .bytes == written.bytes);
+    } else {
+        check(written.refusal->fault == vk::unicode::TextFault::TooLong);
+    }
 
     // The shown texts on the screen take exactly their columns; any bytes keep it whole.
     vk::CellScreen screen;

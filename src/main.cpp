@@ -14,6 +14,7 @@
 #include "platform/history_file.h"
 #include "platform/locale.h"
 #include "platform/ncurses_console.h"
+#include "platform/standard_output.h"
 #include "platform/system_clock.h"
 #include "platform/terminal_guard.h"
 #include "platform/utf8proc_library.h"
@@ -82,6 +83,12 @@ int main(int argc, char** argv) {
     if (line.review) {
         review.emplace();
         if (line.newCards) review->newCards = *line.newCards;
+    }
+    // Checked before curses starts: it would draw into the void, or into a file, and wait for
+    // keys on a keyboard it never put out of line mode.
+    if (const char* problem = vk::screenOutputProblem()) {
+        std::fprintf(stderr, "versekit: %s\n", problem);
+        return 1;
     }
     vk::adoptLocaleCharset();
     vk::unicode::setUtf8procLoader(vk::utf8procLibrary);

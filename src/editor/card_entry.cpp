@@ -5,6 +5,7 @@
 #include "records/card_text.h"
 #include "records/pack_record.h"
 #include "records/unicode_record.h"
+#include "text/unicode_text.h"
 
 namespace vk {
 
@@ -14,6 +15,8 @@ constexpr int kPackNameWidth = 14;
 constexpr int kFirstLineRow = 3;  // of the card screen: the header and an empty row above
 // The first correction's prompt: below the seven lines, an empty row and the question.
 constexpr int kCorrectionRow = kFirstLineRow + 7 + 2;
+// The two rows a correction blanks when it is done: a line refused is told there meanwhile.
+constexpr int kRefusalRow = 21;
 
 const char* linePrompt(int line) {
     return line == 1 ? "Reference : " : ": ";
@@ -28,9 +31,12 @@ void openPackForEdit(App& app) {
     s.editPackKind = packKindOf(s.editPackName).value_or(PackKind::Classic);
     try {
         // Never the read-only fallback: the user is about to type cards that must be
-        // written, so a pack that cannot take them is refused before the first one.
-        s.editPackFile =
-            RecordFile::open(s.editPackName, Access::ReadWrite, recordLength(s.editPackKind));
+        // written, so a pack that cannot take them is refused before the first one. A new
+        // Unicode pack is made with its first card; a classic one at once, as ever.
+        const NewFile newFile =
+            s.editPackKind == PackKind::Unicode ? NewFile::WithFirstRecord : NewFile::Empty;
+        s.editPackFile = RecordFile::open(s.editPackName, Access::ReadWrite,
+                                          recordLength(s.editPackKind), newFile);
         s.editPackFile->lockForEditing();
     } catch (const DanglingLink&) {
         s.editPackFile.reset();
@@ -80,18 +86,37 @@ void correctLine(App& app) {
     }
     ui.writeLine(numberText(line));
     app.s.cardLines[line] = enterCardLine(app, line);
+    app.s.typedLines[line] = true;
     ui.setCursor(21, 1);
     ui.writeLine(std::string(72, ' '));
     ui.setCursor(22, 1);
     ui.writeLine(std::string(72, ' '));
 }
 
-void writeCard(App& app) {
+std::optional<std::string> writeCard(App& app) {
     SessionState& s = app.s;
-    std::array<std::string, 6> lines;
-    for (int k = 0; k < 6; ++k) lines[k] = s.cardLines[k + 2];
+    TypedFields typed;
+    for (int line = 1; line <= 7; ++line)
+        if (s.typedLines[line]) typed[line - 1] = s.cardLines[line];
+    EditedRecord record = editedRecord(s.editPackKind, s.editRecord, typed);
+    if (!record)
+        return "LINE" + numberText(record.field + 1) + "not written: " + record.refusal->message;
     // One write of the whole record, durable before the next screen is shown.
-    s.editPackFile->writeRecord(s.currentCard, recordOf(s.editPackKind, s.cardLines[1], lines));
+    s.editPackFile->writeRecord(s.currentCard, record.bytes);
+    s.editRecord = std::move(record.bytes);
+    s.typedLines = {};
+    return std::nullopt;
+}
+
+void tellRefusal(App& app, const std::string& refusal) {
+    Ui& ui = app.ui;
+    const int row = ui.screen().cursorRow();
+    const int column = ui.screen().cursorColumn();
+    ui.beep();
+    ui.setColours(kBrightWhite, kBlue);
+    ui.writeAt(kRefusalRow, 1, std::string(72, ' '));
+    ui.writeAt(kRefusalRow, 1, std::string(unicode::startWithin(refusal, 72)), TextForm::Utf8);
+    ui.setCursor(row, column);
 }
 
 namespace {
@@ -124,7 +149,7 @@ void completePartialRecord(RecordFile& file, PackKind kind) {
     if (count * recordBytes <= length) return;
     std::string record =
         file.readBytes((count - 1) * recordBytes, static_cast<std::size_t>(recordBytes));
-    record += recordOf(kind, "", {}).substr(record.size());
+    record += editedRecord(kind, "", {}).bytes.substr(record.size());
     file.writeRecord(count, record);
 }
 
@@ -148,23 +173,28 @@ Entry enterCard(App& app) {
         ui.writeLine(s.editPackName + " - Scripture Card #" + numberText(s.currentCard),
                      TextForm::Utf8);
         ui.writeLine();
+        s.editRecord.clear();
         for (int line = 1; line <= 7; ++line) {
             ui.write("LINE" + numberText(line));
             s.cardLines[line] = enterCardLine(app, line);
+            s.typedLines[line] = true;
             ui.writeLine();
         }
         for (bool corrected = false;; corrected = true) {
             ui.writeLine();
             ui.write("Is everything correct ? ");
+            std::optional<std::string> refusal;
             if (askYesNo(ui)) {
                 completePartialRecord(*s.editPackFile, s.editPackKind);
-                writeCard(app);
-                break;
+                refusal = writeCard(app);
+                if (!refusal) break;
             }
+            // A line its field cannot hold is corrected as after "N", told why.
             if (corrected)
                 showCorrectedCard(app);
             else
                 ui.writeLine();
+            if (refusal) tellRefusal(app, *refusal);
             correctLine(app);
         }
         ui.writeLine();

@@ -1,4 +1,7 @@
 #pragma once
+#include <optional>
+#include <string>
+
 #include "program/app.h"
 
 namespace vk {
@@ -20,7 +23,14 @@ void refuseUnlessPackShaped(App& app);
 std::string enterCardLine(App& app, int line);
 // How the texts of the pack being edited are written on the screen.
 TextForm editTextForm(const SessionState& s);
+// Re-enters a line the user picks; it counts as typed (typedLines).
 void correctLine(App& app);
-void writeCard(App& app);
+// Writes the card as record currentCard: the lines typed as the field holds them, every other
+// one as editRecord has it. A typed line its field cannot hold is not cut: nothing is written,
+// and the sentence that says why is returned, for tellRefusal.
+std::optional<std::string> writeCard(App& app);
+// The refusal tone and the sentence on row 21 (which the next correction blanks); the cursor
+// stays where it was.
+void tellRefusal(App& app, const std::string& refusal);
 
 }  // namespace vk

@@ -18,8 +18,12 @@ void splitCardRecord(SessionState& s, const std::string& record) {
     for (int k = 0; k < 6; ++k) s.cardLines[k + 2] = fields.lines[k].substr(1);
 }
 
+// The record is kept as read: the lines the user does not retype go back as they are.
 void readCard(App& app) {
-    splitCardRecord(app.s, app.s.editPackFile->readRecord(app.s.currentCard));
+    SessionState& s = app.s;
+    s.editRecord = s.editPackFile->readRecord(s.currentCard);
+    s.typedLines = {};
+    splitCardRecord(s, s.editRecord);
 }
 
 void showCard(App& app) {
@@ -115,7 +119,10 @@ Entry reviewPack(App& app) {
                 ui.writeLine();
                 ui.setCursor(ui.screen().cursorRow(), 1);
                 correctLine(app);
-                writeCard(app);
+                if (const std::optional<std::string> refusal = writeCard(app)) {
+                    tellRefusal(app, *refusal);
+                    readAgain = true;  // the card as the pack still holds it
+                }
                 break;
             }
             if (k == key::kPgDn || k == key::kPgUp) {

@@ -104,8 +104,53 @@ std::int64_t RecordFile::recordOffset(std::int64_t n) const {
     return (n - 1) * recordLength_;
 }
 
-RecordFile RecordFile::open(const std::string& name, Access access, int recordLength) {
-    return openPath(systemName(name), access, recordLength);
+RecordFile RecordFile::open(const std::string& name, Access access, int recordLength,
+                            NewFile newFile) {
+    const std::string& path = systemName(name);
+    if (newFile == NewFile::WithFirstRecord)
+        if (std::optional<RecordFile> unnamed = openUnnamed(path, recordLength))
+            return std::move(*unnamed);
+    return openPath(path, access, recordLength);
+}
+
+// A name with no file: a file without a name in the name's folder (O_TMPFILE), which a crash
+// or a failed first record takes away with it. Nothing where the name has a file or a link,
+// which openPath opens or refuses, or where the folder's file system has no such files (or
+// the name ends in "/"): openPath then makes the file empty.
+std::optional<RecordFile> RecordFile::openUnnamed(const std::string& path, int recordLength) {
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) == 0 || errno != ENOENT || path.back() == '/')
+        return std::nullopt;
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return std::nullopt;
+        raiseErrno();  // a folder the user may not write to, or none: as making the file says
+    }
+    RecordFile file(fd, path, recordLength);
+    file.unnamed_ = true;
+    return file;
+}
+
+// The first record is down and durable: the file takes its name, and the folder keeps it. A
+// link never replaces a file, so a pack another program made under that name meanwhile is
+// left as it is.
+void RecordFile::giveName() {
+    const std::string opened = "/proc/self/fd/" + std::to_string(fd_);
+    int linked = ::linkat(AT_FDCWD, opened.c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW);
+    // Without /proc the descriptor itself is linked, which needs privilege.
+    if (linked != 0 && errno == ENOENT)
+        linked = ::linkat(fd_, "", AT_FDCWD, path_.c_str(), AT_EMPTY_PATH);
+    if (linked != 0) raiseErrno();
+    unnamed_ = false;
+    int failed;
+    do {
+        failed = sys().syncFolder(path_.c_str());
+    } while (failed == EINTR);
+    if (failed) throw FileError(errorKindFromErrno(failed));
 }
 
 RecordFile RecordFile::openPath(const std::string& path, Access access, int recordLength) {
@@ -156,6 +201,13 @@ RecordFile RecordFile::openPath(const std::string& path, Access access, int reco
 }
 
 void RecordFile::lockForEditing() {
+    // No other program reaches a file without a name, and its lock goes with it into its
+    // folder.
+    if (unnamed_) {
+        if (sys().lock(fd_) != 0 && errno != ENOLCK && errno != EINVAL && errno != EOPNOTSUPP)
+            raiseErrno();
+        return;
+    }
     // versekit-pack replaces a pack by renaming a new file over it: a pack opened just
     // before that and locked just after is a file no name leads to any more, and a card
     // written there would be lost. Such a pack is opened again under its name.
@@ -184,7 +236,10 @@ bool RecordFile::isNamedBy(const std::string& name) const {
 }
 
 RecordFile::RecordFile(RecordFile&& other) noexcept
-    : fd_(other.fd_), path_(std::move(other.path_)), recordLength_(other.recordLength_) {
+    : fd_(other.fd_),
+      path_(std::move(other.path_)),
+      recordLength_(other.recordLength_),
+      unnamed_(other.unnamed_) {
     other.fd_ = -1;
 }
 
@@ -194,6 +249,7 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
         fd_ = other.fd_;
         path_ = std::move(other.path_);
         recordLength_ = other.recordLength_;
+        unnamed_ = other.unnamed_;
         other.fd_ = -1;
     }
     return *this;
@@ -264,6 +320,7 @@ void RecordFile::writeRecord(std::int64_t n, const std::string& bytes) {
         if (errno != EINVAL) raiseErrno();
         break;
     }
+    if (unnamed_) giveName();
 }
 
 void RecordFile::close() {

@@ -96,6 +96,10 @@ struct SessionState {
     std::int64_t currentCard = 0;
     // 1 is the reference, 2..7 the verse lines; UTF-8 filled to columns in a Unicode pack.
     std::array<std::string, 8> cardLines{};
+    // The card's record as it was read (empty for a new card) and which of cardLines the user
+    // typed: every line not typed is written back as the record holds it, byte for byte.
+    std::string editRecord;
+    std::array<bool, 8> typedLines{};
 
     std::vector<CardStatus>& marks(Direction mode) {
         return mode == Direction::ReferenceToVerse ? refToVerseMark : verseToRefMark;

@@ -1,6 +1,5 @@
 #include "records/card_text.h"
 
-#include <cassert>
 #include <limits>
 
 #include "text/cp437.h"
@@ -66,20 +65,52 @@ CardTexts cardTextsOf(PackKind kind, const std::string& record) {
     return texts;
 }
 
-std::string recordOf(PackKind kind, const std::string& reference,
-                     const std::array<std::string, kVerseLines>& lines) {
-    if (kind == PackKind::Classic) return buildRecord(reference, lines);
-    std::array<std::string, kVerseLines> storable;
-    // Composed before they are cut: NFC lengthens a few characters (U+0958 is U+0915 U+093C),
-    // and a text cut first might no longer fit its field once composed.
-    for (int k = 0; k < kVerseLines; ++k)
-        storable[k] = shownField(unicode::toNfc(lines[k]), kUnicodeLineLimits);
-    UnicodeRecordResult built = buildUnicodeRecord(
-        shownField(unicode::toNfc(reference), kUnicodeReferenceLimits), storable);
-    // shownField leaves nothing a field refuses; NFC never widens a text.
-    assert(built);
-    if (!built) built = buildUnicodeRecord("", {});
-    return std::move(built.bytes);
+namespace {
+
+// Where a field of a record of `kind` stands and how many bytes it has: 0 the reference,
+// 1..6 the verse lines (each after its separator).
+struct FieldPlace {
+    std::size_t offset;
+    std::size_t bytes;
+};
+
+FieldPlace fieldPlace(PackKind kind, int field) {
+    if (kind == PackKind::Classic)
+        return field == 0 ? FieldPlace{0, kReferenceWidth}
+                          : FieldPlace{static_cast<std::size_t>(verseFieldOffset(field - 1)) + 1,
+                                       kVerseWidth};
+    return field == 0 ? FieldPlace{0, kUnicodeReferenceBytes}
+                      : FieldPlace{static_cast<std::size_t>(unicodeLineOffset(field - 1)) + 1,
+                                   kUnicodeLineBytes};
+}
+
+}  // namespace
+
+EditedRecord editedRecord(PackKind kind, std::string_view stored, const TypedFields& typed) {
+    const auto length = static_cast<std::size_t>(recordLength(kind));
+    EditedRecord result;
+    std::string record(stored.substr(0, length));
+    record.resize(length, ' ');
+    for (int field = 0; field <= kVerseLines; ++field) {
+        const FieldPlace place = fieldPlace(kind, field);
+        if (field > 0) record[place.offset - 1] = kLineSeparator;
+        if (!typed[field]) continue;
+        std::string text = *typed[field];
+        if (kind == PackKind::Unicode) {
+            const unicode::FieldLimits& limits =
+                field == 0 ? kUnicodeReferenceLimits : kUnicodeLineLimits;
+            if (auto refusal = checkUnicodeField(text, limits)) {
+                result.refusal = std::move(refusal);
+                result.field = field;
+                return result;
+            }
+            text = unicode::toNfc(withoutFill(text));
+        }
+        text.resize(place.bytes, ' ');
+        record.replace(place.offset, place.bytes, text);
+    }
+    result.bytes = std::move(record);
+    return result;
 }
 
 std::string cardTextUtf8(PackKind kind, std::string_view text) {

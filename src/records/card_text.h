@@ -4,6 +4,7 @@
 // are UTF-8, each filled to the columns of its field, so that every screen lays them out as
 // it lays out a classic card.
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,11 +30,22 @@ struct CardTexts {
 // The texts of a record of either kind, read by position.
 CardTexts cardTextsOf(PackKind kind, const std::string& record);
 
-// The record of a card from its reference and six verse lines (without separators) as the
-// editor holds them: buildRecord, or buildUnicodeRecord of texts put in NFC and then made
-// storable by shownField.
-std::string recordOf(PackKind kind, const std::string& reference,
-                     const std::array<std::string, kVerseLines>& lines);
+// The record the editor writes for a card: each field the user typed (`typed[0]` the
+// reference, `typed[1..6]` the verse lines, without separators, as enterCardLine returns them)
+// made storable, and each field left as it was the very bytes `stored` holds for it (as read,
+// a missing part as spaces), so that a correction changes nothing the user did not retype and
+// the card keeps what it is known by. A classic field is filled or cut to its characters as
+// ever; a Unicode one is put in NFC and checked: one that does not fit its field then (columns
+// or bytes) or holds what no field may is refused, never cut.
+struct EditedRecord {
+    std::string bytes;  // the whole record; empty when refused
+    std::optional<unicode::FieldRefusal> refusal;
+    int field = -1;  // the field refused: 0 the reference, 1..6 the verse lines
+
+    explicit operator bool() const { return !refusal; }
+};
+using TypedFields = std::array<std::optional<std::string>, 1 + kVerseLines>;
+EditedRecord editedRecord(PackKind kind, std::string_view stored, const TypedFields& typed);
 
 // A text of the loaded pack in UTF-8, without its trailing fill: what the grade history
 // names a card by.

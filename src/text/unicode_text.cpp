@@ -484,19 +484,45 @@ bool isNfc(std::string_view text) {
     return isValidUtf8(text) && mapped(text, UTF8PROC_COMPOSE) == text;
 }
 
+namespace {
+
+// Whether a unit holds a Hangul vowel (U+1161 to U+1175) or final consonant (U+11A8 to
+// U+11C2) that NFC joins to the jamo or syllable before it. Not one that holds the old vowel
+// U+11A7, which utf8proc's composing would drop.
+bool holdsComposingJamo(std::string_view unit) {
+    bool composing = false;
+    for (std::size_t i = 0; i + 2 < unit.size(); ++i) {
+        if (static_cast<unsigned char>(unit[i]) != 0xE1) continue;
+        const char32_t code = decodedAt(unit, i).code;
+        if (code == 0x11A7) return false;
+        composing =
+            composing || (code >= 0x1161 && code <= 0x1175) || (code >= 0x11A8 && code <= 0x11C2);
+    }
+    return composing;
+}
+
+}  // namespace
+
 std::vector<DisplayUnit> displayUnits(std::string_view text) {
     std::vector<DisplayUnit> units;
     for (UnitReader reader(text); !reader.done();) {
         const Unit unit = reader.next();
         DisplayUnit shown{unit.offset, unit.length, {}, unit.width};
+        const std::string_view own = text.substr(unit.offset, unit.length);
         if (unit.replaced) {
             // The marks after it are drawn over the replacement.
             const std::size_t first = characterAt(text, unit.offset).length;
             shown.shown = kReplacementBytes;
-            shown.shown.append(text, unit.offset + first, unit.length - first);
+            shown.shown.append(own.substr(first));
+        } else if (!unit.onSpace && holdsComposingJamo(own)) {
+            // Jamo that make a modern syllable are shown as that syllable, in the same two
+            // columns: every Korean font has it, while few terminals draw a vowel and a final
+            // over their leading consonant. Old syllables, which have no composed form, keep
+            // their jamo in the one cell of their leading consonant.
+            shown.shown = toNfc(own);
         } else {
             if (unit.onSpace) shown.shown = " ";
-            shown.shown.append(text, unit.offset, unit.length);
+            shown.shown.append(own);
         }
         units.push_back(std::move(shown));
     }

@@ -91,10 +91,11 @@ struct DisplayUnit {
     std::size_t offset;  // where it starts in the text, in bytes
     std::size_t length;  // its bytes in the text
     // What the cells show: the unit's bytes, or U+FFFD (with the marks after it) for a byte
-    // that is not UTF-8 and for a character that has no width of its own, is unassigned or
-    // has no width on the terminal (a control, a format character): such a thing is never
-    // sent to a terminal. A zero-width character at the start, with nothing before it, is
-    // shown on a space.
+    // that is not UTF-8 and for a character that is unassigned or has no width on the
+    // terminal (a control, a format character): such a thing is never sent to a terminal. A
+    // zero-width character at the start, with nothing before it, is shown on a space.
+    // Conjoining jamo that make a modern Hangul syllable show as that syllable (their NFC,
+    // of the same columns); an old syllable, which has none, as its jamo.
     std::string shown;
     int width;  // columns, 1 or more
 };

@@ -270,6 +270,38 @@ TEST_P(RefusedTerminalTest, EndsWithStatusOneAndDrawsNothing) {
 INSTANTIATE_TEST_SUITE_P(Terminals, RefusedTerminalTest,
                          ::testing::Values("dumb", "vk-no-such-terminal"));
 
+struct OutputCase {
+    const char* what;
+    const char* redirection;  // of the shell that starts the program
+    const char* message;
+};
+
+class ScreenOutputTest : public TerminalTest, public ::testing::WithParamInterface<OutputCase> {};
+
+// A screen that cannot go to the terminal (standard output closed, or a file) ends the program
+// at once with its reason, before curses takes the keyboard out of line mode.
+TEST_P(ScreenOutputTest, EndsWithStatusOneAndTheReason) {
+    const OutputCase& c = GetParam();
+    term_.start("/bin/sh", dir_.string(), {},
+                {"-c", std::string("exec \"$0\" ") + c.redirection, VERSEKIT_BINARY});
+    EXPECT_EQ(term_.waitExit(std::chrono::milliseconds(3000)), 1) << term_.dump();
+    const std::string message = std::string("versekit: ") + c.message;
+    EXPECT_EQ(term_.row(1), message + std::string(80 - message.size(), ' ')) << term_.dump();
+    for (int r = 2; r <= 25; ++r) EXPECT_EQ(term_.row(r), std::string(80, ' ')) << term_.dump();
+    EXPECT_FALSE(term_.altScreen());
+    expectModesRestored();
+    if (fs::exists(dir_ / "screen.txt")) {
+        EXPECT_EQ(fs::file_size(dir_ / "screen.txt"), 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, ScreenOutputTest,
+    ::testing::Values(OutputCase{"Closed", ">&-",
+                                 "no standard output: the screen needs a terminal"},
+                      OutputCase{"AFile", "> screen.txt", "standard output is not a terminal"}),
+    [](const auto& param) { return std::string(param.param.what); });
+
 TEST_F(TerminalTest, TheFatalReportEndsWithStatusOne) {
     startProgram();
     toMainMenu();

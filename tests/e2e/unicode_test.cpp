@@ -254,6 +254,25 @@ TEST_F(UnicodeTerminalTest, PacksNamedInTheirOwnScriptsAreListedTypedAndReviewed
         << history;
 }
 
+// Korean stored in conjoining jamo reaches the terminal as the syllables it makes, each one
+// cell two columns wide; an old syllable, which has no composed form, as its jamo in one such
+// cell. The frame after them stays in place.
+TEST_F(UnicodeTerminalTest, ConjoiningJamoShowAsTheSyllablesTheyMake) {
+    std::string record = unicodeRecord("", {"", "", "line"});
+    const std::string line = "\u1112\u1161\u1102\u1161\u1102\u1175\u11B7 \u1112\u119E\u11AB";
+    record.replace(unicodeLineOffset(0) + 1, line.size(), line);
+    writeFile("JAMO.PKU", record);
+    toEditMenu();
+    review("JAMO.PKU");
+    EXPECT_EQ(term_.text(6, 4, 15), "2 : 하나님 \u1112\u119E\u11AB  ") << term_.dump();
+    for (const int column : {8, 10, 12, 15}) {
+        EXPECT_EQ(term_.width(6, column), 2) << column;
+        EXPECT_EQ(term_.width(6, column + 1), 0) << column;
+    }
+    EXPECT_EQ(term_.text(6, 78, 2), "│ ");
+    leave();
+}
+
 // Without a UTF-8 locale a character outside ASCII shows as "?", a wide one's right half as a
 // space, as the box characters get their plain look-alikes there.
 TEST_F(UnicodeTerminalTest, WithoutUtf8CharactersOutsideAsciiShowAsQuestionMarks) {

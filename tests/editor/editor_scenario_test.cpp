@@ -9,6 +9,7 @@
 #include "formats/key_text.h"
 #include "ordinary_user.h"
 #include "records/pack_record.h"
+#include "records/unicode_record.h"
 #include "scenario.h"
 
 namespace vk::test {
@@ -347,14 +348,23 @@ TEST(EditorAccess, AReadOnlyPackIsRefusedAtTheOpenInCardEntryAndReview) {
     }
 }
 
-TEST_F(EditorTest, ANewPackInAFolderTheUserCannotWriteIsPermissionDenied) {
-    std::filesystem::create_directory(s.path("RO"));
-    ::chmod(s.path("RO").c_str(), 0555);
-    OrdinaryUser user(s.path(""));
-    toEditMenu();
-    s.keys("2");
-    s.keys("RO/NEW.PAK\r");
-    EXPECT_NE(s.screenText().find("Permission denied"), std::string::npos) << s.screenText();
+// Refused at the open, before a card is typed: a classic pack is made there and then, a
+// Unicode one only with its first card, but its folder is tried at once.
+TEST(EditorAccess, ANewPackInAFolderTheUserCannotWriteIsPermissionDenied) {
+    for (const std::string name : {"RO/NEW.PAK", "RO/NEW.PKU"}) {
+        Scenario s;
+        std::filesystem::create_directory(s.path("RO"));
+        ::chmod(s.path("RO").c_str(), 0555);
+        OrdinaryUser user(s.path(""));
+        s.start();
+        s.settle();
+        s.keys("x");
+        s.keys("4");
+        s.keys("2");
+        s.keys(name + "\r");
+        EXPECT_NE(s.screenText().find("Permission denied"), std::string::npos)
+            << name << s.screenText();
+    }
 }
 
 TEST_F(EditorTest, ADanglingLinkIsNeverWrittenThrough) {
@@ -624,6 +634,93 @@ TEST_F(UnicodeEditorTest, RefusedCharactersBeepAndAreLeftOut) {
     s.keys("y");
     s.keys("n");
     EXPECT_EQ(s.readFile("R.PKU"), unicodeRecord("ab"));
+}
+
+// A correction writes the line typed and leaves every other one byte for byte: a line of 70
+// U+0958 (210 bytes, 420 once composed) and a reference stored decomposed stay as stored, so
+// the card is still known by the same record, not cut to the 46 letters NFC leaves room for.
+TEST_F(UnicodeEditorTest, ACorrectionLeavesTheLinesNotTypedByteForByte) {
+    std::string record = unicodeRecord("", {"", "second", "", "", "", "seventh"});
+    std::string letters;
+    for (int i = 0; i < 70; ++i) letters += "\u0958";
+    record.replace(unicodeLineOffset(0) + 1, letters.size(), letters);
+    const std::string reference = "Mk\u0951 1:1 e\u0301";  // not in NFC either
+    record.replace(0, reference.size(), reference);
+    s.writeFile("HINDI.PKU", unicodeRecord("Other", {"card"}) + record);
+    toEditMenu();
+    s.keys("3");
+    s.keys("HINDI.PKU\r");
+    s.press(key::kPgDn);
+    s.settle();
+    EXPECT_EQ(s.text(6, 4, 74), "2 : " + letters);
+    s.keys("e");
+    s.keys("7");
+    s.keysUtf8("sept\u0069\u0300eme\r");
+    EXPECT_EQ(s.text(11, 4, 12), "7 : sept\u00ECeme");
+    std::string expected = record;
+    const std::string typed = "sept\u00ECeme";
+    expected.replace(unicodeLineOffset(5) + 1, typed.size() + 1, typed + " ");
+    EXPECT_EQ(s.readFile("HINDI.PKU"), unicodeRecord("Other", {"card"}) + expected);
+    // A second correction of the same card keeps the first one and the untouched lines.
+    s.keys("e");
+    s.keys("3");
+    s.keysUtf8("third\r");
+    expected.replace(unicodeLineOffset(1) + 1, 6, "third ");
+    EXPECT_EQ(s.readFile("HINDI.PKU"), unicodeRecord("Other", {"card"}) + expected);
+}
+
+// No key makes a line its field cannot hold (the field refuses what does not fit), but a card
+// in hand with such a line is refused, never cut: the refusal tone, the reason on row 21, the
+// correction asked for, nothing written until the line fits; a new pack is not made meanwhile.
+TEST_F(UnicodeEditorTest, ALineThatDoesNotFitItsFieldIsRefusedWithItsReason) {
+    toEditMenu();
+    s.keys("2");
+    s.keys("NEW.PKU\r");
+    typeUnicodeCard("Ин 3:16", {"Ибо так возлюбил Бог мир,"});
+    std::string tooLong;
+    for (int i = 0; i < 47; ++i) tooLong += "\u0915\u093C";  // 282 bytes
+    s.app.s.cardLines[3] = tooLong;
+    const int bells = s.console.bells;
+    s.keys("y");
+    EXPECT_EQ(s.console.bells, bells + 1);
+    EXPECT_EQ(s.text(21, 1, 53), "LINE 3 not written: verse line longer than 280 bytes ");
+    EXPECT_EQ(s.attribute(21, 1), 0x1F);
+    EXPECT_EQ(s.text(12, 1, 30), "Enter Line Number to Edit >>> ");
+    EXPECT_FALSE(s.exists("NEW.PKU"));
+    s.keys("3");
+    s.keysUtf8("что отдал Сына Своего\r");
+    EXPECT_EQ(s.text(21, 1, 72), std::string(72, ' '));  // the correction blanks it
+    s.keys("y");
+    s.keys("n");
+    EXPECT_EQ(s.readFile("NEW.PKU"),
+              unicodeRecord("Ин 3:16", {"Ибо так возлюбил Бог мир,", "что отдал Сына Своего"}));
+}
+
+// A card stored in conjoining jamo, as another system may decompose Korean: the review shows
+// the syllables they make in their two columns each, an old syllable (with the vowel U+119E,
+// which has no composed form) as its jamo in two columns, never U+FFFD; the stored bytes of a
+// line not retyped stay decomposed.
+TEST_F(UnicodeEditorTest, ConjoiningJamoShowAsTheSyllablesTheyMake) {
+    const std::string decomposed = "\u1112\u1161\u1102\u1161\u1102\u1175\u11B7\u110B\u1175";
+    const std::string old = "\u1112\u119E\u11AB \u1102\u1161\u11AF";
+    std::string record = unicodeRecord("", {"", "", "line"});
+    record.replace(0, 10, "\u110B\u116D 1:1");
+    record.replace(unicodeLineOffset(0) + 1, decomposed.size(), decomposed);
+    record.replace(unicodeLineOffset(1) + 1, old.size(), old);
+    s.writeFile("JAMO.PKU", record);
+    toEditMenu();
+    s.keys("3");
+    s.keys("JAMO.PKU\r");
+    EXPECT_EQ(s.text(5, 4, 24), "1: Reference >> \uC694 1:1  ");
+    EXPECT_EQ(s.text(6, 4, 14), "2 : \uD558\uB098\uB2D8\uC774  ");
+    EXPECT_EQ(s.text(7, 4, 11), "3 : \u1112\u119E\u11AB \uB0A0  ");
+    EXPECT_EQ(s.screenText().find("\uFFFD"), std::string::npos) << s.screenText();
+    s.keys("e");
+    s.keys("4");
+    s.keys("verse\r");
+    std::string expected = record;
+    expected.replace(unicodeLineOffset(2) + 1, 5, "verse");
+    EXPECT_EQ(s.readFile("JAMO.PKU"), expected);
 }
 
 }  // namespace

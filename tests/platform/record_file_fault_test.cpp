@@ -101,6 +101,9 @@ class FaultyRun {
     bool keys(const std::string& typed) {
         return step([&] { s.type(typed); });
     }
+    bool keysUtf8(const std::string& text) {
+        return step([&] { s.typeUtf8(text); });
+    }
     bool press(const std::string& keyText) {
         return step([&] { s.press(keyText); });
     }
@@ -244,6 +247,58 @@ TEST(RecordFileFaults, ANewPackIsSyncedIntoItsFolder) {
             EXPECT_EQ(syncs, 2);
         }
     }
+}
+
+// A new Unicode pack is made with its first card: whatever call fails, the pack is there with
+// that card whole, or not there at all. A new classic pack is made empty at its name, as it
+// always was, and stays so when its first card fails.
+TEST(RecordFileFaults, ANewUnicodePackIsMadeWithItsFirstCardOrNotAtAll) {
+    const std::string card = unicodeRecord("Ин 3:16", {"Ибо так возлюбил Бог мир,"});
+    for (const Case& c : kCases) {
+        for (int k = 1;; ++k) {
+            SCOPED_TRACE(std::string(c.name) + " at call " + std::to_string(k));
+            FaultyRun run(c, k);
+            run.s.start();
+            run.s.settle();
+            bool going = run.keys("x") && run.keys("4") && run.keys("2") && run.keys("NEW.PKU\r");
+            going = going && run.keysUtf8("Ин 3:16\rИбо так возлюбил Бог мир,\r\r\r\r\r\r");
+            EXPECT_TRUE(!going || !run.s.exists("NEW.PKU"));  // not before its card
+            going = going && run.keys("y") && run.keys("n");
+            run.checkOutcome(going && run.s.text(4, 33, 17) == kEditMenu);
+            if (run.s.exists("NEW.PKU"))
+                EXPECT_EQ(run.s.readFile("NEW.PKU"), card);
+            else
+                EXPECT_TRUE(run.failed());
+            if (!run.disk.struck(0)) break;
+        }
+    }
+    const Case full{"write ENOSPC", {Call::Write, 1, Effect::NoSpace}, {}};
+    FaultyRun run(full, 1);
+    run.s.start();
+    run.s.settle();
+    const bool going = run.keys("x") && run.keys("4") && run.keys("2") && run.keys("NEW.PAK\r") &&
+                       run.typeCard("NEW 1", "new verse 1");
+    EXPECT_TRUE(going && run.s.exists("NEW.PAK"));
+    EXPECT_FALSE(run.keys("y"));
+    run.checkOutcome(false);
+    EXPECT_EQ(run.s.readFile("NEW.PAK"), "");
+}
+
+// Another program that makes a pack of the new name while its first card is typed keeps it:
+// the card is refused as "File already exists" and nothing is written over that pack.
+TEST(RecordFileFaults, ANewUnicodePackNeverReplacesOneMadeMeanwhile) {
+    const std::string theirs = unicodeRecord("THEIRS", {"their card"});
+    const Case none{"nothing fails", {Call::Lock, 99, Effect::IoError}, {}};
+    FaultyRun run(none, 99);
+    run.disk.interleave(Call::Write, 1, [&] { run.s.writeFile("NEW.PKU", theirs); });
+    run.s.start();
+    run.s.settle();
+    bool going = run.keys("x") && run.keys("4") && run.keys("2") && run.keys("NEW.PKU\r");
+    going = going && run.typeCard("MINE", "my card") && run.keys("y");
+    EXPECT_FALSE(going);
+    EXPECT_NE(run.s.screenText().find("File already exists"), std::string::npos)
+        << run.s.screenText();
+    EXPECT_EQ(run.s.readFile("NEW.PKU"), theirs);
 }
 
 TEST(RecordFileFaults, AReviewCorrectionLeavesTheOldCardOrTheNewOne) {

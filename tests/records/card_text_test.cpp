@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/grade_history.h"
+#include "records/card_identity.h"
 #include "scenario.h"
 #include "text/unicode_text.h"
 
@@ -58,8 +59,14 @@ TEST(ShownField, StoredTextsAsEveryScreenShowsThem) {
     }
 }
 
-// Loaded, shown, corrected and written back, a Unicode card is the same record byte for byte.
-TEST(CardTexts, AUnicodeRecordComesBackByteForByte) {
+TypedFields typedAs(const std::string& reference, const std::array<std::string, 6>& lines) {
+    TypedFields typed{reference};
+    for (int k = 0; k < 6; ++k) typed[k + 1] = lines[k];
+    return typed;
+}
+
+// Loaded, shown, retyped as shown and written back, a card is the same record byte for byte.
+TEST(CardTexts, ACardRetypedAsShownComesBackByteForByte) {
     const std::string record = test::unicodeRecord(
         "요한 1:1",
         {"태초에 말씀이 계시니라", "Вначале было Слово", "", "", "", "Ἐν ἀρχῇ ἦν ὁ λόγος"});
@@ -70,45 +77,84 @@ TEST(CardTexts, AUnicodeRecordComesBackByteForByte) {
     EXPECT_EQ(texts.lines[2], "\\" + std::string(70, ' '));
     std::array<std::string, 6> lines;
     for (int k = 0; k < 6; ++k) lines[k] = texts.lines[k].substr(1);
-    EXPECT_EQ(recordOf(PackKind::Unicode, texts.reference, lines), record);
+    EXPECT_EQ(editedRecord(PackKind::Unicode, "", typedAs(texts.reference, lines)).bytes, record);
     EXPECT_EQ(cardTextUtf8(PackKind::Unicode, texts.reference), "요한 1:1");
 
     const std::string classic = test::packRecord("JOHN 1:1", {"In the beginning"});
     const CardTexts old = cardTextsOf(PackKind::Classic, classic);
     EXPECT_EQ(old.reference, "JOHN 1:1       ");
     for (int k = 0; k < 6; ++k) lines[k] = old.lines[k].substr(1);
-    EXPECT_EQ(recordOf(PackKind::Classic, old.reference, lines), classic);
+    EXPECT_EQ(editedRecord(PackKind::Classic, "", typedAs(old.reference, lines)).bytes, classic);
     EXPECT_EQ(cardTextUtf8(PackKind::Classic, "\x82GLISE   "), "\u00E9GLISE");
 }
 
-// A field stored in another form than NFC is shown as stored, and written back composed,
-// cut so that it still fits once composed: seventy U+0958 are 210 bytes, but 420 in NFC.
-TEST(CardTexts, AFieldNotInNfcIsComposedBeforeItIsCutForItsRecord) {
-    std::string record = test::unicodeRecord("REF", {});
-    std::string decomposedLine;
-    for (int i = 0; i < 70; ++i) decomposedLine += "\u0958";
-    record.replace(unicodeLineOffset(0) + 1, decomposedLine.size(), decomposedLine);
-    const CardTexts texts = cardTextsOf(PackKind::Unicode, record);
-    std::array<std::string, 6> lines;
-    lines[0] = texts.lines[0].substr(1);
-    EXPECT_EQ(lines[0].substr(0, 210), decomposedLine);
-    const std::string written = recordOf(PackKind::Unicode, texts.reference, lines);
-    const std::string line = UnicodeRecord::fromBytes(written).lines[0];
-    EXPECT_TRUE(unicode::isNfc(line));
-    EXPECT_EQ(line.find_last_not_of(' ') + 1, 46u * 6);  // whole characters, 276 bytes
+std::string repeatedLetter(int times) {
+    return repeated("\u0958", times);  // 3 bytes, 6 in NFC (U+0915 U+093C)
 }
 
-// What the editor writes back is always a record the format allows, whatever it read.
-TEST(CardTexts, AFaultyRecordIsWrittenBackAsTheFormatAllows) {
-    std::string record = test::unicodeRecord("REF", {"line"});
+// A correction writes the lines typed, and every other field as the record holds it: a line
+// not in NFC, one NFC would lengthen past its bytes, bytes that are not UTF-8 and characters no
+// field may hold all stay as they are, and so does what the card is known by.
+TEST(EditedRecord, FieldsNotTypedKeepTheirBytes) {
+    std::string record = test::unicodeRecord("REF", {"", "line", "", "", "", "last"});
+    const std::string decomposed = repeatedLetter(70);  // 210 bytes, 420 in NFC
+    record.replace(unicodeLineOffset(0) + 1, decomposed.size(), decomposed);
     record.replace(3, 2, "\t\xFF");
-    record.replace(unicodeLineOffset(0) + 5, 3, "\u05D0");
-    const CardTexts texts = cardTextsOf(PackKind::Unicode, record);
-    EXPECT_EQ(texts.reference, "REF\uFFFD\uFFFD" + std::string(10, ' '));
-    std::array<std::string, 6> lines;
-    for (int k = 0; k < 6; ++k) lines[k] = texts.lines[k].substr(1);
-    const std::string written = recordOf(PackKind::Unicode, texts.reference, lines);
-    EXPECT_EQ(written, test::unicodeRecord("REF\uFFFD\uFFFD", {"line\uFFFD"}));
+    record.replace(unicodeLineOffset(1) + 5, 2, "\u05D0");
+    TypedFields typed;
+    typed[6] = "corrige\u0301" + std::string(63, ' ');  // as typed, filled to its columns
+    const EditedRecord written = editedRecord(PackKind::Unicode, record, typed);
+    ASSERT_TRUE(written);
+    std::string expected = record;
+    const std::string composed = "corrig\u00E9";
+    expected.replace(unicodeLineOffset(5) + 1, kUnicodeLineBytes,
+                     composed + std::string(kUnicodeLineBytes - composed.size(), ' '));
+    EXPECT_EQ(written.bytes, expected);
+    EXPECT_EQ(cardIdentity(written.bytes).reference, cardIdentity(record).reference);
+
+    // Nothing typed: the record as read, a missing part as a blank record has it.
+    EXPECT_EQ(editedRecord(PackKind::Unicode, record, {}).bytes, record);
+    const std::string partial = record.substr(0, 900);
+    EXPECT_EQ(editedRecord(PackKind::Unicode, partial, {}).bytes,
+              partial + test::unicodeRecord("", {}).substr(900));
+    const std::string classic = test::packRecord("JOHN 1:1", {"In the beginning", "\x01\xFE"});
+    TypedFields reference{"ROM 8:28"};
+    EXPECT_EQ(editedRecord(PackKind::Classic, classic, reference).bytes,
+              "ROM 8:28       " + classic.substr(kReferenceWidth));
+}
+
+// A typed line that does not fit its field once composed, by columns or bytes, is refused with
+// the field and the reason, never cut.
+TEST(EditedRecord, ATypedFieldThatDoesNotFitIsRefused) {
+    struct Case {
+        const char* what;
+        int field;
+        std::string typed;
+        unicode::TextFault fault;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"47 letters of 6 bytes in NFC", 2, repeatedLetter(47), unicode::TextFault::TooLong,
+         "verse line longer than 280 bytes"},
+        {"71 columns", 6, std::string(71, 'x'), unicode::TextFault::TooWide,
+         "verse line wider than 70 columns"},
+        {"a reference of 8 Korean syllables", 0, repeated("한", 8), unicode::TextFault::TooWide,
+         "reference wider than 15 columns"},
+    };
+    const std::string record = test::unicodeRecord("REF", {"line"});
+    for (const Case& c : cases) {
+        TypedFields typed;
+        typed[c.field] = c.typed;
+        const EditedRecord written = editedRecord(PackKind::Unicode, record, typed);
+        ASSERT_FALSE(written) << c.what;
+        EXPECT_TRUE(written.bytes.empty()) << c.what;
+        EXPECT_EQ(written.field, c.field) << c.what;
+        EXPECT_EQ(written.refusal->fault, c.fault) << c.what;
+        EXPECT_EQ(written.refusal->message, c.message) << c.what;
+    }
+    TypedFields fits;
+    fits[1] = repeatedLetter(46);
+    EXPECT_TRUE(editedRecord(PackKind::Unicode, record, fits));
 }
 
 }  // namespace

@@ -87,6 +87,16 @@ TEST(UnicodeWidth, DisplayUnitsAreGraphemeClusters) {
         {"น้ำa", {{0, 9, "น้ำ", 2}, {9, 1, "a", 1}}},
         {"மிழ்", {{0, 6, "மி", 2}, {6, 6, "ழ்", 1}}},
         {"\u1100\u119E", {{0, 6, "\u1100\u119E", 2}}},
+        // Conjoining jamo as the syllables they make, where Unicode has them; an old vowel or
+        // final and a leading consonant with none stay jamo.
+        {"\u1112\u1161\u11AB\u1100\u1173\u11AF", {{0, 9, "\uD55C", 2}, {9, 9, "\uAE00", 2}}},
+        {"\uAC00\u11A8 \u1100\u1100\u1161",
+         {{0, 6, "\uAC01", 2}, {6, 1, " ", 1}, {7, 9, "\u1100\uAC00", 4}}},
+        {"\u1100\u119E\u11AB\u1100\u1161\u11C3",
+         {{0, 9, "\u1100\u119E\u11AB", 2}, {9, 9, "\uAC00\u11C3", 2}}},
+        {"\uA960\u1161\u1100\u1161\u11A7",
+         {{0, 6, "\uA960\u1161", 2}, {6, 9, "\u1100\u1161\u11A7", 2}}},
+        {"a\u1161", {{0, 1, "a", 1}, {1, 3, " \u1161", 1}}},
         {"\U0001F1FA\U0001F1F8\U0001F1EC",
          {{0, 8, "\U0001F1FA\U0001F1F8", 2}, {8, 4, "\U0001F1EC", 1}}},
     };
