@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -251,6 +252,32 @@ TEST_P(SignalBeforeWaitTest, EndsAtOnceAndRestoresTheTerminal) {
 INSTANTIATE_TEST_SUITE_P(QuitSignals, SignalBeforeWaitTest,
                          ::testing::Combine(::testing::Values(SIGHUP, SIGTERM, SIGINT, SIGQUIT),
                                             ::testing::Values(0, 300, 3000)));
+
+// Bracketed paste mode is on from the start and off again on every way out: the end, a quit
+// signal and a crash.
+class PasteModeTest : public TerminalTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PasteModeTest, IsOnWhileTheProgramRunsAndOffOnEveryWayOut) {
+    const int signo = GetParam();
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);  // the crash leaves no core behind
+    startProgram();
+    toMainMenu();
+    const std::string on = "\x1b[?2004h";
+    const std::string off = "\x1b[?2004l";
+    EXPECT_NE(term_.output().find(on), std::string::npos);
+    EXPECT_EQ(term_.output().find(off), std::string::npos);
+    if (signo == 0)
+        term_.send("6");
+    else
+        term_.signal(signo);
+    EXPECT_EQ(term_.waitExit(), signo == 0 ? 0 : 128 + signo);
+    const std::size_t lastOn = term_.output().rfind(on);
+    EXPECT_NE(term_.output().find(off, lastOn), std::string::npos);
+    EXPECT_FALSE(term_.altScreen());
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysOut, PasteModeTest, ::testing::Values(0, SIGTERM, SIGHUP, SIGSEGV));
 
 class RefusedTerminalTest : public TerminalTest,
                             public ::testing::WithParamInterface<const char*> {};
