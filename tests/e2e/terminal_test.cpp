@@ -456,6 +456,27 @@ TEST_F(TerminalTest, TheConsoleReadsKeysAsTheyArrive) {
 INSTANTIATE_TEST_SUITE_P(Terminals, KeyTest,
                          ::testing::Values("xterm-256color", "screen-256color"));
 
+// A paste of 3,000 characters at the reference, "y" and line breaks among them: it fills the
+// reference alone, and no card is written.
+TEST_F(TerminalTest, APasteAtCardEntryFillsTheReferenceAndConfirmsNoCard) {
+    startProgram();
+    toMainMenu();
+    toCardEntryPrompt();
+    term_.send("P.PAK\r");
+    ASSERT_TRUE(term_.waitForText(3, 1, "LINE 1 Reference : ...............")) << term_.dump();
+    std::string text;
+    while (text.size() < 3000) text += "John 3:16\r\ny\r\n";
+    term_.sendPaste(text);
+    ASSERT_TRUE(term_.waitForText(3, 20, "John 3:16 y Joh")) << term_.dump();
+    term_.send("\r");
+    ASSERT_TRUE(term_.waitForText(4, 1, "LINE 2 : ......")) << term_.dump();
+    EXPECT_EQ(term_.text(4, 10, 70), std::string(70, '.'));
+    EXPECT_EQ(fs::file_size(dir_ / "P.PAK"), 0u);
+    term_.signal(SIGTERM);
+    EXPECT_EQ(term_.waitExit(), 128 + SIGTERM);
+    EXPECT_EQ(fs::file_size(dir_ / "P.PAK"), 0u);
+}
+
 TEST_F(TerminalTest, CreatesAPackInTheEditorAndDrillsIt) {
     startProgram();
     toMainMenu();
