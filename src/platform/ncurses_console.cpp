@@ -226,9 +226,9 @@ struct NcursesConsole::State {
     bool havePresented = false;
     std::vector<TerminalKey> terminalKeys;
     std::string pending;                   // bytes from the terminal not yet decoded
+    std::size_t unseenBytes = 0;           // how many of them came while the notice was shown
     std::optional<PasteInProgress> paste;  // a bracketed paste whose end has not come
     std::string endPasteMode;              // what turns bracketed paste mode off; empty if off
-    std::size_t unseenBytes = 0;           // how many of them came while the notice was shown
     bool lastKeyUnseen = false;
     Steady::time_point lastByte{};
     bool inputClosed = false;  // the terminal went away: treated as a hang-up

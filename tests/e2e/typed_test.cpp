@@ -135,6 +135,20 @@ TEST_F(TypedTerminalTest, APasteFillsTheAnswerAndTheEnterAfterItIsTakenAtOnce) {
     EXPECT_EQ(term_.waitExit(), 0);
 }
 
+// A paste whose end never comes is taken as it stands once the terminal has been quiet for a
+// while, and the keys after it are keys again.
+TEST_F(TypedTerminalTest, APasteWithoutItsEndIsTakenAtThePause) {
+    startDrill("--typed", "          TYPE THE VERSE FROM MEMORY");
+    term_.send("\x1b[200~Blessed\r\n");
+    ASSERT_TRUE(term_.waitForText(8, 6, "Blessed.")) << term_.dump();
+    term_.send(" are\r");
+    ASSERT_TRUE(term_.waitUntil([&] {
+        return term_.row(19).find("VERDICT: INCORRECT") != std::string::npos;
+    })) << term_.dump();
+    term_.sendF1();
+    EXPECT_EQ(term_.waitExit(), 0);
+}
+
 TEST_F(TypedTerminalTest, BothWaysAtOnceAreAUsageError) {
     term_.start(VERSEKIT_BINARY, dir_.string(), {}, {"--typed", "--first-letters"});
     EXPECT_EQ(term_.waitExit(), 2);
