@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,20 @@ bool sameDecoding(const vk::KeyDecoding& a, const vk::KeyDecoding& b) {
 
 void validKeyText(const std::string& k, bool utf8) {
     if (k.empty() || vk::key::isExtended(k)) return;
+    if (vk::key::isPaste(k)) {
+        // Text alone, no more than a paste holds: whole UTF-8 characters (ASCII unless the
+        // terminal sends UTF-8), none of them a control.
+        const std::string_view text = vk::key::pastedText(k);
+        check(!text.empty() && text.size() <= vk::kMaxPastedBytes);
+        for (std::size_t i = 0; i < text.size();) {
+            const vk::utf8::Decoded c = vk::utf8::decodeNext(text.substr(i));
+            check(c.status == vk::utf8::Status::Complete && (utf8 || c.codePoint < 0x80));
+            check(c.codePoint >= 0x20 && c.codePoint != 0x7F &&
+                  (c.codePoint < 0x80 || c.codePoint >= 0xA0));
+            i += c.length;
+        }
+        return;
+    }
     if (vk::key::isUnicodeText(k)) {
         // One whole character, above the C1 controls, that the code page has no key for.
         const vk::utf8::Decoded c = vk::utf8::decodeNext(k);
@@ -48,21 +63,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view all(reinterpret_cast<const char*>(data + 1), size - 1);
 
     std::string buffer;
+    std::optional<vk::PasteInProgress> paste;  // carried from one call to the next
     std::size_t fed = 0;
     bool paused = false;
-    while (fed < all.size() || !buffer.empty()) {
+    while (fed < all.size() || !buffer.empty() || paste) {
         const std::size_t n = std::min(chunkLength, all.size() - fed);
         buffer.append(all.substr(fed, n));
         fed += n;
         if (fed == all.size()) paused = true;
         for (;;) {
-            const vk::KeyDecoding d = vk::decodeKey(buffer, paused, utf8, keys);
-            if (buffer.empty()) {
-                check(d.consumed == 0 && !d.needMore && d.keyText.empty());
+            const std::optional<vk::PasteInProgress> before = paste;
+            const vk::KeyDecoding d = vk::decodeKey(buffer, paused, utf8, keys, paste);
+            if (d.needMore) {
+                check(!paused && d.consumed == 0 && d.keyText.empty() &&
+                      before.has_value() == paste.has_value());
                 break;
             }
-            if (d.needMore) {
-                check(!paused && d.consumed == 0 && d.keyText.empty());
+            if (buffer.empty()) {
+                // Nothing to read: only an open paste has something to give, its end.
+                check(d.consumed == 0 && !paste);
+                if (!before) check(d.keyText.empty());
+                validKeyText(d.keyText, utf8);
                 break;
             }
             check(d.consumed >= 1 && d.consumed <= buffer.size());
@@ -70,7 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!paused) {
                 // Taken before the pause: the bytes still to come cannot change it.
                 const std::string rest = buffer + std::string(all.substr(fed));
-                check(sameDecoding(d, vk::decodeKey(rest, true, utf8, keys)));
+                std::optional<vk::PasteInProgress> again = before;
+                check(sameDecoding(d, vk::decodeKey(rest, true, utf8, keys, again)));
+                check(again.has_value() == paste.has_value());
             }
             buffer.erase(0, d.consumed);
         }

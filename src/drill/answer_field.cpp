@@ -4,7 +4,9 @@
 
 #include "formats/key_text.h"
 #include "records/pack_record.h"
+#include "text/terminal_width.h"
 #include "text/unicode_text.h"
+#include "text/utf8.h"
 
 namespace vk {
 
@@ -35,6 +37,22 @@ int widthOf(std::string_view text, PackKind kind) {
 // What an answer to a Unicode card cannot hold: what its fields refuse, whatever the length.
 constexpr unicode::FieldLimits kAnyLength{"answer", std::numeric_limits<int>::max(),
                                           std::numeric_limits<std::size_t>::max()};
+
+// The marks at the end of a text: the code points of no columns after its last character.
+int trailingMarks(std::string_view text) {
+    int marks = 0;
+    std::size_t end = text.size();
+    while (end > 0) {
+        std::size_t start = end - 1;
+        while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+        if (unicode::terminalWidth(utf8::decodeNext(text.substr(start, end - start)).codePoint) !=
+            0)
+            break;
+        ++marks;
+        end = start;
+    }
+    return marks;
+}
 
 }  // namespace
 
@@ -85,6 +103,27 @@ AnswerKey AnswerField::press(const std::string& key) {
         laidOut_ = *wrapAnswer(text_, rows_, width_, kind_);
         return AnswerKey::Erased;
     }
+    if (!key::isPaste(key)) return typeCharacter(key);
+    // Each character is taken as if typed, up to the first the field refuses, and every one
+    // after it goes with that one: what fits, in order. A paste of any length costs what the
+    // characters the field takes cost.
+    bool typed = false;
+    for (std::string_view rest = key::pastedText(key); !rest.empty();) {
+        switch (typeCharacter(key::takePastedKey(rest))) {
+            case AnswerKey::Typed:
+                typed = true;
+                break;
+            case AnswerKey::Ignored:
+                break;
+            default:
+                return typed ? AnswerKey::TypedPart : AnswerKey::Refused;
+        }
+    }
+    return typed ? AnswerKey::Typed : AnswerKey::Ignored;
+}
+
+AnswerKey AnswerField::typeCharacter(const std::string& key) {
+    const bool unicode = kind_ == PackKind::Unicode;
     const bool classicCharacter = key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32;
     const std::string character = unicode            ? key::typedCharacter(key)
                                   : classicCharacter ? key
@@ -93,8 +132,9 @@ AnswerKey AnswerField::press(const std::string& key) {
     if (!unicode && key::isUnicodeText(key)) return AnswerKey::Refused;
     if (character.empty()) return AnswerKey::Ignored;
     std::string longer = unicode ? unicode::toNfc(text_ + character) : text_ + character;
-    const bool storable =
-        unicode ? !unicode::checkField(longer, kAnyLength) : character[0] != kLineSeparator;
+    const bool storable = unicode ? trailingMarks(longer) <= kMarksPerCharacter &&
+                                        !unicode::checkField(longer, kAnyLength)
+                                  : character[0] != kLineSeparator;
     if (!storable) return AnswerKey::Refused;
     auto wrapped = wrapAnswer(longer, rows_, width_, kind_);
     if (!wrapped) return AnswerKey::Refused;

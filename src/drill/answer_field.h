@@ -11,12 +11,19 @@
 namespace vk {
 
 enum class AnswerKey {
-    Typed,    // a character added
-    Erased,   // the last character taken away
-    Ignored,  // nothing happens, silently
-    Refused,  // the field is full, or the character cannot be stored: the refusal tone
-    Check,    // Enter or Esc: the answer as it stands is checked
+    Typed,      // a character added, or the whole of a paste
+    TypedPart,  // a paste's start added, its rest refused: the refusal tone once
+    Erased,     // the last character taken away
+    Ignored,    // nothing happens, silently
+    Refused,    // the field is full, or the character cannot be stored: the refusal tone
+    Check,      // Enter or Esc: the answer as it stands is checked
 };
+
+// The marks drawn over one character of a Unicode answer (code points of no columns after
+// it) at most: as many as a cell of the terminal shows over its character (ncurses' cchar_t
+// holds a character and four more). A further one is refused, so that an answer can never
+// hold more than its screen shows, and each key costs no more than the field can hold.
+inline constexpr int kMarksPerCharacter = 4;
 
 // The rows of `text` in a field `width` columns wide: a word that does not fit on its row
 // moves to the next, a word longer than a row is cut at the row's end, and a space typed
@@ -31,8 +38,10 @@ class AnswerField {
     AnswerField(int rows, int width, PackKind kind = PackKind::Classic);
 
     // Characters are taken as in the editor's fields of the pack's kind (code page 437, 32
-    // and above; in a Unicode pack any character its fields take, in NFC), and the line
-    // separator of the pack record is refused there too.
+    // and above; in a Unicode pack any character its fields take, in NFC, with at most
+    // kMarksPerCharacter marks), and the line separator of the pack record is refused there
+    // too. A paste (key::isPaste) is typed a character at a time as far as the field takes
+    // it; the rest of it is refused.
     AnswerKey press(const std::string& key);
 
     const std::string& text() const { return text_; }
@@ -43,6 +52,8 @@ class AnswerField {
     PackKind kind() const { return kind_; }
 
   private:
+    AnswerKey typeCharacter(const std::string& key);
+
     int rows_;
     int width_;
     PackKind kind_;

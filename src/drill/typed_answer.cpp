@@ -37,7 +37,7 @@ std::string centred(const std::string& text) {
 }
 
 void refuse(Ui& ui) {
-    ui.tone(60, 3);  // the refusal tone; the next key is read while it sounds
+    ui.refusalTone();  // the next key is read while it sounds
 }
 
 // The field's rows as typed so far, the free positions dotted; only rows that changed
@@ -64,10 +64,14 @@ std::string readField(Ui& ui, int rows, int width, int row, int column, PackKind
     drawField(ui, field, row, column, drawn);
     ui.flushKeyboard();
     while (true) {
-        switch (field.press(ui.waitKey())) {
+        switch (field.press(ui.waitKeyOrPaste())) {
             case AnswerKey::Typed:
             case AnswerKey::Erased:
                 drawField(ui, field, row, column, drawn);
+                break;
+            case AnswerKey::TypedPart:
+                drawField(ui, field, row, column, drawn);
+                refuse(ui);
                 break;
             case AnswerKey::Refused:
                 refuse(ui);
@@ -98,7 +102,12 @@ void readFirstLetters(Ui& ui, const VerseLines& shown, TypedAnswer& answer) {
                    isNoteLine(shown[k]) ? shown[k] : hiddenLine(shown[k], kind), formOf(kind));
     ui.flushKeyboard();
     while (!letters.finished()) {
-        const std::string k = ui.waitKey();
+        // Each first letter is a key of its own: a paste is refused.
+        const std::string k = ui.waitKeyOrPaste();
+        if (key::isPaste(k)) {
+            refuse(ui);
+            continue;
+        }
         if (k == key::kEsc) {
             const std::size_t from = letters.shown();
             letters.giveUp();

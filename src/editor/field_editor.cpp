@@ -23,16 +23,53 @@ bool warnsAt(int position) {
     return position == 60 || position > 65;
 }
 
+namespace {
+
+// The bytes of a file name at most, as the system takes them.
+constexpr std::size_t kLongestName = 255;
+
+// Takes the characters of a paste one at a time, each as the key it is typed as, while `take`
+// takes them; beeps once when it refuses one, and the rest goes with it.
+template <typename Take>
+void takePaste(Ui& ui, const std::string& paste, Take take) {
+    for (std::string_view rest = key::pastedText(paste); !rest.empty();) {
+        if (!take(key::takePastedKey(rest))) {
+            ui.beep();
+            return;
+        }
+    }
+}
+
+}  // namespace
+
 std::string editField(Ui& ui, int maxLength, bool separatorAllowed) {
     CellScreen& screen = ui.screen();
     ui.write(std::string(maxLength, '.'));
     ui.setCursor(screen.cursorRow(), screen.cursorColumn() - maxLength);
     std::string text;
     int position = 1;
-    while (position <= maxLength) {
-        std::string k = waitForKey(ui).keyText;
+    // A field a paste went into ends with Enter: a paste never moves on to the next field,
+    // even when it fills this one.
+    bool pasted = false;
+    while (position <= maxLength || pasted) {
+        std::string k = ui.waitKeyOrPaste();
         if (warnsAt(position)) ui.beep();
-        switch (fieldAction(k, static_cast<int>(text.size()), separatorAllowed)) {
+        if (key::isPaste(k)) {
+            pasted = true;
+            takePaste(ui, k, [&](const std::string& c) {
+                if (position > maxLength || fieldAction(c, static_cast<int>(text.size()),
+                                                        separatorAllowed) != FieldAction::Append)
+                    return false;
+                text += c;
+                ui.write(c);
+                ++position;
+                return true;
+            });
+            continue;
+        }
+        FieldAction action = fieldAction(k, static_cast<int>(text.size()), separatorAllowed);
+        if (action == FieldAction::Append && position > maxLength) action = FieldAction::Refuse;
+        switch (action) {
             case FieldAction::Append:
                 text += k;
                 ui.write(k);
@@ -66,14 +103,27 @@ std::string editNameField(Ui& ui, int columns) {
     ui.setCursor(row, start);
     std::string text;
     int used = 0;
-    while (used < columns) {
-        const std::string k = waitForKey(ui).keyText;
+    bool pasted = false;  // ends with Enter alone, as editField
+    while (used < columns || pasted) {
+        const std::string k = ui.waitKeyOrPaste();
         if (warnsAt(used + 1)) ui.beep();
         if (k == key::kEnter) {
             ui.write(std::string(columns - used, ' '));
             break;
         }
-        if (k == key::kBackspace || k == key::kLeft) {
+        if (key::isPaste(k)) {
+            pasted = true;
+            int width = used;
+            takePaste(ui, k, [&](const std::string& c) {
+                const std::string character = key::typedCharacter(c);
+                if (character.empty() || text.size() + character.size() > kLongestName ||
+                    width + unicode::columnWidth(character) > columns)
+                    return false;
+                text += character;
+                width = unicode::columnWidth(text);
+                return true;
+            });
+        } else if (k == key::kBackspace || k == key::kLeft) {
             if (text.empty()) continue;
             text.erase(unicode::lastUnitOffset(text));
         } else {
@@ -124,9 +174,21 @@ std::string editUnicodeField(Ui& ui, const unicode::FieldLimits& limits) {
         ui.setCursor(row, start + columns);
     };
     draw();
-    while (columns < limits.columns) {
-        const std::string k = waitForKey(ui).keyText;
+    bool pasted = false;  // ends with Enter alone, as editField
+    while (columns < limits.columns || pasted) {
+        const std::string k = ui.waitKeyOrPaste();
         if (warnsAt(columns + 1)) ui.beep();
+        if (key::isPaste(k)) {
+            pasted = true;
+            takePaste(ui, k, [&](const std::string& c) {
+                if (unicodeFieldAction(c, text, limits) != FieldAction::Append) return false;
+                text = unicode::toNfc(text + key::typedCharacter(c));
+                return true;
+            });
+            columns = unicode::columnWidth(text);
+            draw();
+            continue;
+        }
         switch (unicodeFieldAction(k, text, limits)) {
             case FieldAction::Append:
                 text = unicode::toNfc(text + key::typedCharacter(k));

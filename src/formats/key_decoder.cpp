@@ -15,6 +15,7 @@ constexpr char kEscByte = '\x1b';
 // Real key sequences are a handful of bytes; the bound keeps a stuck or hostile stream from
 // holding input back forever.
 constexpr std::size_t kMaxSequence = 64;
+constexpr std::string_view kPasteStart = "\x1b[200~";
 constexpr std::string_view kPasteEnd = "\x1b[201~";
 
 // Modifier bits as xterm encodes them in (parameter - 1). Meta counts as Alt: a PC has no Meta.
@@ -386,14 +387,7 @@ KeyDecoding decodeCsi(std::string_view in, bool paused, unsigned extraMods) {
     if (parametersEnd != 0) return take(consumed, key::kUnknown);
     const Parameters params = parseParameters(parameters);
     if (!params.valid) return take(consumed, key::kUnknown);
-    const unsigned char final = byteAt(in, p);
-    if (final == '~' && params.count == 1 && params[0] == 200) {
-        // A paste is text, not key presses: none of it may act as a command.
-        const std::size_t end = in.find(kPasteEnd, consumed);
-        if (end != std::string_view::npos) return take(end + kPasteEnd.size(), {});
-        return paused ? take(n, {}) : needMore();
-    }
-    return take(consumed, csiKey(params, final, extraMods));
+    return take(consumed, csiKey(params, byteAt(in, p), extraMods));
 }
 
 std::string ss3Key(const Parameters& p, unsigned char final, unsigned extraMods) {
@@ -481,6 +475,8 @@ KeyDecoding decodeEscape(std::string_view in, bool paused, bool utf8) {
         const unsigned char third = byteAt(in, 2);
         if (third == '[' || third == 'O') {
             const std::string_view rest = in.substr(1);
+            // Esc pressed just before a paste: the paste is no Alt key.
+            if (rest.starts_with(kPasteStart)) return take(1, key::kEsc);
             KeyDecoding d =
                 third == '[' ? decodeCsi(rest, paused, kAlt) : decodeSs3(rest, paused, kAlt);
             if (!d.needMore) ++d.consumed;
@@ -499,11 +495,65 @@ KeyDecoding decodeEscape(std::string_view in, bool paused, bool utf8) {
     return take(1 + next.length, key::kUnknown);
 }
 
+// Adds one character to a paste's text, as far as the text has room.
+void addPasted(PasteInProgress& paste, std::string_view character, bool lineBreak) {
+    if (paste.text.size() + character.size() > kMaxPastedBytes) return;
+    paste.text += character;
+    paste.lineBreaks = lineBreak ? paste.lineBreaks + 1 : 0;
+}
+
+// The paste ends: its text, without the line breaks at its end, is its key text.
+KeyDecoding endPaste(std::size_t consumed, std::optional<PasteInProgress>& paste) {
+    std::string text = std::move(paste->text);
+    text.resize(text.size() - paste->lineBreaks);
+    paste.reset();
+    return take(consumed, text.empty() ? std::string() : key::pasteKey(text));
+}
+
+// Inside a paste: one character of its text, or its end.
+KeyDecoding decodePasted(std::string_view in, bool paused, bool utf8,
+                         std::optional<PasteInProgress>& paste) {
+    if (in.empty()) return paused ? endPaste(0, paste) : needMore();
+    if (in.starts_with(kPasteEnd)) return endPaste(kPasteEnd.size(), paste);
+    // What may still become the end waits for it; at a pause it is text.
+    if (!paused && kPasteEnd.starts_with(in)) return needMore();
+    PasteInProgress& p = *paste;
+    const bool afterReturn = p.afterReturn;
+    p.afterReturn = false;
+    const unsigned char b = byteAt(in, 0);
+    if (b == '\r' || b == '\n') {
+        p.afterReturn = b == '\r';
+        if (b == '\r' || !afterReturn) addPasted(p, " ", true);
+        return take(1, {});
+    }
+    if (b == '\t') {
+        addPasted(p, " ", false);
+        return take(1, {});
+    }
+    if (b < 0x20 || b == 0x7F) return take(1, {});
+    if (b < 0x80) {
+        addPasted(p, in.substr(0, 1), false);
+        return take(1, {});
+    }
+    if (!utf8) return take(1, {});
+    const utf8::Decoded next = utf8::decodeNextPartial(in);
+    if (next.status == utf8::Status::Truncated && !paused) return needMore();
+    if (next.status == utf8::Status::Complete && next.codePoint >= 0xA0)
+        addPasted(p, in.substr(0, next.length), false);
+    return take(next.length, {});
+}
+
 }  // namespace
 
 KeyDecoding decodeKey(std::string_view input, bool inputPaused, bool utf8,
-                      const std::vector<TerminalKey>& terminalKeys) {
+                      const std::vector<TerminalKey>& terminalKeys,
+                      std::optional<PasteInProgress>& paste) {
+    if (paste) return decodePasted(input, inputPaused, utf8, paste);
     if (input.empty()) return {};
+    if (input.starts_with(kPasteStart)) {
+        paste.emplace();
+        return take(kPasteStart.size(), {});
+    }
     const unsigned char first = byteAt(input, 0);
     if (first == kEscByte) {
         const TerminalKey* longest = nullptr;

@@ -1,8 +1,10 @@
 #pragma once
 // Key texts as every screen compares them: extended keys are code 0 plus the scan code.
 #include <string>
+#include <string_view>
 
 #include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace vk::key {
 
@@ -54,6 +56,37 @@ inline std::string typedCharacter(const std::string& k) {
     if (isUnicodeText(k)) return k;
     if (k.size() != 1 || static_cast<unsigned char>(k[0]) < 32) return {};
     return cp437::toUtf8(k);
+}
+
+// A paste, which a terminal in bracketed paste mode marks as one: a single key text holding
+// the whole text pasted, in UTF-8, its line breaks and tabs spaces and its other controls
+// left out (decodeKey makes it). No key compares equal to it, so it never answers a question
+// or ends a wait: only a field takes it, as far as it fits, and every other wait passes it
+// over.
+inline const std::string kPasteMark = std::string("\0\xfe", 2);
+
+inline std::string pasteKey(std::string_view text) {
+    return kPasteMark + std::string(text);
+}
+
+inline bool isPaste(const std::string& k) {
+    return k.size() > kPasteMark.size() && k.starts_with(kPasteMark);
+}
+
+inline std::string_view pastedText(const std::string& k) {
+    return std::string_view(k).substr(kPasteMark.size());
+}
+
+// Takes the first character of a paste's text off `rest`: the key it is typed as, as decodeKey
+// gives a key typed (a code page character its code, any other its own UTF-8 text).
+inline std::string takePastedKey(std::string_view& rest) {
+    const utf8::Decoded c = utf8::decodeNext(rest);
+    std::string k(rest.substr(0, c.length));
+    rest.remove_prefix(c.length);
+    if (c.status != utf8::Status::Complete) return {};  // never in a paste decodeKey made
+    const auto code = cp437::fromUnicode(c.codePoint);
+    if (code && *code >= 0x20 && *code != 0x7F) return std::string(1, static_cast<char>(*code));
+    return k;
 }
 
 }  // namespace vk::key

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -41,6 +42,22 @@ constexpr const char* kUnusableTerminal = "cannot use this terminal (is TERM set
 // How long a lone Esc waits for the rest of a sequence: instant to a person, long enough
 // for the bytes of one key press to arrive together locally.
 constexpr auto kEscDelay = std::chrono::milliseconds(25);
+// How long a paste waits for the rest of its text before it is taken as it stands: a long
+// paste over a network may come in pieces a round trip apart, and what came after the pause
+// would be read as keys.
+constexpr auto kPasteDelay = std::chrono::milliseconds(1000);
+
+// A mode's sequence, sent at once: the library sends its own output only when it draws.
+void writeNow(const char* sequence) {
+    std::fputs(sequence, stdout);
+    std::fflush(stdout);
+}
+
+// A capability of the terminal's description, or nothing.
+const char* terminfoString(const char* name) {
+    const char* value = tigetstr(name);
+    return value && value != reinterpret_cast<char*>(-1) && value[0] ? value : nullptr;
+}
 
 // The key strings of the terminal's description, for terminals whose keys the decoder
 // does not know by itself.
@@ -64,9 +81,8 @@ std::vector<TerminalKey> terminfoKeys() {
     };
     std::vector<TerminalKey> keys;
     for (const auto& [name, keyText] : caps) {
-        const char* sequence = tigetstr(name);
-        if (sequence && sequence != reinterpret_cast<char*>(-1) && sequence[0] == '\x1b')
-            keys.push_back({sequence, keyText});
+        const char* sequence = terminfoString(name);
+        if (sequence && sequence[0] == '\x1b') keys.push_back({sequence, keyText});
     }
     return keys;
 }
@@ -209,8 +225,10 @@ struct NcursesConsole::State {
     CursorState lastCursor{};
     bool havePresented = false;
     std::vector<TerminalKey> terminalKeys;
-    std::string pending;          // bytes from the terminal not yet decoded
-    std::size_t unseenBytes = 0;  // how many of them came while the notice was shown
+    std::string pending;                   // bytes from the terminal not yet decoded
+    std::size_t unseenBytes = 0;           // how many of them came while the notice was shown
+    std::optional<PasteInProgress> paste;  // a bracketed paste whose end has not come
+    std::string endPasteMode;              // what turns bracketed paste mode off; empty if off
     bool lastKeyUnseen = false;
     Steady::time_point lastByte{};
     bool inputClosed = false;  // the terminal went away: treated as a hang-up
@@ -351,17 +369,28 @@ struct NcursesConsole::State {
     std::string readNow() {
         readAvailable();
         if (terminalGuard::takeResize()) resize();
-        while (!pending.empty()) {
-            const bool paused = inputClosed || Steady::now() - lastByte >= kEscDelay;
-            KeyDecoding decoded = decodeKey(pending, paused, utf8, terminalKeys);
-            if (decoded.needMore) return {};
-            pending.erase(0, decoded.consumed);
+        // Decoded where it stands and cut once: a paste is read a character at a time.
+        std::size_t taken = 0;
+        std::string keyText;
+        while (taken < pending.size() || paste) {
+            const bool paused = inputClosed || Steady::now() - lastByte >= pauseDelay();
+            KeyDecoding decoded = decodeKey(std::string_view(pending).substr(taken), paused, utf8,
+                                            terminalKeys, paste);
+            if (decoded.needMore) break;
+            taken += decoded.consumed;
             lastKeyUnseen = unseenBytes > 0;
             unseenBytes -= std::min(unseenBytes, decoded.consumed);
-            if (!decoded.keyText.empty()) return decoded.keyText;
+            if (!decoded.keyText.empty()) {
+                keyText = std::move(decoded.keyText);
+                break;
+            }
         }
-        return {};
+        pending.erase(0, taken);
+        return keyText;
     }
+
+    // How long the input must stay quiet before what it ends with is taken as it stands.
+    Steady::duration pauseDelay() const { return paste ? kPasteDelay : kEscDelay; }
 };
 
 NcursesConsole::NcursesConsole() : state_(std::make_unique<State>()) {
@@ -412,6 +441,14 @@ NcursesConsole::NcursesConsole() : state_(std::make_unique<State>()) {
     for (int signo : terminalGuard::kQuitSignals) sigdelset(&state_->waitMask, signo);
     state_->pad = newpad(kRows, kColumns);
     state_->measure();
+    // Where the terminal has bracketed paste mode, a paste comes marked as one, so that its
+    // text goes into a field as text and never acts as keys (Enter, or the "y" of a question).
+    const char* startPasteMode = terminfoString("BE");
+    const char* endPasteMode = terminfoString("BD");
+    if (startPasteMode && endPasteMode) {
+        state_->endPasteMode = endPasteMode;
+        writeNow(startPasteMode);
+    }
 }
 
 NcursesConsole::~NcursesConsole() {
@@ -440,10 +477,11 @@ std::string NcursesConsole::readKey(std::optional<Micros> timeout) {
             if (elapsed >= *timeout) return {};
             wait = *timeout - elapsed;
         }
-        if (!state_->pending.empty()) {
-            // The start of a sequence: wait for the rest, or for the escape delay to pass.
+        if (!state_->pending.empty() || state_->paste) {
+            // The start of a sequence or a paste: wait for the rest, or for the pause.
             const auto untilPaused = std::max(
-                std::chrono::ceil<Micros>(state_->lastByte + kEscDelay - Steady::now()), Micros(1));
+                std::chrono::ceil<Micros>(state_->lastByte + state_->pauseDelay() - Steady::now()),
+                Micros(1));
             wait = wait ? std::min(*wait, untilPaused) : untilPaused;
         }
         pollfd in{STDIN_FILENO, POLLIN, 0};
@@ -478,6 +516,7 @@ void NcursesConsole::finish(bool keepLastFrame) {
     if (state_->finished) return;
     state_->finished = true;
     curs_set(1);
+    if (!state_->endPasteMode.empty()) writeNow(state_->endPasteMode.c_str());
     endwin();
     if (keepLastFrame && state_->havePresented) {
         // Leaving the alternate screen erased the frame: draw it again on the normal one,

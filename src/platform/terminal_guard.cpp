@@ -15,8 +15,8 @@ volatile std::sig_atomic_t gResized = 0;
 termios gSavedModes{};
 bool gHaveModes = false;
 
-// Leave the alternate screen, show the cursor, reset colours.
-constexpr char kResetSequence[] = "\x1b[?1049l\x1b[?25h\x1b[0m\r\n";
+// Leave the alternate screen and bracketed paste mode, show the cursor, reset colours.
+constexpr char kResetSequence[] = "\x1b[?1049l\x1b[?2004l\x1b[?25h\x1b[0m\r\n";
 
 void onQuit(int signo) {
     gQuitSignal = signo;

@@ -109,11 +109,13 @@ void Ui::pump(std::optional<Micros> timeout) {
 
 // Every key press is a key, a character the code page has no code for included: it ends a
 // wait for any key, and a screen that has no use for it refuses it as it refuses others.
-std::optional<std::string> Ui::takeQueuedKey() {
-    if (keys_.empty()) return std::nullopt;
-    std::string k = std::move(keys_.front());
-    keys_.pop_front();
-    return k;
+std::optional<std::string> Ui::takeQueuedKey(bool pastes) {
+    while (!keys_.empty()) {
+        std::string k = std::move(keys_.front());
+        keys_.pop_front();
+        if (pastes || !key::isPaste(k)) return k;
+    }
+    return std::nullopt;
 }
 
 std::string Ui::pollKey() {
@@ -130,13 +132,21 @@ void Ui::flushKeyboard() {
     checkpoint();
 }
 
-std::string Ui::waitKey() {
+std::string Ui::waitInput(bool pastes) {
     while (true) {
         checkpoint();
         if (leaving_ && console_.quitRequested()) return {};
-        if (std::optional<std::string> k = takeQueuedKey()) return *k;
+        if (std::optional<std::string> k = takeQueuedKey(pastes)) return *k;
         pump(std::nullopt);
     }
+}
+
+std::string Ui::waitKey() {
+    return waitInput(false);
+}
+
+std::string Ui::waitKeyOrPaste() {
+    return waitInput(true);
 }
 
 std::string Ui::waitKeyClick() {
@@ -180,15 +190,22 @@ std::string Ui::readLine() {
             continue;
         }
         // Every character the terminal can send, in UTF-8: a name is typed as the listing
-        // shows it, in the script it is written in.
-        const std::string character = key::typedCharacter(k);
-        if (character.empty()) continue;
-        if (line.size() + character.size() > kLongestLine) {
-            console_.bell();
-            continue;
+        // shows it, in the script it is written in. A paste goes in as far as it fits.
+        const std::size_t before = line.size();
+        bool refused = false;
+        auto add = [&](const std::string& typed) {
+            const std::string character = key::typedCharacter(typed);
+            if (line.size() + character.size() > kLongestLine) refused = true;
+            if (!refused) line += character;
+        };
+        if (key::isPaste(k)) {
+            for (std::string_view pasted = key::pastedText(k); !pasted.empty() && !refused;)
+                add(key::takePastedKey(pasted));
+        } else {
+            add(k);
         }
-        line += character;
-        draw();
+        if (refused) console_.bell();
+        if (line.size() != before) draw();
     }
     screen_.showCursor(false);
     screen_.writeText("", true);
@@ -211,6 +228,11 @@ void Ui::tone(double hertz, double ticks) {
     auto length = Micros(static_cast<long long>(ticks / kTicksPerSecond * 1e6 + 0.5));
     tones_.start(hertz, length);
     toneEnd_ = clock_.now() + length;
+}
+
+void Ui::refusalTone() {
+    if (clock_.now() < toneEnd_) return;
+    tone(60, 3);
 }
 
 void Ui::silence() {

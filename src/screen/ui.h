@@ -50,20 +50,28 @@ class Ui {
     void showCursor(bool visible) { screen_.showCursor(visible); }
     void drawBox(const ScreenBox& box);
 
-    // Keyboard.
+    // Keyboard. A paste (key::isPaste) is text for a field: the waits for a key pass it over,
+    // so that nothing pasted answers a question, chooses from a menu or ends a wait.
     std::string pollKey();
     void flushKeyboard();
     // Waits for the next key, taking keys typed ahead first.
     std::string waitKey();
+    // The same for a field, which takes a paste as well.
+    std::string waitKeyOrPaste();
     // flushKeyboard, wait for a key, then the click.
     std::string waitKeyClick();
     // A typed line at the cursor in the current colours: echo, Backspace, Enter; in UTF-8, any
-    // character the terminal sends. A line wider than the screen's end shows its end. It is
-    // one step: an F1 pressed meanwhile is served when the line ends.
+    // character the terminal sends, and pastes, as far as the line has room. A line wider than
+    // the screen's end shows its end. It is one step: an F1 pressed meanwhile is served when
+    // the line ends.
     std::string readLine();
 
     // Sound.
     void tone(double hertz, double ticks);
+    // The refusal tone of a field (60 Hz, 3 ticks), unless one still sounds: keys refused in a
+    // burst (a paste without its marks, a key held down) are covered by the tone already
+    // sounding, and none waits for it.
+    void refusalTone();
     void silence();
     void beep();
     void click();
@@ -92,8 +100,10 @@ class Ui {
     // out here while the exit key is armed, and keys typed unseen are dropped.
     void pump(std::optional<Micros> timeout);
     void waitUntil(Micros deadline);
-    // The next key typed ahead that the screen takes, or nothing.
-    std::optional<std::string> takeQueuedKey();
+    // The next key typed ahead that the screen takes, or nothing; pastes are passed over
+    // unless `pastes`.
+    std::optional<std::string> takeQueuedKey(bool pastes = false);
+    std::string waitInput(bool pastes);
 
     Console& console_;
     Clock& clock_;

@@ -2,6 +2,7 @@
 // on the in-memory console.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "formats/grade_history.h"
@@ -145,7 +146,9 @@ TEST_F(TypedDrillTest, AFullFieldAndTheSeparatorAreRefusedAndEscChecksAsItStands
     s.settle();
     EXPECT_EQ(s.text(13, 6, 70), s.text(8, 6, 70));
     EXPECT_EQ(s.text(13, 66, 10), "xxxxxxxxx ");
-    s.keys("y");
+    // Long after the first refusal's tone: a tone of its own.
+    s.console.pressAt(s.clock.time + Micros(1000000), "y");
+    s.settle();
     EXPECT_EQ(refusals(), 2u);
     s.keys("\b");
     EXPECT_EQ(s.text(13, 66, 10), "xxxxxxxxx.");
@@ -331,6 +334,84 @@ TEST_F(TypedDrillTest, AUnicodeReferenceAndFirstLetters) {
     EXPECT_EQ(s.text(7, 36, 15), std::string(15, '.'));
     s.keysUtf8("요한 3.16\r");
     EXPECT_EQ(s.text(19, 15, 53), " The reference is right.............VERDICT: CORRECT ");
+}
+
+// Text of `length` characters in words of nine letters, with a "y", Enter and digits in it.
+std::string longText(std::size_t length) {
+    std::string text;
+    while (text.size() < length) text += "y\r12abcde ";
+    text.resize(length);
+    return text;
+}
+
+// A paste comes as one key (a terminal in bracketed paste mode): what fits goes into the field
+// and the rest is refused once; nothing in it is Enter, and the Enter after it is taken at once.
+TEST_F(TypedDrillTest, APasteFillsTheFieldWithOneToneAndEnterIsTakenAtOnce) {
+    s.writeFile("J.PAK", packRecord("JOHN 3:16", kJohn316));
+    startIn(AnswerMode::Typed);
+    drill("J.PAK", "1");
+    const std::size_t tonesBefore = refusals();
+    const Micros before = s.clock.time;
+    s.paste("For God so loved\r\nthe world,");
+    EXPECT_EQ(s.text(8, 6, 28), "For God so loved the world,.");
+    EXPECT_EQ(s.text(19, 15, 52), "          TYPE THE VERSE FROM MEMORY, THEN          ");
+    s.paste(" " + longText(2000));
+    EXPECT_EQ(refusals(), tonesBefore + 1);
+    EXPECT_EQ(s.text(13, 6, 70).find('.'), std::string::npos) << s.screenText();
+    EXPECT_EQ(s.text(8, 6, 38), "For God so loved the world, y 12abcde ");
+    s.keys("\r");
+    EXPECT_NE(s.row(19).find("VERDICT: INCORRECT"), std::string::npos) << s.screenText();
+    EXPECT_LT(s.clock.time - before, Micros(500000));
+}
+
+// Without the marks of a paste each character comes as a key: refused keys that come while the
+// refusal tone sounds get none of their own and wait for nothing.
+TEST_F(TypedDrillTest, KeysRefusedWhileTheRefusalToneSoundsWaitForNothing) {
+    s.writeFile("J.PAK", packRecord("JOHN 3:16", kJohn316));
+    startIn(AnswerMode::Typed);
+    drill("J.PAK", "1");
+    const std::size_t tonesBefore = refusals();
+    const Micros before = s.clock.time;
+    std::string keys = longText(2000);
+    std::replace(keys.begin(), keys.end(), '\r', ' ');
+    s.keys(keys + "\r");
+    EXPECT_NE(s.row(19).find("VERDICT: INCORRECT"), std::string::npos) << s.screenText();
+    EXPECT_EQ(refusals(), tonesBefore + 1);
+    EXPECT_LT(s.clock.time - before, Micros(500000));
+}
+
+TEST_F(TypedDrillTest, APasteIsNoFirstLetterNorAGrade) {
+    s.writeFile("W.PAK", packRecord("JOHN 11:35", {"Jesus wept."}));
+    startIn(AnswerMode::FirstLetters);
+    drill("W.PAK", "1");
+    const std::size_t tonesBefore = refusals();
+    s.paste("jw");
+    EXPECT_EQ(s.text(8, 6, 11), "_____ ____.");
+    EXPECT_EQ(refusals(), tonesBefore + 1);
+    s.keys("jw");
+    EXPECT_NE(s.row(19).find("VERDICT: CORRECT"), std::string::npos) << s.screenText();
+    s.paste("2\r");  // the grade prompt takes keys alone
+    EXPECT_EQ(s.app.s.askedCount, 0);
+    s.keys("\r");
+    EXPECT_EQ(s.app.s.askedCount, 1);
+    EXPECT_EQ(s.app.s.correctCount, 1);
+}
+
+// A character of a Unicode answer takes the marks a terminal cell shows over it, four; the
+// rest are refused, so that a flood of marks costs a key each.
+TEST_F(TypedDrillTest, ACharacterOfAUnicodeAnswerTakesFourMarks) {
+    s.writeFile("MEMORY.PKU", unicodeRecord("ИН 11:35", {"Иисус прослезился."}));
+    startIn(AnswerMode::Typed);
+    drill("MEMORY.PKU", "1");
+    const std::size_t tonesBefore = refusals();
+    std::string marks;
+    for (int i = 0; i < 16000; ++i) marks += "\u0301";
+    s.keysUtf8("x" + marks);
+    EXPECT_EQ(s.text(8, 6, 2), "x\u0301\u0301\u0301\u0301.");
+    EXPECT_EQ(refusals(), tonesBefore + 1);
+    s.paste("q" + marks.substr(0, 5 * 2));
+    EXPECT_EQ(s.text(8, 7, 2), "q\u0301\u0301\u0301\u0301.");
+    EXPECT_EQ(refusals(), tonesBefore + 1);  // the first refusal's tone still sounds
 }
 
 TEST_F(TypedDrillTest, F1EndsTheProgramFromTheAnswerField) {

@@ -96,6 +96,12 @@ void PtyTerminal::send(const std::string& bytes) {
     writeToMaster(bytes.data(), bytes.size(), &master_);
 }
 
+void PtyTerminal::sendPaste(const std::string& text) {
+    vterm_keyboard_start_paste(vt_);
+    send(text);
+    vterm_keyboard_end_paste(vt_);
+}
+
 void PtyTerminal::sendF1() {
     vterm_keyboard_key(vt_, static_cast<VTermKey>(VTERM_KEY_FUNCTION(1)), VTERM_MOD_NONE);
 }
@@ -114,6 +120,7 @@ void PtyTerminal::pump(int timeoutMs) {
     if (n <= 0) return;
     lastOutputAt_ = std::chrono::steady_clock::now();
     bytesRead_ += static_cast<std::size_t>(n);
+    output_.append(buffer, static_cast<std::size_t>(n));
     vterm_input_write(vt_, buffer, static_cast<size_t>(n));
 }
 

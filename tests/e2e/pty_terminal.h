@@ -24,6 +24,9 @@ class PtyTerminal {
                const std::vector<std::string>& environment = {},
                const std::vector<std::string>& arguments = {});
     void send(const std::string& bytes);
+    // Pastes the text as the terminal does: marked as a paste when the program turned
+    // bracketed paste mode on, as plain bytes otherwise.
+    void sendPaste(const std::string& text);
     void sendF1();
     void sendPageDown();
     void sendPageUp();
@@ -57,6 +60,8 @@ class PtyTerminal {
     std::string snapshot() const;
     pid_t pid() const { return child_; }
     std::size_t bytesRead() const { return bytesRead_; }
+    // Every byte the program wrote to the terminal.
+    const std::string& output() const { return output_; }
     // When the last output arrived, before the terminal took it in.
     std::chrono::steady_clock::time_point lastOutputAt() const { return lastOutputAt_; }
 
@@ -72,6 +77,7 @@ class PtyTerminal {
     termios initialModes_{};
     int rows_, columns_;
     std::size_t bytesRead_ = 0;
+    std::string output_;
     std::chrono::steady_clock::time_point lastOutputAt_{};
 };
 

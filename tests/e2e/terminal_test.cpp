@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -252,6 +253,32 @@ INSTANTIATE_TEST_SUITE_P(QuitSignals, SignalBeforeWaitTest,
                          ::testing::Combine(::testing::Values(SIGHUP, SIGTERM, SIGINT, SIGQUIT),
                                             ::testing::Values(0, 300, 3000)));
 
+// Bracketed paste mode is on from the start and off again on every way out: the end, a quit
+// signal and a crash.
+class PasteModeTest : public TerminalTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PasteModeTest, IsOnWhileTheProgramRunsAndOffOnEveryWayOut) {
+    const int signo = GetParam();
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);  // the crash leaves no core behind
+    startProgram();
+    toMainMenu();
+    const std::string on = "\x1b[?2004h";
+    const std::string off = "\x1b[?2004l";
+    EXPECT_NE(term_.output().find(on), std::string::npos);
+    EXPECT_EQ(term_.output().find(off), std::string::npos);
+    if (signo == 0)
+        term_.send("6");
+    else
+        term_.signal(signo);
+    EXPECT_EQ(term_.waitExit(), signo == 0 ? 0 : 128 + signo);
+    const std::size_t lastOn = term_.output().rfind(on);
+    EXPECT_NE(term_.output().find(off, lastOn), std::string::npos);
+    EXPECT_FALSE(term_.altScreen());
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysOut, PasteModeTest, ::testing::Values(0, SIGTERM, SIGHUP, SIGSEGV));
+
 class RefusedTerminalTest : public TerminalTest,
                             public ::testing::WithParamInterface<const char*> {};
 
@@ -460,6 +487,27 @@ TEST_F(TerminalTest, TheConsoleReadsKeysAsTheyArrive) {
 
 INSTANTIATE_TEST_SUITE_P(Terminals, KeyTest,
                          ::testing::Values("xterm-256color", "screen-256color"));
+
+// A paste of 3,000 characters at the reference, "y" and line breaks among them: it fills the
+// reference alone, and no card is written.
+TEST_F(TerminalTest, APasteAtCardEntryFillsTheReferenceAndConfirmsNoCard) {
+    startProgram();
+    toMainMenu();
+    toCardEntryPrompt();
+    term_.send("P.PAK\r");
+    ASSERT_TRUE(term_.waitForText(3, 1, "LINE 1 Reference : ...............")) << term_.dump();
+    std::string text;
+    while (text.size() < 3000) text += "John 3:16\r\ny\r\n";
+    term_.sendPaste(text);
+    ASSERT_TRUE(term_.waitForText(3, 20, "John 3:16 y Joh")) << term_.dump();
+    term_.send("\r");
+    ASSERT_TRUE(term_.waitForText(4, 1, "LINE 2 : ......")) << term_.dump();
+    EXPECT_EQ(term_.text(4, 10, 70), std::string(70, '.'));
+    EXPECT_EQ(fs::file_size(dir_ / "P.PAK"), 0u);
+    term_.signal(SIGTERM);
+    EXPECT_EQ(term_.waitExit(), 128 + SIGTERM);
+    EXPECT_EQ(fs::file_size(dir_ / "P.PAK"), 0u);
+}
 
 TEST_F(TerminalTest, CreatesAPackInTheEditorAndDrillsIt) {
     startProgram();

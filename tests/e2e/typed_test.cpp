@@ -115,6 +115,40 @@ TEST_F(TypedTerminalTest, FirstLettersShowAWrongLetterMarked) {
     EXPECT_EQ(term_.waitExit(), 0);
 }
 
+// The terminal marks a paste as one (the program turned bracketed paste mode on): 2,000
+// characters go into the field as far as it holds them, with a "y" and line breaks among them
+// that act as nothing, and the Enter after them is taken at once.
+TEST_F(TypedTerminalTest, APasteFillsTheAnswerAndTheEnterAfterItIsTakenAtOnce) {
+    startDrill("--typed", "          TYPE THE VERSE FROM MEMORY");
+    std::string text;
+    while (text.size() < 2000) text += "y\r\nwords 12 ";
+    term_.sendPaste(text);
+    // Filled to its last column, the rest refused.
+    ASSERT_TRUE(term_.waitForText(13, 70, "y word")) << term_.dump();
+    EXPECT_EQ(term_.text(8, 6, 24), "y words 12 y words 12 y ");
+    EXPECT_NE(term_.row(19).find("TYPE THE VERSE FROM MEMORY"), std::string::npos);
+    term_.send("\r");
+    ASSERT_TRUE(term_.waitUntil([&] {
+        return term_.row(19).find("VERDICT: INCORRECT") != std::string::npos;
+    })) << term_.dump();
+    term_.sendF1();
+    EXPECT_EQ(term_.waitExit(), 0);
+}
+
+// A paste whose end never comes is taken as it stands once the terminal has been quiet for a
+// while, and the keys after it are keys again.
+TEST_F(TypedTerminalTest, APasteWithoutItsEndIsTakenAtThePause) {
+    startDrill("--typed", "          TYPE THE VERSE FROM MEMORY");
+    term_.send("\x1b[200~Blessed\r\n");
+    ASSERT_TRUE(term_.waitForText(8, 6, "Blessed.")) << term_.dump();
+    term_.send(" are\r");
+    ASSERT_TRUE(term_.waitUntil([&] {
+        return term_.row(19).find("VERDICT: INCORRECT") != std::string::npos;
+    })) << term_.dump();
+    term_.sendF1();
+    EXPECT_EQ(term_.waitExit(), 0);
+}
+
 TEST_F(TypedTerminalTest, BothWaysAtOnceAreAUsageError) {
     term_.start(VERSEKIT_BINARY, dir_.string(), {}, {"--typed", "--first-letters"});
     EXPECT_EQ(term_.waitExit(), 2);

@@ -308,6 +308,48 @@ TEST_F(EditorTest, TheSeparatorCannotBeTypedIntoACard) {
     EXPECT_EQ(s.readFile("S.PAK"), packRecord("AB", {"xy"}));
 }
 
+// Pasted text fills the field it is pasted into, as far as it fits, and nothing else: its
+// line breaks are no Enter and its letters answer no question, so no card is ever written by
+// a paste.
+TEST_F(EditorTest, APasteAtCardEntryFillsOneFieldAndNeverConfirmsACard) {
+    toEditMenu();
+    s.keys("2");
+    s.keys("P.PAK\r");
+    std::string text;
+    std::string typed;  // the text as the field takes it: each line break a space
+    while (text.size() < 3000) {
+        text += "John 3:16\r\ny Y n 1 2 7\r\n";
+        typed += "John 3:16 y Y n 1 2 7 ";
+    }
+    const int bells = s.console.bells;
+    s.paste(text);
+    EXPECT_EQ(s.text(3, 1, 34), "LINE 1 Reference : " + typed.substr(0, 15)) << s.screenText();
+    EXPECT_EQ(s.text(4, 1, 6), "      ");  // still the reference: no line 2
+    EXPECT_EQ(s.console.bells, bells + 1);
+    s.keys("\r");
+    s.paste(text);
+    EXPECT_EQ(s.text(4, 10, 70), typed.substr(0, 70));
+    EXPECT_EQ(s.text(5, 1, 6), "      ");
+    for (int k = 0; k < 6; ++k) s.keys("\r");
+    EXPECT_EQ(s.text(11, 1, 31), "Is everything correct ?  (Y/N)?");
+    for (const char* answer : {"y", "Y\r", "1"}) s.paste(answer);
+    EXPECT_EQ(s.text(11, 1, 32), "Is everything correct ?  (Y/N)? ");
+    EXPECT_EQ(s.text(12, 1, 10), std::string(10, ' '));
+    EXPECT_EQ(s.readFile("P.PAK"), "");
+    s.keys("n");
+    s.paste("2");  // the line to correct is a key too
+    EXPECT_EQ(s.text(12, 1, 31), "Enter Line Number to Edit >>>  ");
+    s.keys("1");
+    s.paste("JOHN 3:16");
+    s.keys("\r");
+    s.keys("y");
+    EXPECT_EQ(s.readFile("P.PAK"), packRecord("JOHN 3:16", {typed.substr(0, 70)}));
+    s.paste("y");
+    EXPECT_NE(s.screenText().find("Any more verses  (Y/N)?"), std::string::npos);
+    s.keys("n");
+    EXPECT_EQ(s.text(4, 33, 17), "E D I T   M E N U");
+}
+
 TEST_F(EditorTest, AFileThatIsNotAPackIsNeverWritten) {
     const std::string notes = "Notes for Sunday\nJohn 3:16 and Romans 8\n";
     s.writeFile("notes.txt", notes);

@@ -97,6 +97,49 @@ TEST_F(FieldTest, AskYesNoAsksAgainSilentlyAndKeepsTheLetterAsTyped) {
     EXPECT_EQ(console.bells, 0);
 }
 
+// A paste goes into the field as far as it fits, with one beep for the rest (and the warning
+// beep of the position it comes at); it never ends the field, even when it fills it.
+TEST_F(FieldTest, APasteFillsTheFieldAsFarAsItFitsAndWaitsForEnter) {
+    struct Case {
+        std::string pasted;
+        int maxLength;
+        std::vector<std::string> after;
+        std::string text;
+        int bells;
+    };
+    const Case cases[] = {
+        {"JOHN 3:16 and more", 15, {"x", key::kEnter}, "JOHN 3:16 and m", 2},
+        {"JOHN 3:16 12345", 15, {key::kEnter}, "JOHN 3:16 12345", 0},
+        {"ab\\cd", 15, {key::kEnter}, "ab", 1},
+        {"\u0416ab", 15, {"c", key::kEnter}, "c", 1},
+        {"1234", 4, {key::kBackspace, "y", key::kEnter}, "123y", 0},
+        {std::string(59, 'a') + "bc", 70, {key::kEnter}, std::string(59, 'a') + "bc", 0},
+        {std::string(80, 'a'), 70, {key::kEnter}, std::string(70, 'a'), 1 + 1},
+    };
+    for (const Case& c : cases) {
+        console.bells = 0;
+        console.paste(c.pasted);
+        for (const std::string& k : c.after) console.press(k);
+        ui.setCursor(1, 1);
+        EXPECT_EQ(editField(ui, c.maxLength, false), c.text) << c.pasted;
+        EXPECT_EQ(console.bells, c.bells) << c.pasted;
+        EXPECT_EQ(ui.screen().cursorColumn(), 1 + c.maxLength) << c.pasted;
+    }
+    console.endScript();
+}
+
+TEST_F(FieldTest, AQuestionAndTheOneKeyWaitPassAPasteOver) {
+    ui.setCursor(11, 1);
+    console.paste("y");
+    console.press("n");
+    console.paste("3");
+    console.press("5");
+    console.endScript();
+    EXPECT_FALSE(askYesNo(ui));
+    EXPECT_EQ(waitForKey(ui).keyValue, 5);
+    EXPECT_EQ(console.bells, 0);
+}
+
 // ---- fields of a Unicode pack
 
 TEST(UnicodeFieldKeyTable, WhatEachKeyDoes) {
@@ -239,6 +282,25 @@ TEST_F(UnicodeFieldTest, ANameFieldTakesEveryScriptAndCountsColumns) {
     EXPECT_EQ(editNameField(ui, 14), "ABCDEFGHIJKLMN");
     EXPECT_EQ(console.bells, 1);
     EXPECT_EQ(ui.waitKey(), "x");
+}
+
+TEST_F(UnicodeFieldTest, APasteIsTakenAsFarAsTheFieldHoldsIt) {
+    const unicode::FieldLimits reference{"reference", 15, 60};
+    console.paste("\u0418\u043D 3:16 \u0418\u0431\u043E \u0442\u0430\u043A \u0432\u043E\u0437");
+    console.press("x");
+    console.press(key::kEnter);
+    console.paste("a\u05D0b");  // Hebrew is refused, and what follows goes with it
+    console.press(key::kEnter);
+    console.paste("\uD55C\uAE00.PKU \uD55C\uAE00\uD55C\uAE00");  // 16 columns for 14
+    console.press(key::kEnter);
+    console.endScript();
+    EXPECT_EQ(edit(reference), "\u0418\u043D 3:16 \u0418\u0431\u043E \u0442\u0430\u043A");
+    EXPECT_EQ(console.bells, 2);
+    EXPECT_EQ(edit(reference), "a");
+    EXPECT_EQ(console.bells, 3);
+    ui.setCursor(7, 1);
+    EXPECT_EQ(editNameField(ui, 14), "\uD55C\uAE00.PKU \uD55C\uAE00");
+    EXPECT_EQ(console.bells, 4);
 }
 
 }  // namespace

@@ -46,6 +46,13 @@ std::string describe(const std::vector<std::string>& keys) {
     return out + "]";
 }
 
+// One decoding with no paste under way.
+KeyDecoding decodeFresh(std::string_view input, bool paused,
+                        const std::vector<TerminalKey>& terminalKeys = {}) {
+    std::optional<PasteInProgress> paste;
+    return decodeKey(input, paused, true, terminalKeys, paste);
+}
+
 // Bytes taken and key given by one decoding, as "6:[ext141]" ("2:-" for no key).
 std::string describe(const KeyDecoding& d) {
     return std::to_string(d.consumed) + ":" + (d.keyText.empty() ? "-" : describe({d.keyText}));
@@ -55,9 +62,11 @@ std::string describe(const KeyDecoding& d) {
 std::vector<KeyDecoding> decodeSteps(std::string_view input, bool utf8,
                                      const std::vector<TerminalKey>& terminalKeys) {
     std::vector<KeyDecoding> steps;
-    while (!input.empty()) {
-        const KeyDecoding d = decodeKey(input, true, utf8, terminalKeys);
-        if (d.needMore || d.consumed == 0 || d.consumed > input.size()) {
+    std::optional<PasteInProgress> paste;
+    while (!input.empty() || paste) {
+        const bool ending = input.empty();  // a paste without its end, ended by the pause
+        const KeyDecoding d = decodeKey(input, true, utf8, terminalKeys, paste);
+        if (d.needMore || (d.consumed == 0) != ending || d.consumed > input.size()) {
             ADD_FAILURE() << "no progress at \"" << escaped(input) << "\"";
             break;
         }
@@ -127,8 +136,10 @@ TEST(DecodeKey, SequencesRealTerminalsSend) {
         {"xterm application keypad",
          "\033Oq\033Op\033Oy\033OM\033Ok\033Om\033On\033OX",
          {"1", "0", "9", kEnter, "+", "-", ".", "="}},
-        {"xterm bracketed paste", "\033[200~\033[201~1\033[200~2 q\033[A\r\033[201~x", {"1", "x"}},
-        {"xterm paste cut short by the pause", "\033[200~12", {}},
+        {"xterm bracketed paste",
+         "\033[200~\033[201~1\033[200~2 q\033[A\r\033[201~x",
+         {"1", pasteKey("2 q[A"), "x"}},
+        {"xterm paste cut short by the pause", "\033[200~12", {pasteKey("12")}},
         {"xterm X10 mouse, raw bytes", "\033[M \377\2001", {"1"}},
         {"xterm SGR mouse", "\033[<0;10;5M\033[<0;10;5m\033[<64;3;4M", {}},
         {"urxvt mouse", "\033[32;10;5M", {}},
@@ -191,25 +202,117 @@ TEST(DecodeKey, SequencesRealTerminalsSend) {
 }
 
 TEST(DecodeKey, LoneEscWaitsForThePause) {
-    const KeyDecoding waiting = decodeKey("\033", false, true, {});
+    const KeyDecoding waiting = decodeFresh("\033", false);
     EXPECT_TRUE(waiting.needMore);
     EXPECT_EQ(waiting.consumed, 0u);
-    const KeyDecoding paused = decodeKey("\033", true, true, {});
+    const KeyDecoding paused = decodeFresh("\033", true);
     EXPECT_FALSE(paused.needMore);
     EXPECT_EQ(paused.consumed, 1u);
     EXPECT_EQ(paused.keyText, key::kEsc);
 }
 
 TEST(DecodeKey, SequenceSplitAcrossReadsWaitsForTheRest) {
-    for (const char* partial : {"\033[", "\033[1;5", "\033\033[", "\033[[", "\033[M\x20",
-                                "\xE2\x99", "\033[200~pasted"}) {
-        const KeyDecoding d = decodeKey(partial, false, true, {});
+    for (const char* partial :
+         {"\033[", "\033[1;5", "\033\033[", "\033[[", "\033[M\x20", "\xE2\x99", "\033[200"}) {
+        const KeyDecoding d = decodeFresh(partial, false);
         EXPECT_TRUE(d.needMore) << escaped(partial);
         EXPECT_EQ(d.consumed, 0u) << escaped(partial);
     }
-    const KeyDecoding whole = decodeKey("\033[1;5Ax", false, true, {});
+    const KeyDecoding whole = decodeFresh("\033[1;5Ax", false);
     EXPECT_EQ(whole.consumed, 6u);
     EXPECT_EQ(whole.keyText, ext(141));
+}
+
+// A paste as terminals in bracketed paste mode send it: whatever it holds is its text, and
+// nothing of it is a key.
+TEST(DecodeKey, APasteIsOneKeyHoldingItsText) {
+    using key::pasteKey;
+    const std::vector<Case> cases = {
+        {"a verse copied over two lines",
+         "\033[200~For God so loved\r\nthe world,\033[201~",
+         {pasteKey("For God so loved the world,")}},
+        {"line breaks and tabs are spaces, those at the end left out",
+         "\033[200~a\rb\nc\r\nd\n\ne\tf\r\n\r\n\033[201~",
+         {pasteKey("a b c d  e f")}},
+        {"Enter, answers, digits and controls are text or nothing",
+         "\033[200~y\r1\033[A\003\177\b\0n\033[201~"s,
+         {pasteKey("y 1[An")}},
+        {"a paste's start inside a paste is text",
+         "\033[200~a\033[200~b\033[201~c",
+         {pasteKey("a[200~b"), "c"}},
+        {"UTF-8 kept whole, C1 controls and bytes that are no character left out",
+         "\033[200~\xD0\x96\xC2\x85\xC3\xA9\xFF\xE2\x99z\033[201~",
+         {pasteKey("\u0416\u00E9z")}},
+        {"without UTF-8, ASCII alone",
+         "\033[200~a\x82\xC3\xA9"
+         "b\033[201~",
+         {pasteKey("ab")},
+         false},
+        {"an empty paste, or one of line breaks alone, is no key",
+         "\033[200~\033[201~\033[200~\r\n\n\033[201~1",
+         {"1"}},
+        {"Esc pressed just before a paste", "\033\033[200~x\033[201~", {key::kEsc, pasteKey("x")}},
+        {"the end of a paste whose start was lost", "\033[201~x", {"x"}},
+        {"an end cut short by the pause is text", "\033[200~12\033[20", {pasteKey("12[20")}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(describe(decodeAll(c.input, c.utf8)), describe(c.keys))
+            << c.terminal << ": \"" << escaped(c.input) << "\"";
+    }
+}
+
+// The console hands over what has arrived, the line quiet only at the end: a paste split at
+// any byte, its end marker and its characters too, is the same one key, and only its end
+// gives it.
+TEST(DecodeKey, APasteSplitAcrossReadsIsOneKeyAtItsEnd) {
+    const std::string whole = "\033[200~ab\xD0\x96\033[Ax\r\n\033[201~y";
+    const std::size_t endOfPaste = whole.find("\033[201~") + 6;
+    for (std::size_t cut = 1; cut < whole.size(); ++cut) {
+        std::optional<PasteInProgress> paste;
+        std::string buffer;
+        std::vector<std::string> keys;
+        for (const std::string& piece : {whole.substr(0, cut), whole.substr(cut)}) {
+            buffer += piece;
+            for (;;) {
+                const KeyDecoding d = decodeKey(buffer, false, true, {}, paste);
+                if (d.needMore || buffer.empty()) break;
+                if (!d.keyText.empty()) keys.push_back(d.keyText);
+                buffer.erase(0, d.consumed);
+            }
+            if (piece.size() == cut && cut < endOfPaste) {
+                EXPECT_TRUE(keys.empty()) << cut;
+            }
+        }
+        EXPECT_EQ(describe(keys), describe({key::pasteKey("ab\u0416[Ax"), "y"})) << cut;
+        EXPECT_FALSE(paste) << cut;
+    }
+}
+
+TEST(DecodeKey, APasteWithoutItsEndEndsAtThePause) {
+    std::optional<PasteInProgress> paste;
+    EXPECT_EQ(decodeKey("\033[200~", false, true, {}, paste).consumed, 6u);
+    ASSERT_TRUE(paste);
+    EXPECT_EQ(decodeKey("a", false, true, {}, paste).consumed, 1u);
+    // Nothing more to read: the paste goes on until the pause ends it.
+    EXPECT_TRUE(decodeKey("", false, true, {}, paste).needMore);
+    EXPECT_TRUE(decodeKey("\033[20", false, true, {}, paste).needMore);
+    const KeyDecoding ended = decodeKey("", true, true, {}, paste);
+    EXPECT_EQ(ended.consumed, 0u);
+    EXPECT_EQ(ended.keyText, key::pasteKey("a"));
+    EXPECT_FALSE(paste);
+    // What comes after it is keys again.
+    EXPECT_EQ(decodeKey("y", false, true, {}, paste).keyText, "y");
+}
+
+TEST(DecodeKey, APasteHoldsAtMostItsBoundInWholeCharacters) {
+    std::string bytes = "\033[200~";
+    for (int i = 0; i < 40000; ++i) bytes += "\xC3\xA9";  // 80,000 bytes of "é"
+    bytes += "a\033[201~";
+    const std::vector<std::string> keys = decodeAll(bytes);
+    ASSERT_EQ(keys.size(), 1u);
+    const std::string_view text = key::pastedText(keys[0]);
+    EXPECT_EQ(text.size(), kMaxPastedBytes);
+    EXPECT_EQ(text.substr(text.size() - 2), "\xC3\xA9");
 }
 
 TEST(DecodeKey, TerminalKeysWinOverBuiltInRules) {
@@ -223,8 +326,8 @@ TEST(DecodeKey, TerminalKeysWinOverBuiltInRules) {
               describe({key::kF12, key::functionKey(5), key::functionKey(6), key::kBackspace}));
     EXPECT_EQ(describe(decodeAll("\033[99z")), describe({key::kUnknown}));
     // A key that may still grow into a longer one waits, unless the line went quiet.
-    EXPECT_TRUE(decodeKey("\033[99z", false, true, keys).needMore);
-    EXPECT_EQ(decodeKey("\033[99z", true, true, keys).keyText, key::functionKey(5));
+    EXPECT_TRUE(decodeFresh("\033[99z", false, keys).needMore);
+    EXPECT_EQ(decodeFresh("\033[99z", true, keys).keyText, key::functionKey(5));
 }
 
 // Any bytes: decoding as they trickle in, one at a time, gives the keys decoding them at once
@@ -241,19 +344,28 @@ TEST(DecodeKey, RandomBytesKeepTheContract) {
     for (int round = 0; round < 20000; ++round) {
         std::string input;
         for (std::size_t n = length(rng); n > 0; --n) {
-            input += round % 3 == 0 ? static_cast<char>(anyByte(rng)) : alphabet[pick(rng)];
+            // Some rounds have the marks of a paste among their bytes.
+            if (round % 4 == 1 && anyByte(rng) < 40)
+                input += anyByte(rng) < 128 ? "\033[200~" : "\033[201~";
+            else
+                input += round % 3 == 0 ? static_cast<char>(anyByte(rng)) : alphabet[pick(rng)];
         }
         const bool utf8 = round % 2 == 0;
         std::string trickled;
         std::string buffer;
+        std::optional<PasteInProgress> paste;
         bool broken = false;
         auto drain = [&](bool paused) {
-            while (!buffer.empty() && !broken) {
-                const KeyDecoding d = decodeKey(buffer, paused, utf8, keys);
+            while ((!buffer.empty() || paste) && !broken) {
+                const KeyDecoding d = decodeKey(buffer, paused, utf8, keys, paste);
                 if (d.needMore && !paused && d.consumed == 0 && d.keyText.empty()) return;
-                if (d.needMore || d.consumed == 0 || d.consumed > buffer.size()) broken = true;
+                // Nothing consumed only where a pause ends a paste with nothing left to read.
+                if (d.needMore || (d.consumed == 0) != buffer.empty() ||
+                    d.consumed > buffer.size() || (buffer.empty() && paste))
+                    broken = true;
                 const std::string& k = d.keyText;
                 if (!k.empty() && !key::isExtended(k) && !key::isUnicodeText(k) &&
+                    !key::isPaste(k) &&
                     (k.size() != 1 || k[0] == '\0' || k[0] == '\n' || k[0] == '\177')) {
                     broken = true;
                 }

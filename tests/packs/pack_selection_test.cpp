@@ -206,6 +206,21 @@ TEST_F(PackSelectionTest, BackspaceEditsTheTypedName) {
     EXPECT_EQ(s.app.s.cardCount, 2);
 }
 
+// A pasted name is typed, the line break a copied line brings left out: the line still ends
+// with Enter alone, and what does not fit the longest name is refused with one beep.
+TEST_F(PackSelectionTest, APastedNameIsTypedAndEnterEndsTheLine) {
+    s.writeFile("ROMANS.PAK", packOf(2));
+    toSelection();
+    s.paste("ROMANS.PAK\n");
+    EXPECT_EQ(s.text(22, 43, 11), "ROMANS.PAK ");
+    s.paste(std::string(300, 'x'));
+    EXPECT_EQ(s.console.bells, 1);
+    for (int i = 0; i < 245; ++i) s.press(key::kBackspace);
+    s.keys("\r");
+    EXPECT_EQ(s.app.s.packName, "ROMANS.PAK");
+    EXPECT_EQ(s.app.s.cardCount, 2);
+}
+
 TEST_F(PackSelectionTest, LoadingShowsEachRecordNumberInTurn) {
     s.writeFile("THREE.PAK", packOf(3));
     toSelection();

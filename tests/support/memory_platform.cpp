@@ -1,5 +1,6 @@
 #include "memory_platform.h"
 
+#include "formats/key_decoder.h"
 #include "platform/file_error.h"
 #include "text/size_notice.h"
 
@@ -54,6 +55,18 @@ std::string MemoryConsole::readKey(std::optional<Micros> timeout) {
 void MemoryConsole::type(const std::string& keys) {
     std::lock_guard lock(mutex_);
     for (char c : keys) script_.push_back({clock_.time, std::string(1, c)});
+    changed_.notify_all();
+}
+
+void MemoryConsole::paste(const std::string& text) {
+    const std::string bytes = "\x1b[200~" + text + "\x1b[201~";
+    std::optional<PasteInProgress> open;
+    std::lock_guard lock(mutex_);
+    for (std::string_view rest = bytes; !rest.empty();) {
+        const KeyDecoding key = decodeKey(rest, true, true, {}, open);
+        if (!key.keyText.empty()) script_.push_back({clock_.time, key.keyText});
+        rest.remove_prefix(key.consumed);
+    }
     changed_.notify_all();
 }
 

@@ -56,6 +56,9 @@ class MemoryConsole : public Console {
 
     // Keys typed now (each character one key) or at a given virtual time.
     void type(const std::string& keys);
+    // Text (UTF-8) pasted now, as a terminal in bracketed paste mode sends it: the one key
+    // (key::isPaste) the key decoder makes of it.
+    void paste(const std::string& text);
     void press(const std::string& keyText);
     void pressAt(Micros at, const std::string& keyText);
     // Keys (each character one key) typed now and one more key `after` later, queued

@@ -59,8 +59,9 @@ void Scenario::startAt(Entry first) {
 
 void Scenario::typeUtf8(const std::string& text) {
     std::string_view rest = text;
+    std::optional<PasteInProgress> paste;
     while (!rest.empty()) {
-        const KeyDecoding key = decodeKey(rest, true, true, {});
+        const KeyDecoding key = decodeKey(rest, true, true, {}, paste);
         if (!key.keyText.empty()) console.press(key.keyText);
         rest.remove_prefix(std::max<std::size_t>(key.consumed, 1));
     }

@@ -26,6 +26,11 @@ class Scenario {
     void startAt(Entry first);
 
     void type(const std::string& keys) { console.type(keys); }
+    // Text pasted in bracketed paste mode (one key, key::isPaste), then settle.
+    void paste(const std::string& text) {
+        console.paste(text);
+        settle();
+    }
     void press(const std::string& keyText) { console.press(keyText); }
     // Lets the program run until it waits for a key with none left, or ends.
     void settle() { console.waitIdle(); }
