@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 
 #include "formats/grade_history.h"
@@ -553,23 +554,26 @@ TEST_F(ReviewTest, EachCardShowsItsPack) {
     const std::string longName = "ПСАЛТИРЬ СИНОДАЛЬНЫЙ ПЕРЕВОД 1876 ГОДА.PKU";  // 42 columns
     s.writeFile("KJV.PAK", packCard("PSALM 119:105", "Thy word is a lamp unto my feet"));
     s.writeFile(longName, unicodeRecord("PSALM 119:105", {"Your word is a lamp to my feet"}));
+    s.writeFile("LSG\xE9.PAK", packCard("PSALM 119:105", "Ta parole est une lampe"));  // Latin-1
     start();
+    // Each pack as the listing shows its name, by the first words of its verse.
+    const std::map<std::string, std::string> packs = {
+        {"KJV.PAK" + std::string(29, ' '), "Thy word i"},
+        {"ПСАЛТИРЬ СИНОДАЛЬНЫЙ ПЕРЕВОД 1876 ГО", "Your word "},
+        {"LSG\uFFFD.PAK" + std::string(28, ' '), "Ta parole "}};
     std::set<std::string> seen;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 3; ++i) {
         const std::string pack = s.text(2, 1, 36);
-        EXPECT_TRUE(pack == "KJV.PAK" + std::string(29, ' ') ||
-                    pack == "ПСАЛТИРЬ СИНОДАЛЬНЫЙ ПЕРЕВОД 1876 ГО")
-            << pack;
+        ASSERT_TRUE(packs.count(pack)) << pack;
         EXPECT_EQ(s.attribute(2, 1), 0x71);  // blue on light grey, as the counts are
         s.keys(" ");
         EXPECT_EQ(s.text(2, 1, 36), pack) << s.screenText();  // the answer shown
-        const std::string line = s.text(8, 6, 10);
-        EXPECT_EQ(line == "Thy word i", pack.starts_with("KJV")) << line;
+        EXPECT_EQ(s.text(8, 6, 10), packs.at(pack));
         seen.insert(pack);
         s.keys("1");
         EXPECT_EQ(s.app.s.askedCount, i + 1);
     }
-    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen.size(), 3u);
     // The last card's pack stays by the end box, no score over it.
     EXPECT_EQ(s.text(19, 18, 46), "  You have been quizzed with all verses/refs  ");
     EXPECT_TRUE(seen.count(s.text(2, 1, 36))) << s.row(2);
