@@ -71,7 +71,8 @@ void checkPlan(const std::vector<CardHistory>& cards, std::int64_t today, std::s
         check(p.isNew == !card.everGraded());
         fresh += p.isNew;
         for (Direction d : kDirections) {
-            const bool due = p.isNew || dueIn(card, d, today).due;
+            // A new card is asked one way on its first day.
+            const bool due = p.isNew ? d == Direction::ReferenceToVerse : dueIn(card, d, today).due;
             check(p.due[static_cast<int>(d)] == due);
             counts[static_cast<int>(d)] += due;
         }

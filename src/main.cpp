@@ -26,11 +26,13 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: versekit [--review [--new N]] [--typed | --first-letters]\n"
+    "usage: versekit [--review [PACK...] [--direction ref|verse|both] [--new N]]\n"
+    "                [--typed | --first-letters]\n"
     "       versekit --help | --version\n";
 
 constexpr const char* kHelp =
-    "usage: versekit [--review [--new N]] [--typed | --first-letters]\n"
+    "usage: versekit [--review [PACK...] [--direction ref|verse|both] [--new N]]\n"
+    "                [--typed | --first-letters]\n"
     "       versekit --help | --version\n"
     "\n"
     "Learn scripture verses by heart with packs of cards. Start it in the folder that\n"
@@ -39,10 +41,17 @@ constexpr const char* kHelp =
     "cards, printing and the editor.\n"
     "F1 leaves the program from most screens.\n"
     "\n"
-    "  --review         after the title, today's spaced review of every pack in\n"
-    "                   the folder: first the cards due reference to verse, then\n"
-    "                   verse to reference, each card only in the directions it is\n"
-    "                   due in; then the main menu\n"
+    "  --review [PACK...]\n"
+    "                   after the title, today's spaced review of the packs named\n"
+    "                   (names, or shell patterns in quotes such as 'PS*.PKU' that\n"
+    "                   the folder's packs are matched against), or of every pack\n"
+    "                   in the folder: first the cards due reference to verse,\n"
+    "                   then verse to reference, each card only in the directions\n"
+    "                   it is due in (a new card in one on its first day); then\n"
+    "                   the main menu. The tutorial's instruction cards are left\n"
+    "                   out unless its pack is named alone\n"
+    "  --direction D    with --review: ref (reference to verse), verse (verse to\n"
+    "                   reference) or both (the default)\n"
     "  --new N          with --review: at most N new cards a day (default 10; 0 for\n"
     "                   none), those begun earlier that day included\n"
     "  --typed          type every answer instead of saying it: the whole verse, or\n"
@@ -83,6 +92,8 @@ int main(int argc, char** argv) {
     if (line.review) {
         review.emplace();
         if (line.newCards) review->newCards = *line.newCards;
+        review->packs = line.packs;
+        review->directions = line.directions;
     }
     // Checked before curses starts: it would draw into the void, or into a file, and wait for
     // keys on a keyboard it never put out of line mode.

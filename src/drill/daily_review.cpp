@@ -38,11 +38,14 @@ struct FolderCard {
     PackKind kind = PackKind::Classic;
     std::string pack;  // absolute, as the history writes it
     std::int64_t number = 0;
+    std::string name;  // the pack's, as the folder lists it
 };
 
 struct FolderCards {
     std::vector<FolderCard> cards;
     std::vector<std::string> unreadable;  // "NAME: the system's reason", for the notice
+    std::size_t packsRead = 0;
+    std::size_t packsWithInstructions = 0;  // of the tutorial
 };
 
 // A pack is read a piece at a time, F1 and the quit signals served between the pieces.
@@ -71,23 +74,37 @@ FolderCards folderCards(App& app, const std::vector<std::string>& names) {
             continue;
         }
         const std::string pack = resolvedPath(name);
+        ++folder.packsRead;
+        bool instructions = false;
         std::int64_t number = 0;
         for (std::string& record : recordsOf(bytes, kind)) {
             ++number;
             const auto [at, added] = seen.try_emplace(identityRecord(record), cards.size());
+            if (review::isTutorialInstruction(cardFingerprint(at->first))) instructions = true;
             // A converted copy, as versekit-pack due writes one, gives way to the card in its
             // own kind.
             if (added || takesTheCopysPlace(kind, at->first, cards[at->second].kind)) {
                 CardIdentity identity = cardIdentity(record, at->first);
-                FolderCard card{std::move(record), std::move(identity), kind, pack, number};
+                FolderCard card{std::move(record), std::move(identity), kind, pack, number, name};
                 if (added)
                     cards.push_back(std::move(card));
                 else
                     cards[at->second] = std::move(card);
             }
         }
+        folder.packsWithInstructions += instructions;
     }
     return folder;
+}
+
+// The tutorial's instruction cards are no verses to learn: among other packs (the whole
+// folder, the samples copied in beside the user's own) they are not reviewed.
+void leaveOutInstructions(FolderCards& folder, bool packsNamed) {
+    if (review::reviewsInstructions(packsNamed, folder.packsRead, folder.packsWithInstructions))
+        return;
+    std::erase_if(folder.cards, [](const FolderCard& card) {
+        return review::isTutorialInstruction(card.identity.fingerprint);
+    });
 }
 
 // A card's texts in a review that holds a Unicode card: all of them UTF-8, each filled to
@@ -110,19 +127,37 @@ std::string fitted(const std::string& utf8) {
     return "..." + std::string(unicode::endWithin(text, kNoticeWidth - 3));
 }
 
+// A heading and the first few of what it names, each line fitted to the notice.
+void nameSome(std::vector<std::string>& lines, std::string heading,
+              const std::vector<std::string>& named) {
+    constexpr std::size_t kNamed = 3;
+    lines.push_back(std::move(heading));
+    for (std::size_t i = 0; i < named.size() && i < kNamed; ++i) lines.push_back(fitted(named[i]));
+    if (named.size() > kNamed)
+        lines.push_back("AND" + numberText(static_cast<long long>(named.size() - kNamed)) + "MORE");
+}
+
 // The packs that could not be read, named before the review goes on: a pack is never left
 // out without a word.
 void nameUnreadable(std::vector<std::string>& lines, const std::vector<std::string>& unreadable) {
     if (unreadable.empty()) return;
-    constexpr std::size_t kNamed = 3;
-    lines.push_back(unreadable.size() == 1
-                        ? "A MEMORY PAK CANNOT BE READ"
-                        : std::to_string(unreadable.size()) + " MEMORY PAKs CANNOT BE READ");
-    for (std::size_t i = 0; i < unreadable.size() && i < kNamed; ++i)
-        lines.push_back(fitted(unreadable[i]));
-    if (unreadable.size() > kNamed)
-        lines.push_back("AND" + numberText(static_cast<long long>(unreadable.size() - kNamed)) +
-                        "MORE");
+    nameSome(lines,
+             unreadable.size() == 1
+                 ? "A MEMORY PAK CANNOT BE READ"
+                 : std::to_string(unreadable.size()) + " MEMORY PAKs CANNOT BE READ",
+             unreadable);
+}
+
+// The names and patterns asked for that match no pack of the folder, as they were typed.
+void nameUnmatched(std::vector<std::string>& lines, const std::vector<std::string>& unmatched) {
+    if (unmatched.empty()) return;
+    std::vector<std::string> quoted;
+    for (const std::string& word : unmatched) quoted.push_back("'" + word + "'");
+    nameSome(lines,
+             unmatched.size() == 1 ? "A NAME MATCHES NO MEMORY PAK IN THIS DIRECTORY"
+                                   : std::to_string(unmatched.size()) +
+                                         " NAMES MATCH NO MEMORY PAK IN THIS DIRECTORY",
+             quoted);
 }
 
 Entry notice(App& app, std::vector<std::string> lines, Entry then = Entry::MainMenuWait) {
@@ -144,6 +179,13 @@ Entry reviewSetUp(App& app) {
     if (folder.names.empty())
         return notice(app,
                       {"NO MEMORY PAKs TO REVIEW IN THIS DIRECTORY", fitted(folder.directory)});
+    const review::PackChoice choice = review::choosePacks(folder.names, request.packs);
+    if (choice.packs.empty()) {
+        std::vector<std::string> lines;
+        nameUnmatched(lines, choice.unmatched);
+        lines.push_back(fitted(folder.directory));
+        return notice(app, std::move(lines));
+    }
     if (request.historyPath.empty())
         return notice(app, {"THE GRADE HISTORY CANNOT BE READ",
                             "neither XDG_STATE_HOME nor HOME names a folder"});
@@ -157,19 +199,21 @@ Entry reviewSetUp(App& app) {
         return notice(app, {"THE GRADE HISTORY CANNOT BE READ", fitted(request.historyPath),
                             fitted(read.failure)});
 
-    const FolderCards folderRead = folderCards(app, folder.names);
+    FolderCards folderRead = folderCards(app, choice.packs);
+    leaveOutInstructions(folderRead, !request.packs.empty());
     const std::vector<FolderCard>& cards = folderRead.cards;
     std::vector<review::CardHistory> histories;
     histories.reserve(cards.size());
     for (const FolderCard& card : cards)
         histories.push_back(read.history->of(card.identity, card.pack, card.number).history);
-    const review::DailyReview plan =
-        review::planDailyReview(histories, today, request.newCards, kCardCapacity);
+    const review::DailyReview plan = review::planDailyReview(histories, today, request.newCards,
+                                                             kCardCapacity, request.directions);
     if (plan.cards.empty()) {
         std::vector<std::string> lines = {"NOTHING IS DUE FOR REVIEW TODAY"};
         lines.push_back(plan.nextDay ? "NEXT REVIEW ON " + review::dayText(*plan.nextDay) + " FOR" +
                                            cardsText(plan.nextCards)
                                      : "NO REVIEW IS SCHEDULED YET");
+        nameUnmatched(lines, choice.unmatched);
         nameUnreadable(lines, folderRead.unreadable);
         return notice(app, std::move(lines));
     }
@@ -193,7 +237,7 @@ Entry reviewSetUp(App& app) {
         s.cardRef[slot] = std::move(texts.reference);
         s.cardLine[slot] = std::move(texts.lines);
         if (unicode) s.cardRecord[slot] = card.record;
-        s.cardOrigin[slot] = {card.pack, card.number};
+        s.cardOrigin[slot] = {card.pack, card.number, card.name};
         // A card not due in a direction counts as known there: the drill of that direction
         // never draws it, and its remaining count is the cards due.
         s.refToVerseMark[slot] = planned.due[0] ? CardStatus::NotAsked : CardStatus::Known;
@@ -201,12 +245,27 @@ Entry reviewSetUp(App& app) {
     }
     s.remainingCount = {static_cast<int>(plan.dueCount[0]), static_cast<int>(plan.dueCount[1])};
     s.reviewPending = {plan.dueCount[0] > 0, plan.dueCount[1] > 0};
-    if (!folderRead.unreadable.empty()) {
+    if (!choice.unmatched.empty() || !folderRead.unreadable.empty()) {
         std::vector<std::string> lines;
+        nameUnmatched(lines, choice.unmatched);
         nameUnreadable(lines, folderRead.unreadable);
         return notice(app, std::move(lines), Entry::ReviewNextDirection);
     }
     return reviewNextDirection(app);
+}
+
+bool showsCardPack(const SessionState& s) {
+    return !s.isRetest() && !s.cardOrigin.empty();
+}
+
+void showCardPack(App& app) {
+    constexpr int kPackColumns = 36;  // the row's middle and its right are the counts'
+    const SessionState& s = app.s;
+    if (!showsCardPack(s) || s.drawnCard >= static_cast<int>(s.cardOrigin.size())) return;
+    app.ui.setColours(kBlue, kLightGrey);
+    const std::string_view name =
+        unicode::startWithin(s.cardOrigin[s.drawnCard].name, kPackColumns);
+    app.ui.writeAt(2, 1, fillToColumns(name, kPackColumns), TextForm::Utf8);
 }
 
 Entry reviewNextDirection(App& app) {

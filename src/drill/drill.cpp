@@ -72,6 +72,7 @@ void showScore(App& app, Grade grade) {
     ++s.askedCount;
     if (grade == Grade::Correct) ++s.correctCount;
     s.scorePercent = roundedScore(s.correctCount, s.askedCount);
+    if (showsCardPack(s)) return;
     ui.setColours(kBlue, kLightGrey);
     ui.writeAt(kStatusRow, 1, " # ASKED =");
     ui.writeAt(kStatusRow, 18, " # CORRECT =");
@@ -181,6 +182,7 @@ void drawTitleBar(App& app) {
     // A long name ends at the bar's end rather than run into the screen below it.
     app.ui.writeAt(1, kNameColumn, unicode::startWithin(app.s.packName, kColumns - kNameColumn + 1),
                    TextForm::Utf8);
+    showCardPack(app);
 }
 
 void writePrompt(App& app, const PromptLines& lines) {

@@ -110,7 +110,8 @@ std::string statsSummary(const std::vector<CardHistory>& cards, const std::vecto
         for (Direction d : kDirections) {
             Counts& c = counts[static_cast<int>(d)];
             const Leitner& l = card.in(d);
-            const std::int64_t due = l.dueDay().value_or(today);  // never graded: due now
+            // A direction never graded: from the day after the card's first grade.
+            const std::int64_t due = *review::dueDayIn(card, d);
             c.today += due <= today;
             c.tomorrow += due == today + 1;
             c.week += due > today && due <= today + 7;
@@ -131,7 +132,7 @@ std::string statsSummary(const std::vector<CardHistory>& cards, const std::vecto
                number(c.week, 13) + "\n";
     }
     const std::string perDay = newPerDay == std::numeric_limits<std::size_t>::max()
-                                   ? "no limit a day"
+                                   ? "no daily limit"
                                    : std::to_string(newPerDay) + " a day";
     out += "New cards: " + std::to_string(never) + " never graded, " + std::to_string(newToday) +
            " of them to begin today (" + perDay + ", " + std::to_string(begun) +

@@ -43,6 +43,7 @@ struct MissedList {
 struct CardOrigin {
     std::string pack;  // the pack's absolute path
     std::int64_t card = 0;
+    std::string name;  // the pack's file name as the folder lists it, shown beside the card
 };
 
 struct SessionState {

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "review/schedule.h"
@@ -20,7 +21,42 @@ struct DailyReviewRequest {
     std::size_t newCards = kNewCardsPerDay;  // new cards a day, those begun today included
     std::string historyPath;                 // empty: none can be named
     std::optional<std::time_t> moment;       // the review as at this moment; now when empty
+    // Names of the folder's packs and shell patterns for them, in the order given; none for
+    // every pack of the folder.
+    std::vector<std::string> packs{};
+    Directions directions = Directions::Both;
 };
+
+// Whether a word asks for packs by a shell pattern (*, ? or [...]; \ takes the next character
+// as it is) rather than by a name.
+bool isNamePattern(std::string_view word);
+
+// Whether a file name matches a shell pattern as the shell matches file names: * any run of
+// characters, ? one character, [...] one of a set (a-z ranges, ! or ^ first for none of
+// them), \ the character after it; no wildcard matches a leading period. A character is a
+// code point of UTF-8, and a byte that is not UTF-8 one of its own.
+bool matchesNamePattern(std::string_view pattern, std::string_view name);
+
+// The packs of a folder a review takes: every one when none is asked for, otherwise those the
+// names and patterns asked match, in the order asked, each once; and the words that match
+// none, to be named.
+struct PackChoice {
+    std::vector<std::string> packs;
+    std::vector<std::string> unmatched;
+};
+PackChoice choosePacks(const std::vector<std::string>& folder,
+                       const std::vector<std::string>& asked);
+
+// The instruction cards of the tutorial shipped with the programs (samples/TUTORIAL.PAK), by
+// their fingerprints (CardIdentity::fingerprint, so a converted copy too): pages that explain
+// the keys, not verses to learn by heart.
+bool isTutorialInstruction(std::uint64_t fingerprint);
+
+// Whether a review takes the tutorial's instruction cards: only when the tutorial was asked
+// for alone, its packs named and each of them holding one (versekit --review TUTORIAL.PAK,
+// versekit-pack due TUTORIAL.PAK). The whole folder, or the tutorial among other packs as a
+// shell's *.PAK names it, leaves them out.
+bool reviewsInstructions(bool packsNamed, std::size_t packs, std::size_t packsWithInstructions);
 
 // Cards of `cards` first graded on `day`: the new cards begun that day.
 std::size_t begunOn(const std::vector<CardHistory>& cards, std::int64_t day);
@@ -45,9 +81,12 @@ struct DailyReview {
     std::size_t nextCards = 0;
 };
 
-// Every card due today in each direction, each only in the directions it is due in, and
-// the day's new cards (in both directions); at most `capacity` of them, the most overdue.
+// Every card due today in each direction asked, each only in the directions it is due in,
+// and the day's new cards, each in one direction (reference to verse, unless only the other
+// is asked): a card's second direction starts on a later day. At most `capacity` of them, the
+// most overdue.
 DailyReview planDailyReview(const std::vector<CardHistory>& cards, std::int64_t today,
-                            std::size_t newPerDay, std::size_t capacity);
+                            std::size_t newPerDay, std::size_t capacity,
+                            Directions asked = Directions::Both);
 
 }  // namespace vk::review

@@ -44,10 +44,17 @@ void CardHistory::grade(Direction direction, GradeKind kind, Grade given, std::i
     in(direction).grade(kind, given, day);
 }
 
+std::optional<std::int64_t> dueDayIn(const CardHistory& card, Direction direction) {
+    if (const auto due = card.in(direction).dueDay()) return due;
+    if (card.firstDay) return *card.firstDay + 1;
+    return std::nullopt;
+}
+
 Dueness dueIn(const CardHistory& card, Direction direction, std::int64_t today) {
-    const auto due = card.in(direction).dueDay();
+    const auto due = dueDayIn(card, direction);
     if (!due) return {true, 0};
-    return *due <= today ? Dueness{true, today - *due} : Dueness{};
+    if (*due > today) return {};
+    return {true, card.in(direction).graded() ? today - *due : 0};
 }
 
 Dueness dueOn(const CardHistory& card, Directions directions, std::int64_t today) {

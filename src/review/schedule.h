@@ -50,16 +50,28 @@ struct CardHistory {
 inline constexpr std::array<Direction, 2> kDirections = {Direction::ReferenceToVerse,
                                                          Direction::VerseToReference};
 
-// The directions versekit-pack due writes a pack for.
+// The directions a review asks (versekit --review --direction) or versekit-pack due writes a
+// pack for.
 enum class Directions { ReferenceToVerse, VerseToReference, Both };
+
+constexpr bool takes(Directions directions, Direction d) {
+    return directions == Directions::Both ||
+           (directions == Directions::ReferenceToVerse) == (d == Direction::ReferenceToVerse);
+}
 
 struct Dueness {
     bool due = false;
     std::int64_t overdueDays = 0;  // days past the due day; 0 for a direction never graded
 };
 
+// The day a card is due in one direction: by its box there. A direction never graded, of a
+// card graded the other way, starts the day after the card's first grade, as a sibling card
+// does: its question is no easy credit minutes after the other direction showed the whole
+// card. Nothing for a card never graded.
+std::optional<std::int64_t> dueDayIn(const CardHistory& card, Direction direction);
+
 // Whether a card is due in one direction: its due day there has come, or it was never
-// graded that way.
+// graded that way (and was not first graded on `today`).
 Dueness dueIn(const CardHistory& card, Direction direction, std::int64_t today);
 
 // Whether a card is due on `today` in the directions chosen. Under Both, a card is due

@@ -6,15 +6,21 @@
 #include <span>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "program/answer_mode.h"
+#include "review/schedule.h"
 
 namespace vk {
 
 struct CommandLine {
     enum class Action { Run, Help, Version } action = Action::Run;
     bool review = false;
-    std::optional<std::size_t> newCards;  // with review only
+    // With review only: the cards new a day, the packs (names and shell patterns, as the
+    // folder's packs are matched against them), the directions asked.
+    std::optional<std::size_t> newCards;
+    std::vector<std::string> packs;
+    review::Directions directions = review::Directions::Both;
     AnswerMode answerMode = AnswerMode::Spoken;
 };
 
@@ -25,7 +31,8 @@ struct UsageProblem {
 };
 
 // --help (or -h) and --version, anywhere, answer alone; every other word must be one of the
-// options, each at most once.
+// options, each at most once, or with --review a pack's name or pattern ("--" ends the
+// options: every word after it is one).
 std::variant<CommandLine, UsageProblem> parseCommandLine(std::span<const std::string> args);
 
 }  // namespace vk

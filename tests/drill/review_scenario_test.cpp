@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <set>
 
 #include "formats/grade_history.h"
@@ -80,17 +82,36 @@ std::string cardOf(int n) {
     return packOf(n).substr(static_cast<std::size_t>(n - 1) * 441, 441);
 }
 
-// versekit --review started, past its title.
-void review(Scenario& run, std::size_t newCards = 10) {
-    run.app.review = review::DailyReviewRequest{newCards, run.historyPath.string(), {}};
+// versekit --review started, past its title: of the packs and in the directions asked.
+void review(Scenario& run, std::size_t newCards = 10, std::vector<std::string> packs = {},
+            review::Directions directions = review::Directions::Both) {
+    run.app.review = review::DailyReviewRequest{
+        newCards, run.historyPath.string(), {}, std::move(packs), directions};
     run.start();
     run.settle();
     run.keys("x");
 }
 
+// The references of the review's cards, as its plan loaded them.
+std::set<std::string> loadedReferences(const Scenario& run) {
+    std::set<std::string> references;
+    const SessionState& st = run.app.s;
+    for (int slot = 1; slot <= st.cardCount; ++slot)
+        references.insert(st.cardRef[slot].substr(0, st.cardRef[slot].find_last_not_of(' ') + 1));
+    return references;
+}
+
+std::string samplePack(const std::string& name) {
+    std::ifstream in(fs::path(SAMPLES_DIR) / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
 class ReviewTest : public ::testing::Test {
   protected:
-    void start(std::size_t newCards = 10) { review(s, newCards); }
+    void start(std::size_t newCards = 10, std::vector<std::string> packs = {},
+               review::Directions directions = review::Directions::Both) {
+        review(s, newCards, std::move(packs), directions);
+    }
     // The reference on the question, once the answer is shown; then graded, missed when
     // it is `toMiss`.
     std::string answer(const std::string& grade, const std::string& toMiss = "") {
@@ -165,7 +186,7 @@ TEST_F(ReviewTest, BothDirectionsInTurnEachCardOnceAndTheRetestAfter) {
     std::set<std::string> backward;
     for (int i = 0; i < 2; ++i) backward.insert(answer("1"));
     EXPECT_EQ(backward, (std::set<std::string>{"REF 2", "FOUR"}));
-    EXPECT_EQ(s.text(2, 1, 12), " # ASKED = 2");  // each direction keeps its own score
+    EXPECT_EQ(s.app.s.askedCount, 2);  // each direction keeps its own score
     s.keys("x");
     ASSERT_TRUE(onMainMenu()) << s.screenText();
 
@@ -278,21 +299,20 @@ TEST_F(ReviewTest, APartialLastRecordIsReadAsADrillReadsIt) {
         }
 }
 
+// New cards are asked from reference to verse on their first day; from verse to reference
+// they start the next day.
 TEST_F(ReviewTest, NewCardsOnlyAreTakenInPackOrderOncePerDay) {
     s.writeFile("A.PAK", packOf(2));
     s.writeFile("B.PAK", packCard("B ONE", "b") + packCard("B TWO", "b") + packCard("B 3", "b"));
     start(3);
     std::set<std::string> asked;
-    for (int i = 0; i < 3; ++i) asked.insert(answer("1"));
+    for (int i = 0; i < 3; ++i) asked.insert(answer(i == 0 ? "2" : "1"));
     EXPECT_EQ(asked, (std::set<std::string>{"REF 1", "REF 2", "B ONE"}));
     s.keys("x");
-    for (int i = 0; i < 3; ++i) answer(i == 0 ? "2" : "1");
-    s.keys("x");
-    ASSERT_TRUE(onMainMenu());
+    ASSERT_TRUE(onMainMenu()) << s.screenText();
     const std::vector<GradeEvent> written = writtenSince(s, 0);
-    ASSERT_EQ(written.size(), 6u);
-    for (std::size_t i = 0; i < written.size(); ++i)
-        EXPECT_EQ(written[i].direction, i < 3 ? R : V) << i;
+    ASSERT_EQ(written.size(), 3u);
+    for (std::size_t i = 0; i < written.size(); ++i) EXPECT_EQ(written[i].direction, R) << i;
 
     // Started again the same day: the day's three new cards are begun.
     Scenario again;
@@ -303,8 +323,9 @@ TEST_F(ReviewTest, NewCardsOnlyAreTakenInPackOrderOncePerDay) {
     again.start();
     again.settle();
     again.keys("x");
-    // Tomorrow: the card missed from verse to reference and the two new ones left.
-    EXPECT_NE(again.screenText().find("NEXT REVIEW ON " + dayFromToday(1) + " FOR 3 CARDS"),
+    // Tomorrow: the day's three cards from verse to reference (the one missed both ways) and
+    // the two new ones left.
+    EXPECT_NE(again.screenText().find("NEXT REVIEW ON " + dayFromToday(1) + " FOR 5 CARDS"),
               std::string::npos)
         << again.screenText();
 }
@@ -312,7 +333,9 @@ TEST_F(ReviewTest, NewCardsOnlyAreTakenInPackOrderOncePerDay) {
 // A Unicode pack's cards are shown as their characters, a wide one in two cells, as a
 // drill of the pack shows them.
 TEST_F(ReviewTest, AUnicodePacksCardsAreReviewedAsTheirCharacters) {
-    s.writeFile("MEMORY.PKU", unicodeRecord("요한 3:16", {"하나님이 세상을 이처럼 사랑하사"}));
+    const std::string korean = unicodeRecord("요한 3:16", {"하나님이 세상을 이처럼 사랑하사"});
+    s.writeFile("MEMORY.PKU", korean);
+    writeHistory(s, bothWays(korean, 3, Grade::Correct));
     start();
     EXPECT_EQ(s.text(1, 38, 9), "DUE TODAY");
     EXPECT_EQ(answer("1"), "요한 3:16");
@@ -336,9 +359,10 @@ TEST_F(ReviewTest, ClassicAndUnicodeCardsTogetherAreGradedEachAsItsOwnPack) {
     const std::string korean = unicodeRecord("요한 3:16", {"하나님이 세상을 이처럼 사랑하사"});
     s.writeFile("A.PAK", classic);
     s.writeFile("RU.PKU", russian + korean);
-    // Drills elsewhere: the Russian card due today, the Korean one not; the classic one new.
+    // Drills elsewhere: the Russian and the classic card due today, the Korean one not.
     std::vector<Graded> grades = bothWays(russian, 3, Grade::Correct);
     for (const Graded& g : bothWays(korean, 1, Grade::Correct)) grades.push_back(g);
+    for (const Graded& g : bothWays(classic, 2, Grade::Missed)) grades.push_back(g);
     writeHistory(s, grades);
     start();
     EXPECT_EQ(s.app.s.packKind, PackKind::Unicode);
@@ -407,6 +431,161 @@ TEST_F(ReviewTest, PacksNamedInTheirOwnScriptsAreReviewedUnderTheirRealNames) {
     EXPECT_EQ(packs, (std::set<std::string>{
                          fs::canonical(s.path("\u0418\u041E\u0410\u041D\u041D.PKU")).string(),
                          fs::canonical(s.path("\u00C9XODO.PAK")).string()}));
+}
+
+// The packs named and those a pattern matches are reviewed, each once, and no other; a name
+// that matches no pack is named before the review goes on.
+TEST_F(ReviewTest, OnlyTheNamedPacksAndThoseAPatternMatches) {
+    s.writeFile("MARCH.PAK", packCard("MARCH 1", "m"));
+    s.writeFile("PSALMS.PKU", unicodeRecord("PS 1", {"p"}));
+    s.writeFile("PSALMS2.PKU", unicodeRecord("PS 2", {"p"}));
+    s.writeFile("PSALMS.PAK", packCard("PS CLASSIC", "p"));
+    s.writeFile("OTHER.PAK", packCard("OTHER 1", "o"));
+    start(10, {"MARCH.PAK", "PS*.PKU", "PSALMS.PKU", "MRACH.PAK"});
+    EXPECT_TRUE(s.shown(12, 18, "A NAME MATCHES NO MEMORY PAK IN THIS DIRECTORY"))
+        << s.screenText();
+    EXPECT_TRUE(s.shown(13, 35, "'MRACH.PAK'"));
+    EXPECT_EQ(loadedReferences(s), (std::set<std::string>{"MARCH 1", "PS 1", "PS 2"}));
+    std::set<std::string> asked;
+    for (int i = 0; i < 3; ++i) asked.insert(answer("1"));
+    EXPECT_EQ(asked, loadedReferences(s));
+    s.keys("x");
+    EXPECT_TRUE(onMainMenu()) << s.screenText();
+
+    // Nothing matched: said over the main menu, with the folder looked in.
+    Scenario none;
+    none.writeFile("MARCH.PAK", packCard("MARCH 1", "m"));
+    review(none, 10, {"APRIL.PAK", "Q*.PAK"});
+    const std::string screen = none.screenText();
+    EXPECT_NE(screen.find("2 NAMES MATCH NO MEMORY PAK IN THIS DIRECTORY"), std::string::npos)
+        << screen;
+    EXPECT_NE(screen.find("'APRIL.PAK'"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("'Q*.PAK'"), std::string::npos) << screen;
+    EXPECT_EQ(none.text(4, 33, 17), "M A I N   M E N U");
+    EXPECT_EQ(none.app.s.cardCount, 0);
+}
+
+// --direction: the cards due in the direction asked, in it alone; the end of that drill
+// leads to the main menu.
+TEST_F(ReviewTest, OnlyTheDirectionAsked) {
+    for (const auto directions :
+         {review::Directions::ReferenceToVerse, review::Directions::VerseToReference}) {
+        Scenario run;
+        run.writeFile("P.PAK", packOf(3));
+        std::vector<Graded> grades;
+        for (int c : {1, 2}) {
+            for (const Graded& g : bothWays(cardOf(c), 3, Grade::Correct)) grades.push_back(g);
+        }
+        writeHistory(run, grades);
+        review(run, 10, {}, directions);
+        const bool forward = directions == review::Directions::ReferenceToVerse;
+        // The two due cards, and the new one in the direction asked.
+        EXPECT_EQ(run.app.s.remainingCount[forward ? 0 : 1], 3);
+        EXPECT_EQ(run.app.s.remainingCount[forward ? 1 : 0], 0);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(run.text(19, 15, 40), "        SAY VERSE AND REFERENCE OUTLOUD,");
+            // The question is the reference, or the verse.
+            EXPECT_EQ(run.text(7, 36, 3) == "REF", forward) << run.screenText();
+            run.keys(" ");
+            run.keys("1");
+        }
+        EXPECT_EQ(run.text(19, 18, 46), "  You have been quizzed with all verses/refs  ");
+        run.keys("x");
+        EXPECT_EQ(run.text(4, 33, 17), "M A I N   M E N U") << run.screenText();
+        const std::vector<GradeEvent> written = writtenSince(run, grades.size());
+        ASSERT_EQ(written.size(), 3u);
+        for (const GradeEvent& e : written) EXPECT_EQ(e.direction, forward ? R : V);
+    }
+}
+
+// The samples copied in as the README says: the tutorial's instruction pages are no cards to
+// learn, whether the whole folder is reviewed or *.PAK names it beside the practice pack;
+// named alone, it is reviewed as any pack. A card of the user's own in the tutorial's pack is
+// reviewed.
+TEST_F(ReviewTest, TheTutorialsInstructionCardsAreLeftOut) {
+    const std::string tutorial = samplePack("TUTORIAL.PAK");
+    const std::string practice = samplePack("PRACTICE.PAK");
+    ASSERT_EQ(tutorial.size(), 5 * kPackRecordLength);
+    const std::set<std::string> instructions = {"WELCOME 1", "DIRECTIONS 2", "RETEST 3", "EDITOR 4",
+                                                "PRINTING 5"};
+    const struct {
+        std::vector<std::string> packs;
+        bool reviewed;
+    } cases[] = {
+        {{}, false},
+        {{"*.PAK"}, false},
+        {{"PRACTICE.PAK", "TUTORIAL.PAK"}, false},
+        {{"TUTORIAL.PAK"}, true},
+        {{"TUT*"}, true},
+    };
+    for (const auto& c : cases) {
+        Scenario run;
+        run.writeFile("TUTORIAL.PAK", tutorial);
+        run.writeFile("PRACTICE.PAK", practice);
+        review(run, 120, c.packs);
+        const std::set<std::string> loaded = loadedReferences(run);
+        for (const std::string& reference : instructions)
+            EXPECT_EQ(loaded.count(reference), c.reviewed ? 1u : 0u)
+                << reference << " of " << (c.packs.empty() ? "the folder" : c.packs[0]);
+        EXPECT_EQ(loaded.size(), c.reviewed ? 5u : practice.size() / kPackRecordLength)
+            << run.screenText();
+    }
+    // A copy of the tutorial (as versekit-pack due writes it) is left out too, and a card the
+    // user added to the tutorial's pack is the user's.
+    Scenario run;
+    run.writeFile("TUTORIAL.PAK", tutorial + packCard("JOHN 3:16", "For God so loved"));
+    std::vector<std::string> lines;
+    for (int k = 0; k < kVerseLines; ++k) {
+        std::string line = tutorial.substr(16 + static_cast<std::size_t>(k) * 71, 70);
+        lines.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+    }
+    run.writeFile("DUE.PKU", unicodeRecord("WELCOME 1", lines));
+    run.writeFile("PRACTICE.PAK", practice);
+    review(run, 120);
+    const std::set<std::string> loaded = loadedReferences(run);
+    EXPECT_EQ(loaded.count("JOHN 3:16"), 1u);
+    for (const std::string& reference : instructions) EXPECT_EQ(loaded.count(reference), 0u);
+}
+
+// Each card shows the pack it came from at the left of the status bar, in the pack name's own
+// characters and cut to 36 columns: two packs' cards of one reference in different words are
+// told apart. The score has no place there in the review.
+TEST_F(ReviewTest, EachCardShowsItsPack) {
+    const std::string longName = "ПСАЛТИРЬ СИНОДАЛЬНЫЙ ПЕРЕВОД 1876 ГОДА.PKU";  // 42 columns
+    s.writeFile("KJV.PAK", packCard("PSALM 119:105", "Thy word is a lamp unto my feet"));
+    s.writeFile(longName, unicodeRecord("PSALM 119:105", {"Your word is a lamp to my feet"}));
+    s.writeFile("LSG\xE9.PAK", packCard("PSALM 119:105", "Ta parole est une lampe"));  // Latin-1
+    start();
+    // Each pack as the listing shows its name, by the first words of its verse.
+    const std::map<std::string, std::string> packs = {
+        {"KJV.PAK" + std::string(29, ' '), "Thy word i"},
+        {"ПСАЛТИРЬ СИНОДАЛЬНЫЙ ПЕРЕВОД 1876 ГО", "Your word "},
+        {"LSG\uFFFD.PAK" + std::string(28, ' '), "Ta parole "}};
+    std::set<std::string> seen;
+    for (int i = 0; i < 3; ++i) {
+        const std::string pack = s.text(2, 1, 36);
+        ASSERT_TRUE(packs.count(pack)) << pack;
+        EXPECT_EQ(s.attribute(2, 1), 0x71);  // blue on light grey, as the counts are
+        s.keys(" ");
+        EXPECT_EQ(s.text(2, 1, 36), pack) << s.screenText();  // the answer shown
+        EXPECT_EQ(s.text(8, 6, 10), packs.at(pack));
+        seen.insert(pack);
+        s.keys("1");
+        EXPECT_EQ(s.app.s.askedCount, i + 1);
+    }
+    EXPECT_EQ(seen.size(), 3u);
+    // The last card's pack stays by the end box, no score over it.
+    EXPECT_EQ(s.text(19, 18, 46), "  You have been quizzed with all verses/refs  ");
+    EXPECT_TRUE(seen.count(s.text(2, 1, 36))) << s.row(2);
+    EXPECT_EQ(s.text(2, 37, 24), std::string(24, ' '));
+    s.keys("x");
+    // A drill of a pack afterwards keeps its classic status bar: the score at the left.
+    s.keys("1");
+    s.keys("KJV.PAK\r");
+    s.keys("1");
+    s.keys(" ");
+    s.keys("1");
+    EXPECT_EQ(s.text(2, 1, 12), " # ASKED = 1") << s.screenText();
 }
 
 // A pack that cannot be read is named before the review goes on with the others.

@@ -156,12 +156,68 @@ TEST_F(ReviewE2eTest, ClassicAndUnicodeCardsInOneReview) {
     }
     EXPECT_EQ(verses,
               (std::set<std::string>{"café" + std::string(21, ' '), "Ибо так возлюбил Бог мир,"}));
-    endOfDrill();
-    for (int i = 0; i < 2; ++i) answer();
+    // New cards: from verse to reference they start the next day.
     endOfDrill();
     ASSERT_TRUE(term_.waitForText(25, 32, "Press Your Selection")) << term_.dump();
     term_.sendF1();
     EXPECT_EQ(term_.waitExit(), 0);
+}
+
+// The samples copied in beside a pack of the user's own, and one pack named for the review
+// in one direction: its cards due, reference to verse alone, each named by its pack on the
+// status bar; the tutorial and the other pack are left alone.
+TEST_F(ReviewE2eTest, ANamedPackInOneDirection) {
+    for (const char* sample : {"TUTORIAL.PAK", "PRACTICE.PAK"})
+        fs::copy_file(fs::path(SAMPLES_DIR) / sample, dir_ / sample);
+    const std::string psalm = card("PSALM 119:105", "Thy word is a lamp unto my feet");
+    std::ofstream(dir_ / "PSALMS.PAK", std::ios::binary)
+        << psalm + card("PSALM 23:1", "The LORD is my shepherd");
+    fs::create_directories(history().parent_path());
+    {
+        // PSALM 119:105 learned both ways two days ago: due both ways today.
+        std::ofstream out(history(), std::ios::binary);
+        out << kHistoryHeader << "\n";
+        for (Direction d : {Direction::ReferenceToVerse, Direction::VerseToReference}) {
+            GradeEvent e;
+            e.time = std::time(nullptr) - 2 * 86400;
+            e.pack = "/elsewhere/PSALMS.PAK";
+            e.card = 1;
+            e.fingerprint = cardFingerprint(psalm);
+            e.reference = "PSALM 119:105";
+            e.direction = d;
+            e.grade = Grade::Correct;
+            out << historyLine(e);
+        }
+    }
+    start({"--review", "PSALMS.PAK", "--direction", "ref"});
+    ASSERT_TRUE(term_.waitForText(25, 30, "Press Any Key to Continue")) << term_.dump();
+    term_.send("x");
+    std::set<std::string> asked;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(term_.waitForText(19, 15, "        SAY VERSE AND REFERENCE OUTLOUD"))
+            << term_.dump();
+        EXPECT_EQ(term_.text(2, 1, 37), "PSALMS.PAK" + std::string(27, ' ')) << term_.dump();
+        EXPECT_EQ(term_.foreground(2, 1), 4);  // blue on light grey, as the status bar's counts
+        EXPECT_EQ(term_.background(2, 1), 7);
+        EXPECT_EQ(term_.text(7, 36, 5), "PSALM") << term_.dump();  // the reference asked
+        asked.insert(answer());
+    }
+    EXPECT_EQ(asked, (std::set<std::string>{"PSALM 119:105", "PSALM 23:1"}));
+    endOfDrill();
+    // No verse-to-reference part: the main menu follows.
+    ASSERT_TRUE(term_.waitForText(25, 32, "Press Your Selection")) << term_.dump();
+    term_.send("6");
+    EXPECT_EQ(term_.waitExit(), 0);
+
+    std::ifstream in(history());
+    std::vector<GradeEvent> written;
+    for (std::string line; std::getline(in, line);)
+        if (auto e = parseHistoryLine(line)) written.push_back(*e);
+    ASSERT_EQ(written.size(), 4u);
+    for (std::size_t i = 2; i < written.size(); ++i) {
+        EXPECT_EQ(written[i].pack, fs::canonical(dir_ / "PSALMS.PAK").string());
+        EXPECT_EQ(written[i].direction, Direction::ReferenceToVerse);
+    }
 }
 
 // The peak resident memory of a running program so far, in KiB; 0 once it is gone.
@@ -255,12 +311,18 @@ TEST_F(ReviewE2eTest, WrongUseIsAUsageError) {
                                               {"--review", "--new", "five"},
                                               {"--review", "--new", "-1"},
                                               {"--review", "--bogus"},
-                                              {"--reviews"}};
+                                              {"--reviews"},
+                                              {"MARCH.PAK"},
+                                              {"--review", "march.txt"},
+                                              {"--direction", "ref"},
+                                              {"--review", "--direction", "sideways"}};
     for (const auto& arguments : wrong) {
         PtyTerminal term;
         term.start(VERSEKIT_BINARY, dir_.string(), {}, arguments);
         EXPECT_EQ(term.waitExit(), 2) << arguments.back();
-        EXPECT_NE(term.dump().find("usage: versekit [--review [--new N]]"), std::string::npos)
+        EXPECT_NE(term.dump().find("usage: versekit [--review [PACK...] [--direction "
+                                   "ref|verse|both] [--new N]]"),
+                  std::string::npos)
             << term.dump();
     }
     PtyTerminal help;

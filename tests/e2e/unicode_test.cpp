@@ -240,18 +240,22 @@ TEST_F(UnicodeTerminalTest, PacksNamedInTheirOwnScriptsAreListedTypedAndReviewed
     reviewed.send("x");
     ASSERT_TRUE(reviewed.waitForText(19, 15, "        SAY VERSE AND REFERENCE OUTLOUD"))
         << reviewed.dump();
+    // The card is drawn at random: either pack, named by the status bar in its characters.
+    const std::string shown = reviewed.text(2, 1, 10);
+    ASSERT_TRUE(shown == "ИОАНН.PKU " || shown == "요한.PKU  ") << reviewed.dump();
     reviewed.send(" ");
     ASSERT_TRUE(reviewed.waitForText(19, 15, " 1 - CORRECT")) << reviewed.dump();
     reviewed.send("1");
-    ASSERT_TRUE(reviewed.waitForText(2, 1, " # ASKED = 1 ")) << reviewed.dump();
+    // The next card, of the other pack.
+    ASSERT_TRUE(reviewed.waitUntil([&] { return reviewed.text(2, 1, 10) != shown; }))
+        << reviewed.dump();
     reviewed.sendF1();
     EXPECT_EQ(reviewed.waitExit(), 0);
     const std::string history = readFile("state/versekit/history.tsv");
-    // The card is drawn at random: either pack, by its real path.
+    // Graded for that pack, by its real path.
     const std::string folder = fs::canonical(dir_).string();
-    EXPECT_TRUE(history.find(folder + "/ИОАНН.PKU\t1\t") != std::string::npos ||
-                history.find(folder + "/요한.PKU\t1\t") != std::string::npos)
-        << history;
+    const std::string pack = shown.substr(0, shown.find_last_not_of(' ') + 1);
+    EXPECT_NE(history.find(folder + "/" + pack + "\t1\t"), std::string::npos) << history;
 }
 
 // Korean stored in conjoining jamo reaches the terminal as the syllables it makes, each one

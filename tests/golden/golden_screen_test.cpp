@@ -178,6 +178,21 @@ TEST_F(GoldenScreen, ReviewQuestion) {
     expectGolden(s, "review_question");
 }
 
+// A new card of a pack named in Cyrillic, answered: the pack's name, cut to its 36 columns,
+// at the left of the status bar, and the cards left at its right.
+TEST_F(GoldenScreen, ReviewRevealWithItsPack) {
+    s.writeFile("ПСАЛТИРЬ СИНОДАЛЬНЫЙ ПЕРЕВОД 1876 ГОДА.PKU",
+                unicodeRecord("ПСАЛОМ 118:105",
+                              {"Слово Твое - светильник ноге моей и свет", "стезе моей."}));
+    s.app.review = review::DailyReviewRequest{10, s.historyPath.string(),
+                                              *parseUtcTimestamp("2026-12-21T12:00:00Z")};
+    s.start();
+    s.settle();
+    s.keys("x");
+    s.keys(" ");
+    expectGolden(s, "review_reveal_pack");
+}
+
 TEST_F(GoldenScreen, ReviewNothingDue) {
     toReview("2026-12-21");
     expectGolden(s, "review_nothing_due");

@@ -1549,6 +1549,61 @@ TEST_F(ReviewTest, NewCardsADayCountThoseBegunThatDay) {
     EXPECT_EQ(run({"stats", "N.PAK", "--new", "x"}).status, 2);
 }
 
+// stats counts with the new cards a day it is given, and says so.
+TEST_F(ReviewTest, StatsSayTheNewCardsADayTheyCountWith) {
+    write("H.TSV", std::string(kHistoryHeader) + "\n" + grade(a1, "2026-12-21", true));
+    const struct {
+        std::vector<std::string> options;
+        const char* said;
+    } cases[] = {
+        {{}, "3 never graded, 3 of them to begin today (10 a day, 1 begun today)"},
+        {{"--new", "3"}, "3 never graded, 2 of them to begin today (3 a day, 1 begun today)"},
+        {{"--new=2"}, "3 never graded, 1 of them to begin today (2 a day, 1 begun today)"},
+        {{"--new", "1"}, "3 never graded, 0 of them to begin today (1 a day, 1 begun today)"},
+        {{"--new", "0"}, "3 never graded, 0 of them to begin today (0 a day, 1 begun today)"},
+        {{"--new", "all"},
+         "3 never graded, 3 of them to begin today (no daily limit, 1 begun today)"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"stats", "A.PAK",  "B.PAK",     "--history",
+                                         "H.TSV", "--date", "2026-12-21"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("\nNew cards: " + std::string(c.said) + "\n"), std::string::npos)
+            << r.out;
+    }
+}
+
+// The tutorial's instruction cards are no cards to review beside other packs, as a shell's
+// *.PAK gives them: due leaves them out and stats counts without them, saying so. Named
+// alone, the tutorial is a pack like any other.
+TEST_F(ReviewTest, TheTutorialsInstructionCardsAreLeftOutBesideOtherPacks) {
+    const std::string tutorial = samplePack("TUTORIAL.PAK");
+    write("TUTORIAL.PAK", tutorial);
+    write("H.TSV", std::string(kHistoryHeader) + "\n");
+    Outcome r = run({"due", "A.PAK", "TUTORIAL.PAK", "--history", "H.TSV", "-o", "-"});
+    EXPECT_EQ(r.err, "3 of 3 cards due\n");
+    EXPECT_EQ(r.out, a1 + a2 + a3);
+    r = run({"due", "TUTORIAL.PAK", "--history", "H.TSV", "-o", "-"});
+    EXPECT_EQ(r.err, "5 of 5 cards due\n");
+    EXPECT_EQ(r.out, tutorial);
+
+    r = run({"stats", "A.PAK", "TUTORIAL.PAK", "--history", "H.TSV", "--cards"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')).substr(16), ": 3 cards in 2 packs") << r.out;
+    EXPECT_NE(r.out.find("\nTUTORIAL.PAK                            0      0      0      0       "
+                         "-\nThe tutorial's 5 instruction cards are left out (name its pack "
+                         "alone for them)\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("WELCOME"), std::string::npos) << r.out;
+    r = run({"stats", "TUTORIAL.PAK", "--history", "H.TSV", "--cards"});
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')).substr(16), ": 5 cards in 1 pack") << r.out;
+    EXPECT_NE(r.out.find("\nWELCOME 1 "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("instruction cards"), std::string::npos) << r.out;
+}
+
 TEST_F(ReviewTest, ACorrectedCardKeepsItsGradesAndPracticeIsNoPromotion) {
     const std::string corrected = record("JOHN 3:16", {"For God so loved the world,"});
     write("C.PAK", corrected + a2);

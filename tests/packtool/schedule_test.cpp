@@ -28,7 +28,8 @@ TEST(StatsReportTest, TheSummaryCountsEachDirectionBoxAndPack) {
     const Direction R = Direction::ReferenceToVerse, V = Direction::VerseToReference;
     cards[0].grade(R, GradeKind::Drill, Grade::Correct, kDay - 2);  // due today, box 2
     cards[0].grade(V, GradeKind::Drill, Grade::Missed, kDay);       // due tomorrow, box 1
-    cards[1].grade(R, GradeKind::Drill, Grade::Correct, kDay);      // due in 2 days; V now
+    // Due in 2 days; begun today, from verse to reference it starts tomorrow.
+    cards[1].grade(R, GradeKind::Drill, Grade::Correct, kDay);
     // cards 2 and 3: new
     const std::vector<PackCards> packs = {
         {"ROMANS.PAK", {0, 1, 2}},
@@ -45,7 +46,7 @@ TEST(StatsReportTest, TheSummaryCountsEachDirectionBoxAndPack) {
     EXPECT_EQ(lineStarting("ref to verse       "),
               "ref to verse           1         0            1");
     EXPECT_EQ(lineStarting("verse to ref       "),
-              "verse to ref           1         1            1");
+              "verse to ref           0         2            2");
     EXPECT_EQ(lineStarting("New cards"),
               "New cards: 2 never graded, 2 of them to begin today (10 a day, 1 begun today)");
     EXPECT_EQ(lineStarting("BOX"),
@@ -57,7 +58,7 @@ TEST(StatsReportTest, TheSummaryCountsEachDirectionBoxAndPack) {
     EXPECT_EQ(lineStarting("PACK"),
               "PACK                                CARDS    NEW    DUE  ASKED CORRECT");
     EXPECT_EQ(lineStarting("ROMANS.PAK"),
-              "ROMANS.PAK                              3      1      2      3     67%");
+              "ROMANS.PAK                              3      1      1      3     67%");
     EXPECT_EQ(lineStarting("..."),
               ".../that/goes/on/and/on/PSALMS.PAK      2      2      0      0       -");
 }

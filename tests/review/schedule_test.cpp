@@ -77,12 +77,20 @@ TEST(ScheduleTest, DueInADirectionAndInTheDirectionsChosen) {
         bool due;
         int overdue;
     } cases[] = {
-        {&fresh, E, 0, true, 0},        {&fresh, F, 0, true, 0},
-        {&forwardOnly, E, 1, false, 0}, {&forwardOnly, E, 2, true, 0},
-        {&forwardOnly, E, 5, true, 3},  {&forwardOnly, B, 1, true, 0},  // never drilled so
-        {&forwardOnly, F, 1, false, 0}, {&both, E, 1, true, 0},
-        {&both, E, 4, true, 3},         {&both, F, 1, false, 0},
+        {&fresh, E, 0, true, 0},
+        {&fresh, F, 0, true, 0},
+        {&forwardOnly, E, 1, false, 0},
+        {&forwardOnly, E, 2, true, 0},
+        {&forwardOnly, E, 5, true, 3},
+        {&forwardOnly, B, 1, true, 0},  // never drilled so
+        {&forwardOnly, F, 1, false, 0},
+        {&both, E, 1, true, 0},
+        {&both, E, 4, true, 3},
+        {&both, F, 1, false, 0},
         {&both, B, 1, true, 0},
+        // Begun today one way: the other way starts tomorrow.
+        {&forwardOnly, B, 0, false, 0},
+        {&forwardOnly, E, 0, false, 0},
     };
     for (const auto& c : cases) {
         const Dueness d = dueOn(*c.card, c.directions, kDay + c.today);
@@ -93,6 +101,9 @@ TEST(ScheduleTest, DueInADirectionAndInTheDirectionsChosen) {
             c.directions == F ? Direction::ReferenceToVerse : Direction::VerseToReference;
         EXPECT_EQ(dueIn(*c.card, one, kDay + c.today).due, c.due) << "day " << c.today;
     }
+    EXPECT_EQ(dueDayIn(forwardOnly, Direction::VerseToReference), kDay + 1);
+    EXPECT_EQ(dueDayIn(forwardOnly, Direction::ReferenceToVerse), kDay + 2);
+    EXPECT_EQ(dueDayIn(fresh, Direction::ReferenceToVerse), std::nullopt);
     EXPECT_EQ(forwardOnly.firstDay, kDay);
     EXPECT_FALSE(fresh.everGraded());
 }

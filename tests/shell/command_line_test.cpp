@@ -9,6 +9,8 @@
 namespace vk {
 namespace {
 
+using review::Directions;
+
 TEST(CommandLine, TheOptionsTaken) {
     struct Case {
         std::vector<std::string> args;
@@ -16,6 +18,8 @@ TEST(CommandLine, TheOptionsTaken) {
         bool review;
         std::optional<std::size_t> newCards;
         AnswerMode mode;
+        std::vector<std::string> packs = {};
+        Directions directions = Directions::Both;
     };
     using A = CommandLine::Action;
     const Case cases[] = {
@@ -25,15 +29,63 @@ TEST(CommandLine, TheOptionsTaken) {
         {{"-h"}, A::Help, false, {}, AnswerMode::Spoken},
         {{"--typed", "--bogus", "--help"}, A::Help, false, {}, AnswerMode::Spoken},  // help wins
         {{"--version"}, A::Version, false, {}, AnswerMode::Spoken},
+        // The review's packs, by name and by pattern, anywhere among the options, in order.
+        {{"--review", "MARCH.PAK", "PS*.PKU"},
+         A::Run,
+         true,
+         {},
+         AnswerMode::Spoken,
+         {"MARCH.PAK", "PS*.PKU"}},
+        {{"B.pak", "--review", "--direction", "ref", "[AB]?.PAK"},
+         A::Run,
+         true,
+         {},
+         AnswerMode::Spoken,
+         {"B.pak", "[AB]?.PAK"},
+         Directions::ReferenceToVerse},
+        {{"--review", "--direction=verse"},
+         A::Run,
+         true,
+         {},
+         AnswerMode::Spoken,
+         {},
+         Directions::VerseToReference},
+        {{"--review", "--direction", "both"}, A::Run, true, {}, AnswerMode::Spoken},
+        // The names versekit-pack due gives the directions.
+        {{"--review", "--direction", "ref-to-verse"},
+         A::Run,
+         true,
+         {},
+         AnswerMode::Spoken,
+         {},
+         Directions::ReferenceToVerse},
+        {{"--review", "--direction=verse-to-ref"},
+         A::Run,
+         true,
+         {},
+         AnswerMode::Spoken,
+         {},
+         Directions::VerseToReference},
+        // After "--" every word is a pack's, one that looks like an option too.
+        {{"--review", "--", "-NEW.PAK", "--help.PAK"},
+         A::Run,
+         true,
+         {},
+         AnswerMode::Spoken,
+         {"-NEW.PAK", "--help.PAK"}},
+        {{"--review", "ИОАНН.PKU"}, A::Run, true, {}, AnswerMode::Spoken, {"ИОАНН.PKU"}},
     };
     for (const Case& c : cases) {
         const auto parsed = parseCommandLine(c.args);
-        ASSERT_TRUE(std::holds_alternative<CommandLine>(parsed)) << c.args.size();
+        ASSERT_TRUE(std::holds_alternative<CommandLine>(parsed))
+            << c.args.size() << ": " << std::get<UsageProblem>(parsed).message;
         const CommandLine& line = std::get<CommandLine>(parsed);
         EXPECT_EQ(line.action, c.action);
         EXPECT_EQ(line.review, c.review);
         EXPECT_EQ(line.newCards, c.newCards);
         EXPECT_EQ(line.answerMode, c.mode);
+        EXPECT_EQ(line.packs, c.packs);
+        EXPECT_EQ(line.directions, c.directions);
     }
 }
 
@@ -41,10 +93,12 @@ TEST(CommandLine, EachMistakeIsNamed) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"--type"}, "unknown option '--type' (did you mean --typed?)"},
         {{"--reviews"}, "unknown option '--reviews' (did you mean --review?)"},
+        {{"--review", "--dir", "ref"}, "unknown option '--dir' (did you mean --direction?)"},
         {{"--bogus"}, "unknown option '--bogus'"},
         {{"MEMORY.PKU"},
-         "'MEMORY.PKU': versekit takes no file names; start it in the folder of your packs and "
-         "choose one on its screen"},
+         "'MEMORY.PKU': versekit takes no file names but the packs of today's review (--review "
+         "PACK...); for a drill, start it in the folder of your packs and choose one on its "
+         "screen"},
         {{"--new", "5"}, "--new goes with --review (as in --review --new 5)"},
         {{"--review", "--new"}, "--new needs a number of cards (as in --new 10)"},
         {{"--review", "--new", "-1"}, "--new takes a whole number from 0, not '-1'"},
@@ -53,6 +107,21 @@ TEST(CommandLine, EachMistakeIsNamed) {
         {{"--typed", "--first-letters"},
          "answer by --typed or by --first-letters, one of them once"},
         {{"--typed", "--typed"}, "answer by --typed or by --first-letters, one of them once"},
+        {{"--direction", "ref"}, "--direction goes with --review (as in --review --direction ref)"},
+        {{"--review", "--direction"},
+         "--direction needs ref, verse or both (as in --direction ref)"},
+        {{"--review", "--direction", "reverse"},
+         "--direction takes ref, verse or both, not 'reverse'"},
+        {{"--review", "--direction=REF"}, "--direction takes ref, verse or both, not 'REF'"},
+        {{"--review", "--direction=ref", "--direction=verse"}, "--direction is given twice"},
+        {{"--review", "march.txt"}, "'march.txt': not a pack's name (packs are *.PAK and *.PKU)"},
+        {{"--review", ""}, "'': not a pack's name (packs are *.PAK and *.PKU)"},
+        {{"--review", "../old/MARCH.PAK"},
+         "'../old/MARCH.PAK': the review takes packs of the folder versekit starts in; name them "
+         "without a folder"},
+        {{"--review", "*/*.PAK"},
+         "'*/*.PAK': the review takes packs of the folder versekit starts in; name them without "
+         "a folder"},
     };
     for (const auto& [args, message] : cases) {
         const auto parsed = parseCommandLine(args);

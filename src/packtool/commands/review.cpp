@@ -108,6 +108,37 @@ bool distinctCards(const std::vector<std::string>& packs, std::vector<PackCard>&
     return true;
 }
 
+// The tutorial's instruction cards are no cards to review, unless the tutorial was named
+// alone: *.PAK names it among the packs it was copied beside. The cards left out.
+std::size_t leaveOutInstructions(std::vector<PackCard>& cards, std::vector<PackCards>& holdings) {
+    std::vector<bool> instruction(cards.size());
+    for (std::size_t i = 0; i < cards.size(); ++i)
+        instruction[i] = review::isTutorialInstruction(cards[i].identity.fingerprint);
+    const auto withInstructions = static_cast<std::size_t>(
+        std::count_if(holdings.begin(), holdings.end(), [&](const PackCards& pack) {
+            return std::any_of(pack.cards.begin(), pack.cards.end(),
+                               [&](std::size_t i) { return instruction[i]; });
+        }));
+    if (withInstructions == 0 ||
+        review::reviewsInstructions(true, holdings.size(), withInstructions))
+        return 0;
+    std::vector<std::size_t> place(cards.size());
+    std::vector<PackCard> kept;
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+        place[i] = kept.size();
+        if (!instruction[i]) kept.push_back(std::move(cards[i]));
+    }
+    const std::size_t left = cards.size() - kept.size();
+    for (PackCards& pack : holdings) {
+        std::vector<std::size_t> held;
+        for (std::size_t i : pack.cards)
+            if (!instruction[i]) held.push_back(place[i]);
+        pack.cards = std::move(held);
+    }
+    cards = std::move(kept);
+    return left;
+}
+
 // The local day of a moment, as days since 1970-01-01.
 std::int64_t localDay(std::time_t time) {
     return review::LocalDays()(time);
@@ -143,6 +174,7 @@ struct Review {
     std::vector<CardHistory> histories;  // of each card
     std::vector<bool> counted;           // the lineages of the grades that count for them
     std::optional<review::ReviewHistory> grades;
+    std::size_t instructionsLeftOut = 0;  // the tutorial's, among other packs
 };
 
 // Nothing after a report. The grades themselves are kept for the chart of stats alone.
@@ -151,6 +183,7 @@ std::optional<Review> loadReview(const ReviewRequest& r, review::ReviewHistory::
     Review review;
     review.today = reviewDay(r.date);
     if (!distinctCards(r.packs, review.cards, review.packs)) return std::nullopt;
+    review.instructionsLeftOut = leaveOutInstructions(review.cards, review.packs);
     std::string name;
     review.grades = historyGrades(r.history, review.today, grades, name);
     if (!review.grades) return std::nullopt;
@@ -245,8 +278,12 @@ int runStats(const ReviewRequest& r) {
     const std::size_t newPerDay = newCardsPerDay(r.newCards);
     const auto review = loadReview(r, review::ReviewHistory::Grades::Kept);
     if (!review) return kRefused;
-    std::string out =
-        statsSummary(review->histories, review->packs, review->today, newPerDay) + "\n";
+    std::string out = statsSummary(review->histories, review->packs, review->today, newPerDay);
+    if (const std::size_t left = review->instructionsLeftOut)
+        out += "The tutorial's " + std::to_string(left) +
+               (left == 1 ? " instruction card is" : " instruction cards are") +
+               " left out (name its pack alone for them)\n";
+    out += "\n";
     if (r.cards) {
         std::vector<StatsRow> rows;
         for (std::size_t i = 0; i < review->cards.size(); ++i)
