@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <istream>
 #include <numbers>
+#include <ostream>
 #include <queue>
+#include <sstream>
+#include <string>
 #include <utility>
 
 namespace vk::test {
@@ -114,6 +118,29 @@ std::vector<CardReviews> fsrsHistory(std::size_t reviews, std::uint64_t seed, do
         return day + std::max<std::int64_t>(1, std::llround(days));
     };
     return simulate(learner, options, next).history;
+}
+
+void writeHistory(std::ostream& out, const std::vector<CardReviews>& history) {
+    for (const CardReviews& card : history) {
+        for (std::size_t i = 0; i < card.size(); ++i)
+            out << (i ? " " : "") << card[i].day << ':' << static_cast<int>(card[i].rating);
+        out << '\n';
+    }
+}
+
+std::vector<CardReviews> readHistory(std::istream& in) {
+    std::vector<CardReviews> history;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty()) continue;
+        CardReviews& card = history.emplace_back();
+        std::istringstream pairs(line);
+        std::int64_t day = 0;
+        char colon = 0;
+        int rating = 0;
+        while (pairs >> day >> colon >> rating) card.push_back({day, static_cast<Rating>(rating)});
+    }
+    return history;
 }
 
 }  // namespace vk::test

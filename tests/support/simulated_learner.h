@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <vector>
 
 #include "review/fsrs.h"
@@ -80,5 +81,9 @@ SimulationResult simulate(SimulatedLearner& learner, const SimulationOptions& op
 // little early or late (a log-normal spread of the interval): `reviews` answers in all.
 std::vector<review::fsrs::CardReviews> fsrsHistory(std::size_t reviews, std::uint64_t seed,
                                                    double retention = 0.9);
+
+// A history as the reference scripts read it: a line per card, `day:rating` pairs.
+void writeHistory(std::ostream& out, const std::vector<review::fsrs::CardReviews>& history);
+std::vector<review::fsrs::CardReviews> readHistory(std::istream& in);
 
 }  // namespace vk::test
