@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <tuple>
@@ -242,9 +243,12 @@ void orderFirstStabilities(Parameters& w, const std::array<bool, 4>& seen) {
     }
 }
 
+// As FSRS's evaluation bins a count: `scale` times the power of `base` at or below it (the
+// number type's largest for counts too large for it, as Rust's cast gives).
 std::uint32_t binOf(double x, double base, double scale) {
     const double power = std::pow(base, std::floor(std::log(x) / std::log(base)));
-    return static_cast<std::uint32_t>(std::round(scale * power));
+    return static_cast<std::uint32_t>(
+        std::min(std::round(scale * power), double{std::numeric_limits<std::uint32_t>::max()}));
 }
 
 }  // namespace
@@ -377,6 +381,11 @@ Fit fitParameters(std::span<const CardReviews> history, const FitOptions& option
             const Batch& batch = batches[b];
             std::array<double, kParameterCount> gradient{};
             batchLoss(w, batch.cards, gradient);
+            // Parameters at the ends of their ranges can make a slope overflow: such a batch
+            // teaches nothing.
+            if (!std::all_of(gradient.begin(), gradient.end(),
+                             [](double g) { return std::isfinite(g); }))
+                continue;
             const double share = options.pull * static_cast<double>(batch.predictions) / total;
             for (std::size_t i = 0; i < kParameterCount; ++i)
                 gradient[i] += share * 2.0 * (w[i] - origin[i]) / (kSpread[i] * kSpread[i]);

@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <istream>
+#include <limits>
 #include <numbers>
 #include <ostream>
-#include <queue>
 #include <sstream>
 #include <string>
-#include <utility>
 
 namespace vk::test {
 
@@ -54,70 +53,85 @@ double SimulatedLearner::recall(std::size_t card, std::int64_t day) const {
 }
 
 SimulationResult simulate(SimulatedLearner& learner, const SimulationOptions& options,
-                          const NextDay& nextDay, const DayStart& dayStart) {
+                          Schedule& schedule) {
     // A missed card is asked again the same day until recalled; the learner's recall on the
     // day of a review is 1, so this ends at once, but never loops for ever.
     constexpr int kMostRelearning = 10;
     SimulationResult result;
-    result.history.resize(options.cards);
-    using Due = std::pair<std::int64_t, std::size_t>;  // day, card
-    std::priority_queue<Due, std::vector<Due>, std::greater<>> due;
-    std::size_t begun = 0;
     std::size_t answers = 0;
     double recallSum = 0;
     double recallCount = 0;
-    std::vector<std::size_t> today;
-    for (std::int64_t day = 0; day < options.days && answers < options.maxReviews; ++day) {
-        if (dayStart) dayStart(day, result);
-        for (std::size_t c = 0; c < begun; ++c) recallSum += learner.recall(c, day);
-        recallCount += static_cast<double>(begun);
-        today.clear();
-        while (!due.empty() && due.top().first <= day) {
-            today.push_back(due.top().second);
-            due.pop();
+    const auto ask = [&](std::size_t card, std::int64_t day) {
+        CardReviews& answered = result.history[card];
+        const bool first = answered.empty();
+        Rating rating = learner.answer(card, day);
+        answered.push_back({day, rating});
+        ++answers;
+        if (!first) {
+            ++result.reviews;
+            if (rating != Rating::Again) ++result.recalled;
         }
-        for (std::size_t n = 0; n < options.newPerDay && begun < options.cards; ++n)
-            today.push_back(begun++);
-        for (std::size_t card : today) {
-            if (answers >= options.maxReviews) break;
-            CardReviews& answered = result.history[card];
-            Rating rating = learner.answer(card, day);
+        for (int i = 0;
+             i < kMostRelearning && rating == Rating::Again && answers < options.maxAnswers; ++i) {
+            rating = learner.answer(card, day);
             answered.push_back({day, rating});
             ++answers;
-            ++result.scheduled;
-            if (rating != Rating::Again) ++result.recalled;
-            for (int i = 0;
-                 i < kMostRelearning && rating == Rating::Again && answers < options.maxReviews;
-                 ++i) {
-                rating = learner.answer(card, day);
-                answered.push_back({day, rating});
-                ++answers;
-                ++result.relearning;
-            }
-            due.push({std::max(nextDay(card, day, answered), day + 1), card});
+            ++result.relearning;
+        }
+        schedule.answered(card, day, answered);
+    };
+    for (std::int64_t day = 0; day < options.days && answers < options.maxAnswers; ++day) {
+        schedule.startDay(day, result.history);
+        const std::size_t begun = result.history.size();
+        for (std::size_t c = 0; c < begun; ++c) recallSum += learner.recall(c, day);
+        recallCount += static_cast<double>(begun);
+        for (std::size_t c = 0; c < begun && answers < options.maxAnswers; ++c)
+            if (schedule.dueDay(c) <= day) ask(c, day);
+        for (std::size_t n = 0; n < options.newPerDay && result.history.size() < options.cards &&
+                                answers < options.maxAnswers;
+             ++n) {
+            result.history.emplace_back();
+            ask(result.history.size() - 1, day);
         }
         result.lastDay = day;
     }
-    result.history.resize(begun);
     result.meanRecall = recallCount > 0 ? recallSum / recallCount : 0;
     return result;
 }
 
-std::vector<CardReviews> fsrsHistory(std::size_t reviews, std::uint64_t seed, double retention) {
+namespace {
+
+// FSRS's defaults, each review taken a little early or late.
+class SpreadFsrs : public Schedule {
+  public:
+    SpreadFsrs(std::uint64_t seed, double retention) : spread_(seed), retention_(retention) {}
+
+    void answered(std::size_t card, std::int64_t day, const CardReviews& answers) override {
+        if (card >= due_.size()) due_.resize(card + 1);
+        const CardMemory memory = replay(model_, answers);
+        const double days = static_cast<double>(memory.intervalDays(model_, retention_)) *
+                            std::exp(0.4 * spread_.normal());
+        due_[card] = day + std::max<std::int64_t>(1, std::llround(days));
+    }
+    std::int64_t dueDay(std::size_t card) const override { return due_[card]; }
+
+  private:
+    Model model_;
+    Random spread_;
+    double retention_;
+    std::vector<std::int64_t> due_;
+};
+
+}  // namespace
+
+std::vector<CardReviews> fsrsHistory(std::size_t answers, std::uint64_t seed, double retention) {
     SimulatedLearner learner(kLearnerParameters, seed);
-    Random spread(seed ^ 0x5eedULL);
-    const Model schedule;
+    SpreadFsrs schedule(seed ^ 0x5eedULL, retention);
     SimulationOptions options;
-    options.cards = reviews;
+    options.cards = answers;
     options.days = std::numeric_limits<std::int64_t>::max();
-    options.maxReviews = reviews;
-    const auto next = [&](std::size_t, std::int64_t day, const CardReviews& answers) {
-        const CardMemory memory = replay(schedule, answers);
-        const double days = static_cast<double>(memory.intervalDays(schedule, retention)) *
-                            std::exp(0.4 * spread.normal());
-        return day + std::max<std::int64_t>(1, std::llround(days));
-    };
-    return simulate(learner, options, next).history;
+    options.maxAnswers = answers;
+    return simulate(learner, options, schedule).history;
 }
 
 void writeHistory(std::ostream& out, const std::vector<CardReviews>& history) {

@@ -4,7 +4,6 @@
 // the schedules' benchmark. The same seed gives the same history on every machine.
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <iosfwd>
 #include <vector>
 
@@ -53,33 +52,40 @@ struct SimulationOptions {
     std::size_t cards = 1000;
     std::size_t newPerDay = 20;
     std::int64_t days = 5 * 365;
-    std::size_t maxReviews = SIZE_MAX;  // the simulation stops at this many answers
+    std::size_t maxAnswers = SIZE_MAX;  // the simulation stops at this many answers
+};
+
+// What asks the learner which card when.
+class Schedule {
+  public:
+    virtual ~Schedule() = default;
+    // Before each day's reviews, with the answers so far.
+    virtual void startDay(std::int64_t /*day*/,
+                          const std::vector<review::fsrs::CardReviews>& /*history*/) {}
+    // After a card's answers of `day`, its relearning included.
+    virtual void answered(std::size_t card, std::int64_t day,
+                          const review::fsrs::CardReviews& answers) = 0;
+    // The day the card is asked again; asked every day the simulation reaches past it.
+    virtual std::int64_t dueDay(std::size_t card) const = 0;
 };
 
 struct SimulationResult {
     std::vector<review::fsrs::CardReviews> history;  // per card, relearning answers included
-    std::size_t scheduled = 0;                       // answers on the days the schedule asked for
-    std::size_t recalled = 0;                        // of those, recalled
-    std::size_t relearning = 0;                      // answers again on the same day after a miss
-    double meanRecall = 0;  // the learner's chance of recall, over every begun card's days
+    std::size_t reviews = 0;     // answers on the days the schedule asked, first answers left out
+    std::size_t recalled = 0;    // of those, recalled
+    std::size_t relearning = 0;  // answers again on the same day after a miss
+    double meanRecall = 0;       // the learner's chance of recall, over every begun card's days
     std::int64_t lastDay = 0;
 };
 
-// The day a schedule asks a card again after its latest answer, on `day`, with the card's
-// answers so far.
-using NextDay = std::function<std::int64_t(std::size_t card, std::int64_t day,
-                                           const review::fsrs::CardReviews& answers)>;
-// Called before each day's reviews, with the answers so far (for a schedule that refits).
-using DayStart = std::function<void(std::int64_t day, const SimulationResult& so_far)>;
-
-// Cards are begun `newPerDay` a day from day 0; each card is asked on the day its schedule
-// names, and a missed card again the same day until recalled (the session's relearning).
+// Cards are begun `newPerDay` a day from day 0; each day the cards due are asked, and a missed
+// card again the same day until recalled (the session's relearning).
 SimulationResult simulate(SimulatedLearner& learner, const SimulationOptions& options,
-                          const NextDay& nextDay, const DayStart& dayStart = {});
+                          Schedule& schedule);
 
 // The history of a learner scheduled by FSRS's defaults at `retention`, each review taken a
-// little early or late (a log-normal spread of the interval): `reviews` answers in all.
-std::vector<review::fsrs::CardReviews> fsrsHistory(std::size_t reviews, std::uint64_t seed,
+// little early or late (a log-normal spread of the interval): `answers` answers in all.
+std::vector<review::fsrs::CardReviews> fsrsHistory(std::size_t answers, std::uint64_t seed,
                                                    double retention = 0.9);
 
 // A history as the reference scripts read it: a line per card, `day:rating` pairs.
