@@ -7,7 +7,8 @@
 //
 // Whatever the words, the run ends with an exit status of 0, 1 or 2; no temporary file is left
 // behind; a file changes only when a word names it (or a link to it); the grade history is
-// only ever read; and every pack a command writes is whole records of its kind.
+// only ever read; and every pack a command writes (all but export, which writes text under
+// any name) is whole records of its kind.
 //
 // Input:
 //   byte 0-1  the length of the file bytes (little endian, mod 16,384), then those bytes
@@ -326,9 +327,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check(readWhole("hist.tsv") == history && readWhole("state/versekit/history.tsv") == history,
           "the grade history was written");
+    // export writes text under whatever name it is given, a pack's too.
+    std::string command;
+    for (std::size_t i = 1; i < words.size() && command.empty(); ++i)
+        if (!words[i].empty() && words[i][0] != '-') command = words[i];
     for (const auto& [name, now] : after.files) {
         const auto kind = vk::packKindOf(name);
-        if (!kind || (before.files.count(name) && before.files.at(name) == now)) continue;
+        if (!kind || command == "export" ||
+            (before.files.count(name) && before.files.at(name) == now))
+            continue;
         // Whole records; a damaged Unicode record may be copied as it is (merge).
         check(now.size() % static_cast<std::size_t>(vk::recordLength(*kind)) == 0,
               name + ": a pack written is not whole records of its kind");
