@@ -3,7 +3,8 @@
 // records as the command reads a pack it knows the kind of. Nothing crashes or is undefined;
 // the parts give the text of the whole; every text is valid UTF-8; json parses back to the
 // pack's cards, each with its texts as export gives them (without their fill); a classic
-// pack's text, tsv and csv hold no control character, and tsv one line per card.
+// pack's text, tsv and csv hold no control character, and tsv one line per card (a Unicode
+// pack's too once kUnicodeControlsShown).
 //
 // Input: byte 0 the parts' lengths in records (1 to 8, then again); the rest the pack.
 #include <cstddef>
@@ -52,6 +53,8 @@ bool hasControl(std::string_view text) {
     return false;
 }
 
+constexpr bool kUnicodeControlsShown = false;
+
 constexpr Format kFormats[] = {Format::Text, Format::Tsv, Format::Csv, Format::Json, Format::Crib};
 
 void exportPack(std::string_view bytes, PackKind kind, std::uint8_t cuts) {
@@ -96,10 +99,13 @@ void exportPack(std::string_view bytes, PackKind kind, std::uint8_t cuts) {
                           "json of another line");
             }
         }
-        // A classic pack's bytes below 32 are characters of the code page, never controls.
-        if (!unicode && format != Format::Json)
-            check(!hasControl(whole), "a control character in the text of a classic pack");
-        if (!unicode && format == Format::Tsv) {
+        // A classic pack's bytes below 32 are characters of the code page, never controls. A
+        // Unicode pack's controls (Esc, BEL, line breaks) still reach the text as they are:
+        // kUnicodeControlsShown turns the same checks on for it once export shows them escaped.
+        const bool controlsShown = !unicode || kUnicodeControlsShown;
+        if (controlsShown && format != Format::Json)
+            check(!hasControl(whole), "a control character in the text of a pack");
+        if (controlsShown && format == Format::Tsv) {
             std::size_t lines = 0;
             for (char c : whole) lines += c == '\n';
             // A first card that reads as the header gets a header line before it.

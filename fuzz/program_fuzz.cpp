@@ -305,8 +305,9 @@ std::string historyBytes(Reader& in, const std::string& packName, const std::str
             event.fingerprint = 0x5eed;
             event.reference = "GONE " + std::to_string(event.card);
         }
+        // As the program names a pack: its real path, through links.
         std::error_code ignored;
-        event.pack = fs::absolute(other ? otherName : packName, ignored).string();
+        event.pack = fs::weakly_canonical(other ? otherName : packName, ignored).string();
         event.time = kReviewMoment - 86400 * kDaysAgo[b & 15] - 3600 * (a & 7);
         event.direction =
             (b & 0x10) ? vk::Direction::VerseToReference : vk::Direction::ReferenceToVerse;
