@@ -560,8 +560,9 @@ KeyDecoding decodeKey(std::string_view input, bool inputPaused, bool utf8,
         bool mayGrow = false;
         for (const TerminalKey& k : terminalKeys) {
             const std::string_view s = k.sequence;
-            // A lone Esc is the Esc key whatever a description says.
-            if (s.size() < 2 || s[0] != kEscByte) continue;
+            // A lone Esc is the Esc key whatever a description says, and a paste's start
+            // marker starts a paste.
+            if (s.size() < 2 || s[0] != kEscByte || s.starts_with(kPasteStart)) continue;
             if (input.starts_with(s)) {
                 if (!longest || s.size() > longest->sequence.size()) longest = &k;
             } else if (s.starts_with(input)) {

@@ -328,6 +328,11 @@ TEST(DecodeKey, TerminalKeysWinOverBuiltInRules) {
     // A key that may still grow into a longer one waits, unless the line went quiet.
     EXPECT_TRUE(decodeFresh("\033[99z", false, keys).needMore);
     EXPECT_EQ(decodeFresh("\033[99z", true, keys).keyText, key::functionKey(5));
+    // A paste's start marker starts a paste even where a description has a key beginning
+    // with it (found by fuzzing the descriptions): its text is never taken for that key.
+    const std::vector<TerminalKey> shadowing = {{"\033[200~p", key::kF12}};
+    EXPECT_EQ(describe(decodeAll("\033[200~paste\033[201~", true, shadowing)),
+              describe({key::pasteKey("paste")}));
 }
 
 // Any bytes: decoding as they trickle in, one at a time, gives the keys decoding them at once

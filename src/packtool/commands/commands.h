@@ -31,4 +31,8 @@ void setUpStats(CLI::App& app, Context& context);
 // Last: it looks the others up by name.
 void setUpHelp(CLI::App& app, Context& context);
 
+// The whole command line: the command it names set up and run, its exit status returned.
+// Every outcome but utf8proc missing (an exception) is a status and a message.
+int runCommandLine(int argc, char** argv);
+
 }  // namespace vk::packtool
