@@ -554,6 +554,9 @@ KeyDecoding decodeKey(std::string_view input, bool inputPaused, bool utf8,
         paste.emplace();
         return take(kPasteStart.size(), {});
     }
+    // What may still grow into a paste's start waits for the rest, whatever key a
+    // description has for its first bytes.
+    if (!inputPaused && kPasteStart.starts_with(input)) return needMore();
     const unsigned char first = byteAt(input, 0);
     if (first == kEscByte) {
         const TerminalKey* longest = nullptr;

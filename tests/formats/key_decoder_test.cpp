@@ -333,6 +333,10 @@ TEST(DecodeKey, TerminalKeysWinOverBuiltInRules) {
     const std::vector<TerminalKey> shadowing = {{"\033[200~p", key::kF12}};
     EXPECT_EQ(describe(decodeAll("\033[200~paste\033[201~", true, shadowing)),
               describe({key::pasteKey("paste")}));
+    // Nor does a key string the marker begins with cut it short while it arrives.
+    const std::vector<TerminalKey> prefix = {{"\033[", key::kF12}};
+    EXPECT_TRUE(decodeFresh("\033[2", false, prefix).needMore);
+    EXPECT_EQ(decodeFresh("\033[", true, prefix).keyText, key::kF12);
 }
 
 // Any bytes: decoding as they trickle in, one at a time, gives the keys decoding them at once
