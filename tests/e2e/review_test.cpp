@@ -26,6 +26,22 @@ std::string card(const std::string& reference, const std::string& verse) {
     return buildRecord(reference, {verse, "", "", "", "", ""});
 }
 
+bool asking(const PtyTerminal& term) {
+    return term.text(19, 15, 39) == "        SAY VERSE AND REFERENCE OUTLOUD";
+}
+bool showingNewCard(const PtyTerminal& term) {
+    return term.text(7, 6, 5) == " NEW ";
+}
+// Waits for the next card, and goes on from its first showing when it is new.
+void passNewCard(PtyTerminal& term) {
+    EXPECT_TRUE(term.waitUntil([&] { return asking(term) || showingNewCard(term); }))
+        << term.dump();
+    if (!showingNewCard(term)) return;
+    term.send(" ");
+    EXPECT_TRUE(term.waitUntil([&] { return asking(term) && !showingNewCard(term); }))
+        << term.dump();
+}
+
 class ReviewE2eTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -42,6 +58,7 @@ class ReviewE2eTest : public ::testing::Test {
     // Answers the question on screen correctly; its reference.
     std::string answer() { return answer(term_); }
     static std::string answer(PtyTerminal& term) {
+        passNewCard(term);
         EXPECT_TRUE(term.waitForText(19, 15, "        SAY VERSE AND REFERENCE OUTLOUD"))
             << term.dump();
         term.send(" ");
@@ -197,8 +214,7 @@ TEST_F(ReviewE2eTest, AHugeSparsePackCostsNoMemoryAndTheProgramStillEndsAtOnce) 
         const bool asked = term.waitUntil(
             [&] {
                 peak = std::max(peak, peakKib(term.pid()));
-                return peak > bound ||
-                       term.text(19, 15, 39) == "        SAY VERSE AND REFERENCE OUTLOUD";
+                return peak > bound || asking(term) || showingNewCard(term);
             },
             limit);
         return asked ? peak : std::max(peak, bound + 1);
@@ -221,8 +237,7 @@ TEST_F(ReviewE2eTest, AHugeSparsePackCostsNoMemoryAndTheProgramStillEndsAtOnce) 
     ASSERT_LE(firstQuestion(beside, bound), bound) << "bound " << bound << beside.dump();
     EXPECT_EQ(beside.text(1, 38, 9), "DUE TODAY") << beside.dump();
     answer(beside);
-    EXPECT_TRUE(beside.waitForText(19, 15, "        SAY VERSE AND REFERENCE OUTLOUD"))
-        << beside.dump();
+    passNewCard(beside);
     beside.signal(SIGTERM);
     EXPECT_EQ(beside.waitExit(limit), 128 + SIGTERM) << beside.dump();
 

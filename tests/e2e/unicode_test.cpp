@@ -238,12 +238,14 @@ TEST_F(UnicodeTerminalTest, PacksNamedInTheirOwnScriptsAreListedTypedAndReviewed
     reviewed.start(VERSEKIT_BINARY, dir_.string(), {state}, {"--review"});
     ASSERT_TRUE(reviewed.waitForText(25, 30, "Press Any Key to Continue")) << reviewed.dump();
     reviewed.send("x");
+    ASSERT_TRUE(reviewed.waitForText(7, 6, " NEW ")) << reviewed.dump();  // never graded
+    reviewed.send(" ");
     ASSERT_TRUE(reviewed.waitForText(19, 15, "        SAY VERSE AND REFERENCE OUTLOUD"))
         << reviewed.dump();
     reviewed.send(" ");
     ASSERT_TRUE(reviewed.waitForText(19, 15, " 1 - CORRECT")) << reviewed.dump();
     reviewed.send("1");
-    ASSERT_TRUE(reviewed.waitForText(2, 1, " # ASKED = 1 ")) << reviewed.dump();
+    ASSERT_TRUE(reviewed.waitForText(2, 61, " VERSES LEFT = 1 ")) << reviewed.dump();
     reviewed.sendF1();
     EXPECT_EQ(reviewed.waitExit(), 0);
     const std::string history = readFile("state/versekit/history.tsv");
