@@ -25,6 +25,7 @@ class PtyTerminal {
                const std::vector<std::string>& arguments = {});
     void send(const std::string& bytes);
     void sendF1();
+    void sendFunctionKey(int n);  // F1..F12 as the terminal sends them
     void sendPageDown();
     void sendPageUp();
     // Reads output until `done` holds or the time runs out; false on time-out.

@@ -155,6 +155,80 @@ TEST_F(ReviewE2eTest, AWeekOfHistoryGivesEachDirectionItsDueCards) {
     EXPECT_EQ(again.waitExit(), 0);
 }
 
+// A study session as the terminal shows it: a miss asked again until it is answered right,
+// counted on the status bar, and a grade given by mistake taken back with F2; the history
+// holds each answer of its kind, and the undo.
+TEST_F(ReviewE2eTest, AMissRelearnedAndAGradeTakenBack) {
+    const std::string a = card("JOHN 3:16", "For God so loved the world"),
+                      b = card("ROMANS 6:23", "For the wages of sin is death");
+    std::ofstream(dir_ / "GOSPEL.PAK", std::ios::binary) << a + b;
+    fs::create_directories(history().parent_path());
+    {
+        std::ofstream out(history(), std::ios::binary);
+        out << kHistoryHeader << "\n";
+        for (const std::string* record : {&a, &b})
+            for (Direction d : {Direction::ReferenceToVerse, Direction::VerseToReference}) {
+                GradeEvent e;
+                // Due today from reference to verse only.
+                e.time = std::time(nullptr) -
+                         (d == Direction::ReferenceToVerse ? 3 : 1) * std::time_t{86400};
+                e.pack = "/elsewhere/GOSPEL.PAK";
+                e.card = 1;
+                e.fingerprint = cardFingerprint(*record);
+                e.reference = record->substr(0, record->find("  "));
+                e.direction = d;
+                e.grade = Grade::Correct;
+                out << historyLine(e);
+            }
+    }
+    start({"--review"});
+    ASSERT_TRUE(term_.waitForText(25, 30, "Press Any Key to Continue")) << term_.dump();
+    term_.send("x");
+    ASSERT_TRUE(term_.waitForText(19, 15, "        SAY VERSE AND REFERENCE OUTLOUD"))
+        << term_.dump();
+    term_.send(" ");
+    ASSERT_TRUE(term_.waitForText(19, 15, " 1 - CORRECT")) << term_.dump();
+    std::string first = term_.text(7, 36, 15);
+    first.erase(first.find_last_not_of(' ') + 1);
+    term_.send("2");  // meant as a 1
+    ASSERT_TRUE(term_.waitForText(20, 15, "            F2 TAKES BACK THE LAST GRADE"))
+        << term_.dump();
+    EXPECT_EQ(term_.text(2, 38, 10), " AGAIN = 1") << term_.dump();
+    term_.sendFunctionKey(2);
+    ASSERT_TRUE(term_.waitForText(2, 38, " AGAIN = 0")) << term_.dump();
+    EXPECT_TRUE(term_.waitForText(20, 15, std::string(52, ' '))) << term_.dump();
+    term_.send(" ");
+    ASSERT_TRUE(term_.waitForText(19, 15, " 1 - CORRECT")) << term_.dump();
+    EXPECT_EQ(term_.text(7, 36, static_cast<int>(first.size())), first)
+        << term_.dump();  // asked again
+    term_.send("2");      // now missed for real
+    const std::string second = answer();
+    EXPECT_NE(second, first);
+    // No other card left: the miss at once, marked, until it is answered right.
+    ASSERT_TRUE(term_.waitForText(7, 6, " AGAIN ")) << term_.dump();
+    EXPECT_EQ(answer(), first);
+    ASSERT_TRUE(term_.waitForText(19, 18, "  You have been quizzed with all verses/refs"))
+        << term_.dump();
+    EXPECT_EQ(term_.text(2, 38, 10), " AGAIN = 0") << term_.dump();
+    term_.send("x");
+    ASSERT_TRUE(term_.waitForText(25, 32, "Press Your Selection")) << term_.dump();
+    term_.send("6");
+    EXPECT_EQ(term_.waitExit(), 0);
+
+    std::ifstream in(history());
+    std::string kinds;
+    for (std::string line; std::getline(in, line);)
+        if (auto e = parseHistoryLine(line); e && e->time > std::time(nullptr) - 3600) {
+            static const char* const kNames[] = {"drill", "retest", "relearn", "undo"};
+            kinds += (e->reference == first ? "first " : "second ") +
+                     std::string(kNames[static_cast<int>(e->kind)]) + " " +
+                     (e->grade == Grade::Correct ? "correct" : "missed") + "; ";
+        }
+    EXPECT_EQ(kinds,
+              "first drill missed; first undo missed; first drill missed; second drill correct; "
+              "first relearn correct; ");
+}
+
 // A classic pack and a Unicode one: the terminal shows both kinds of card, each as its
 // characters, and their lines fill the frame as a classic line does.
 TEST_F(ReviewE2eTest, ClassicAndUnicodeCardsInOneReview) {

@@ -88,14 +88,15 @@ class GoldenScreen : public ::testing::Test {
                         packCard("ROMANS 6:23", "For the wages of sin is death;"));
     }
     // Today's review as on 2026-12-21 at noon (UTC), the pack's cards graded on `day`
-    // both ways: JOHN 3:16 correct, ROMANS 6:23 missed.
-    void toReview(const std::string& day) {
+    // both ways: JOHN 3:16 correct, ROMANS 6:23 missed (unless it is never graded).
+    void toReview(const std::string& day, bool romansGraded = true) {
         writeJohnPack();
         std::filesystem::create_directories(s.historyPath.parent_path());
         std::ofstream out(s.historyPath, std::ios::binary);
         out << kHistoryHeader << "\n";
         const std::string pack = s.readFile("JOHN.PAK");
         for (int card : {0, 1}) {
+            if (card == 1 && !romansGraded) continue;
             for (Direction d : {Direction::ReferenceToVerse, Direction::VerseToReference}) {
                 GradeEvent e;
                 e.time = *parseUtcTimestamp(day + "T12:00:00Z");
@@ -176,6 +177,24 @@ TEST_F(GoldenScreen, FirstLettersInProgress) {
 TEST_F(GoldenScreen, ReviewQuestion) {
     toReview("2026-12-20");
     expectGolden(s, "review_question");
+}
+
+// ROMANS 6:23, never graded, shown whole before it is asked.
+TEST_F(GoldenScreen, ReviewNewCard) {
+    toReview("2026-12-20", false);
+    expectGolden(s, "review_new_card");
+}
+
+// ROMANS 6:23 missed again, asked again at once (no other card is due), F2 offered; then
+// answered right, and the end box before the other direction.
+TEST_F(GoldenScreen, ReviewMissAskedAgainAndTheEndBoxBetweenTheDirections) {
+    toReview("2026-12-20");
+    s.keys(" ");
+    s.keys("2");
+    expectGolden(s, "review_again");
+    s.keys(" ");
+    s.keys("1");
+    expectGolden(s, "review_between_directions");
 }
 
 TEST_F(GoldenScreen, ReviewNothingDue) {
