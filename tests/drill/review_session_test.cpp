@@ -271,6 +271,49 @@ TEST_F(ReviewSessionTest, F2InATypedDrillRestoresTheScoreAndTheStatusBar) {
                            " drill correct; ");
 }
 
+// A retest of typed answers: the entry graded last is asked again, its card's mark and the
+// entries left as before.
+TEST_F(ReviewSessionTest, F2InATypedRetestAsksTheEntryAgain) {
+    s.writeFile("P.PAK", packOf(2));
+    s.app.answerMode = AnswerMode::Typed;
+    s.start();
+    s.settle();
+    s.keys("x");
+    s.keys("1");
+    s.keys("P.PAK\r");
+    s.keys("1");
+    for (int i = 0; i < 2; ++i) {
+        s.keys("wrong\r");
+        s.keys("\r");
+    }
+    s.keys("x");
+    ASSERT_TRUE(onMainMenu()) << s.screenText();
+    s.keys("2");
+    s.keys("1");
+    const std::string first = reference();
+    s.keys("verse " + first.substr(4) + " second line sixth line\r");
+    s.keys("\r");
+    EXPECT_EQ(s.text(2, 61, 17), " VERSES LEFT = 1 ");
+    s.press(kF2);
+    s.settle();
+    EXPECT_EQ(reference(), first);
+    EXPECT_EQ(s.text(2, 61, 17), "VERSES LEFT =  2 ");
+    const int n = std::stoi(first.substr(4));
+    EXPECT_EQ(s.app.s.refToVerseMark[n], CardStatus::Missed);
+    EXPECT_EQ(s.app.s.missedRefToVerse.missedLeft, 2);
+    for (int i = 0; i < 2; ++i) {
+        s.keys("verse " + reference().substr(4) + " second line sixth line\r");
+        s.keys("\r");
+    }
+    EXPECT_EQ(s.text(19, 16, 51), "You have been retested with all missed verses/refs.");
+    EXPECT_EQ(s.text(20, 14, 54), centredIn54("F2 takes back the last grade"));
+    const std::vector<GradeEvent> events = written();
+    ASSERT_EQ(events.size(), 6u) << kinds();
+    EXPECT_EQ(events[3].kind, GradeKind::Undo);
+    EXPECT_EQ(events[3].time, events[2].time);
+    EXPECT_EQ(events[2].kind, GradeKind::Retest);
+}
+
 // The classic drill keeps its keys: F2 is a key like any other at its question.
 TEST_F(ReviewSessionTest, TheSpokenDrillOfAPackTakesNoGradeBack) {
     s.writeFile("P.PAK", packOf(2));

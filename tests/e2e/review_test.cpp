@@ -356,6 +356,7 @@ TEST_F(ReviewE2eTest, WrongUseIsAUsageError) {
     help.start(VERSEKIT_BINARY, dir_.string(), {}, {"--help"});
     EXPECT_EQ(help.waitExit(), 0);
     EXPECT_NE(help.dump().find("--new N"), std::string::npos) << help.dump();
+    EXPECT_NE(help.dump().find("F2 takes back the last grade"), std::string::npos) << help.dump();
 }
 
 }  // namespace
