@@ -356,7 +356,9 @@ TEST_F(ReviewE2eTest, WrongUseIsAUsageError) {
     help.start(VERSEKIT_BINARY, dir_.string(), {}, {"--help"});
     EXPECT_EQ(help.waitExit(), 0);
     EXPECT_NE(help.dump().find("--new N"), std::string::npos) << help.dump();
-    EXPECT_NE(help.dump().find("F2 takes back the last grade"), std::string::npos) << help.dump();
+    // The help scrolls past the screen: its end is what stands there.
+    EXPECT_NE(help.dump().find("Esc at the end box returns to the main menu"), std::string::npos)
+        << help.dump();
 }
 
 }  // namespace
