@@ -152,11 +152,21 @@ double peakMib(pid_t pid) {
     throw std::runtime_error("no VmHWM for process " + std::to_string(pid));
 }
 
-// From the title's key to the last byte of the screen that follows, and the program's peak
-// memory once it is shown. The history is the one under `state`.
+// A text at its place on the screen.
+struct ScreenText {
+    int row, column;
+    std::string text;
+    bool on(const PtyTerminal& term) const {
+        return term.text(row, column, static_cast<int>(text.size())) == text;
+    }
+};
+
+// From the title's key to the last byte of the screen that follows (one that shows one of
+// `texts`), and the program's peak memory once it is shown. The history is the one under
+// `state`.
 Run titleKeyToScreen(const fs::path& folder, const fs::path& state,
-                     const std::vector<std::string>& arguments, int row, int column,
-                     const std::string& text) {
+                     const std::vector<std::string>& arguments,
+                     const std::vector<ScreenText>& texts) {
     PtyTerminal term;
     term.start(gVersekit, folder.string(),
                {"XDG_STATE_HOME=" + state.string(), "VERSEKIT_HISTORY=off"}, arguments);
@@ -166,19 +176,21 @@ Run titleKeyToScreen(const fs::path& folder, const fs::path& state,
     const std::size_t before = term.bytesRead();
     const auto start = Steady::now();
     term.send("x");
-    const int length = static_cast<int>(text.size());
+    const auto shown = [&] {
+        return std::any_of(texts.begin(), texts.end(),
+                           [&](const ScreenText& t) { return t.on(term); });
+    };
     bool runaway = false;
     term.waitUntil([&] {
         // A build that reads the large packs whole is stopped before it fills the machine.
         runaway = peakMib(term.pid()) > kRunawayMib;
-        return runaway || (term.bytesRead() != before && term.text(row, column, length) == text &&
+        return runaway || (term.bytesRead() != before && shown() &&
                            Steady::now() - term.lastOutputAt() >= kQuiet);
     });
     if (runaway)
         throw std::runtime_error("stopped at " + std::to_string(kRunawayMib) + " MiB in " +
                                  folder.string());
-    if (term.text(row, column, length) != text)
-        throw std::runtime_error("not shown: " + text + "\n" + term.dump());
+    if (!shown()) throw std::runtime_error("not shown: " + texts[0].text + "\n" + term.dump());
     const Run run{millisecondsBetween(start, term.lastOutputAt()), peakMib(term.pid())};
     term.sendF1();
     term.waitExit();
@@ -186,8 +198,9 @@ Run titleKeyToScreen(const fs::path& folder, const fs::path& state,
 }
 
 Run firstReviewCard(const fs::path& folder, const fs::path& state) {
-    return titleKeyToScreen(folder, state, {"--review"}, 19, 15,
-                            "        SAY VERSE AND REFERENCE OUTLOUD");
+    // Its question, or a card never graded shown whole before it is asked.
+    return titleKeyToScreen(folder, state, {"--review"},
+                            {{19, 15, "        SAY VERSE AND REFERENCE OUTLOUD"}, {7, 6, " NEW "}});
 }
 
 struct Figure {
@@ -238,9 +251,9 @@ int main(int argc, char** argv) {
                          lines);
             std::vector<double> review, menu;
             for (int run = 0; run < kRuns; ++run) {
-                menu.push_back(
-                    titleKeyToScreen(folder, folder / "state", {}, 25, 32, "Press Your Selection")
-                        .milliseconds);
+                menu.push_back(titleKeyToScreen(folder, folder / "state", {},
+                                                {{25, 32, "Press Your Selection"}})
+                                   .milliseconds);
                 review.push_back(firstReviewCard(folder, folder / "state").milliseconds);
             }
             figures.push_back(

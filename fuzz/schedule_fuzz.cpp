@@ -1,7 +1,8 @@
 // The review schedule fed by any history: the first line is the day to review on
 // (YYYY-MM-DD, or else the day of the latest grade), the rest is read as the history file
 // by the reader of the program's review and of due and stats. Traps when the reader and
-// the line parser disagree, a box leaves 1..6, a tally or a day is out of place, the day's
+// the line parser disagree, a box leaves 1..6, a tally or a day is out of place, a grade
+// that does not count for the schedule (a relearning answer, an undo) is kept, the day's
 // review holds other cards than the rules give, or the stats report leaves 80 columns.
 #include <algorithm>
 #include <cstddef>
@@ -105,18 +106,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const ReviewHistory history = ReviewHistory::read(historyBytes, today, utcDay);
     check(history.damagedLines() == lines.damagedLines);
-    // The grades kept: those up to the day, of the last kRecentDays days up to the latest.
+    // The grades kept: those that count for the schedule up to the day, of the last
+    // kRecentDays days up to the latest; fewer when some were taken back.
     std::optional<std::int64_t> latest;
-    for (const GradeEvent& e : lines.events)
-        if (utcDay(e.time) <= today)
+    bool undone = false;
+    for (const GradeEvent& e : lines.events) {
+        undone = undone || e.kind == GradeKind::Undo;
+        if (utcDay(e.time) <= today && countsForSchedule(e.kind, e.grade))
             latest = std::max(latest.value_or(utcDay(e.time)), utcDay(e.time));
+    }
     std::size_t kept = 0;
     for (const GradeEvent& e : lines.events)
-        kept += utcDay(e.time) <= today && utcDay(e.time) > *latest - kRecentDays;
-    check(history.grades().size() == kept);
+        kept += countsForSchedule(e.kind, e.grade) && utcDay(e.time) <= today &&
+                utcDay(e.time) > *latest - kRecentDays;
+    check(undone ? history.grades().size() <= kept : history.grades().size() == kept);
     for (std::size_t i = 0; i < history.grades().size(); ++i) {
         const GradeMark& g = history.grades()[i];
         check(g.day == utcDay(g.time) && g.day <= today);
+        check(countsForSchedule(g.kind, g.grade));
         check(i == 0 || history.grades()[i - 1].time <= g.time);
     }
     // Read in pieces of any size, the same history.

@@ -229,6 +229,7 @@ Entry reviewSetUp(App& app) {
     if (unicode) s.cardRecord.assign(kCardCapacity + 1, std::string());
     s.cardCount = static_cast<int>(plan.cards.size());
     s.cardOrigin.assign(kCardCapacity + 1, {});
+    s.unseen.assign(kCardCapacity + 1, {});
     for (std::size_t i = 0; i < plan.cards.size(); ++i) {
         const int slot = static_cast<int>(i) + 1;
         const review::PlannedCard& planned = plan.cards[i];
@@ -238,6 +239,9 @@ Entry reviewSetUp(App& app) {
         s.cardLine[slot] = std::move(texts.lines);
         if (unicode) s.cardRecord[slot] = card.record;
         s.cardOrigin[slot] = {card.pack, card.number, card.name};
+        const review::CardHistory& history = histories[planned.card];
+        for (const Direction d : review::kDirections)
+            s.unseen[slot][static_cast<int>(d)] = !history.in(d).graded();
         // A card not due in a direction counts as known there: the drill of that direction
         // never draws it, and its remaining count is the cards due.
         s.refToVerseMark[slot] = planned.due[0] ? CardStatus::NotAsked : CardStatus::Known;
@@ -274,10 +278,12 @@ Entry reviewNextDirection(App& app) {
         s.reviewPending[0] ? Direction::ReferenceToVerse : Direction::VerseToReference;
     s.reviewPending[static_cast<int>(mode)] = false;
     s.drillMode = mode;
-    // Each direction is a drill of its own, with a score of its own.
+    // Each direction is a drill of its own, with a score of its own, and its misses are asked
+    // again within it.
     s.askedCount = 0;
     s.correctCount = 0;
     s.scorePercent = 0;
+    s.relearning = {};
     app.ui.clearScreen();
     return runCards(app);
 }

@@ -22,6 +22,14 @@ namespace vk {
 namespace {
 
 constexpr int kStatusRow = 2;
+constexpr int kPromptWidth = 52;
+// Today's review counts on the status bar the cards it will ask again, where a drill's score
+// stands; the card's pack has the columns before it.
+constexpr int kAgainColumn = 38;
+constexpr int kAgainWidth = 13;
+// Takes back the last grade, in today's review and wherever answers are typed: no screen of
+// the drill gives F2 a meaning, and no answer field takes it.
+const std::string kTakeBackKey = key::functionKey(2);
 
 // The texts of the card on screen: a pack card in a drill, a missed-list entry in a retest.
 struct CardText {
@@ -55,6 +63,11 @@ void showVerseLines(App& app, const CardText& card) {
                        app.s.cardTextForm());
 }
 
+std::string fitted(std::string text, int width) {
+    text.resize(static_cast<std::size_t>(width), ' ');
+    return text;
+}
+
 int versesLeft(App& app) {
     SessionState& s = app.s;
     return s.isRetest() ? s.missed(s.drillMode).missedLeft
@@ -63,16 +76,16 @@ int versesLeft(App& app) {
 
 void showVersesLeft(App& app) {
     app.ui.setColours(kBlue, kLightGrey);
+    if (app.s.isReview())
+        app.ui.writeAt(
+            kStatusRow, kAgainColumn,
+            fitted(" AGAIN =" + numberText(relearnLeft(app.s, app.s.drillMode)), kAgainWidth));
     app.ui.writeAt(kStatusRow, 61, versesLeftText(versesLeft(app)));
 }
 
-void showScore(App& app, Grade grade) {
-    SessionState& s = app.s;
+void showScoreFields(App& app) {
+    const SessionState& s = app.s;
     Ui& ui = app.ui;
-    ++s.askedCount;
-    if (grade == Grade::Correct) ++s.correctCount;
-    s.scorePercent = roundedScore(s.correctCount, s.askedCount);
-    if (showsCardPack(s)) return;
     ui.setColours(kBlue, kLightGrey);
     ui.writeAt(kStatusRow, 1, " # ASKED =");
     ui.writeAt(kStatusRow, 18, " # CORRECT =");
@@ -80,6 +93,111 @@ void showScore(App& app, Grade grade) {
     ui.writeAt(kStatusRow, 11, numberText(s.askedCount));
     ui.writeAt(kStatusRow, 30, numberText(s.correctCount));
     ui.writeAt(kStatusRow, 52, scoreValueText(s.scorePercent));
+}
+
+// Today's review keeps the score of each direction but shows the card's pack and the cards
+// to ask again in its place.
+void showScore(App& app, Grade grade) {
+    SessionState& s = app.s;
+    ++s.askedCount;
+    if (grade == Grade::Correct) ++s.correctCount;
+    s.scorePercent = roundedScore(s.correctCount, s.askedCount);
+    if (!s.isReview()) showScoreFields(app);
+}
+
+// The status bar as the counts now are, after a grade was taken back.
+void redrawStatus(App& app) {
+    const SessionState& s = app.s;
+    if (!s.isReview() && !s.isRetest()) {
+        if (s.askedCount > 0) {
+            showScoreFields(app);
+        } else {
+            app.ui.setColours(kBlue, kLightGrey);
+            app.ui.writeAt(kStatusRow, 1, std::string(60, ' '));
+        }
+    }
+    showVersesLeft(app);
+}
+
+std::string centred(const std::string& text, int width) {
+    const int free = std::max(0, width - static_cast<int>(text.size()));
+    const int left = free / 2;
+    return std::string(static_cast<std::size_t>(left), ' ') + text +
+           std::string(static_cast<std::size_t>(free - left), ' ');
+}
+
+// What a grade changed, kept until the next grade so that F2 can take it back.
+struct GradeUndo {
+    std::vector<CardStatus> refToVerseMark, verseToRefMark;
+    std::array<int, 2> remainingCount{};
+    int askedCount = 0, correctCount = 0, scorePercent = 0;
+    int drawnCard = 0, drawnEntry = 0;
+    std::optional<MissedEntry> entry;  // the retest's entry as it was
+    int missedLeft = 0;
+    Relearning relearning;
+    std::optional<GradeEvent> logged;  // as the history took it
+};
+
+// One run of the card loop: whether its grades can be taken back, and the last one's undo.
+// The classic drill and its retest keep their keys; today's review and typed answers take
+// grades back.
+struct CardRun {
+    bool takesBack = false;
+    std::optional<GradeUndo> undo;
+};
+
+// Whether the key waited for takes back the last grade.
+bool takesBack(const CardRun& run, const std::string& key) {
+    return run.undo && key == kTakeBackKey;
+}
+
+void keepUndo(App& app, CardRun& run) {
+    if (!run.takesBack) return;
+    const SessionState& s = app.s;
+    GradeUndo undo;
+    undo.refToVerseMark = s.refToVerseMark;
+    undo.verseToRefMark = s.verseToRefMark;
+    undo.remainingCount = s.remainingCount;
+    undo.askedCount = s.askedCount;
+    undo.correctCount = s.correctCount;
+    undo.scorePercent = s.scorePercent;
+    undo.drawnCard = s.drawnCard;
+    undo.drawnEntry = s.drawnEntry;
+    if (s.isRetest()) {
+        const MissedList& list = app.s.missed(s.drillMode);
+        undo.entry = list.entries[s.drawnEntry - 1];
+        undo.missedLeft = list.missedLeft;
+    }
+    undo.relearning = s.relearning;
+    run.undo = std::move(undo);
+}
+
+// The session as it was before the last grade, and a line in the history that cancels the
+// grade's: the card is asked again.
+void takeBack(App& app, CardRun& run) {
+    SessionState& s = app.s;
+    GradeUndo& undo = *run.undo;
+    s.refToVerseMark = std::move(undo.refToVerseMark);
+    s.verseToRefMark = std::move(undo.verseToRefMark);
+    s.remainingCount = undo.remainingCount;
+    s.askedCount = undo.askedCount;
+    s.correctCount = undo.correctCount;
+    s.scorePercent = undo.scorePercent;
+    s.drawnCard = undo.drawnCard;
+    s.drawnEntry = undo.drawnEntry;
+    if (undo.entry) {
+        MissedList& list = s.missed(s.drillMode);
+        list.entries[s.drawnEntry - 1] = std::move(*undo.entry);
+        list.missedLeft = undo.missedLeft;
+    }
+    s.relearning = std::move(undo.relearning);
+    if (undo.logged && app.history) {
+        GradeEvent cancel = std::move(*undo.logged);
+        cancel.kind = GradeKind::Undo;
+        app.history->record(std::move(cancel));
+    }
+    run.undo.reset();
+    redrawStatus(app);
 }
 
 void drawEndBox(App& app) {
@@ -92,30 +210,64 @@ void drawEndBox(App& app) {
                     .shadow = ShadowStyle::LowerRight});
 }
 
-Entry showDrillComplete(App& app) {
+constexpr int kEndBoxInside = 54;
+
+// The end box's middle row, blank in the classic drill: the keys it adds.
+void writeEndKeys(App& app, const CardRun& run, bool leavesReview) {
+    std::string keys;
+    if (run.undo) keys = "F2 takes back the last grade";
+    if (leavesReview) keys += keys.empty() ? "Esc returns to Menu" : ", Esc returns to Menu";
+    if (!keys.empty()) app.ui.writeAt(20, 14, centred(keys, kEndBoxInside));
+}
+
+// The end screens give the entry that follows, or nothing when F2 took back the grade that
+// ended the run.
+std::optional<Entry> showDrillComplete(App& app, const CardRun& run) {
     Ui& ui = app.ui;
+    auto& pending = app.s.reviewPending;
+    // Today's review drills its other direction before the menu, unless Esc ends it there.
+    const bool another = app.s.isReview() && (pending[0] || pending[1]);
     drawEndBox(app);
     ui.setColours(kBrightWhite, kRed);
     ui.writeAt(19, 18, "  You have been quizzed with all verses/refs  ");
-    ui.writeAt(21, 20, "      Press any key to return to Menu     ");
+    writeEndKeys(app, run, another);
+    ui.writeAt(21, 20,
+               another ? centred(pending[0] ? "Press any key for Reference to Verse"
+                                            : "Press any key for Verse to Reference",
+                                 42)
+                       : "      Press any key to return to Menu     ");
     ui.setColours(kYellow, kBlack);
-    ui.waitKey();
-    // Today's review drills its other direction before the menu.
-    const auto& pending = app.s.reviewPending;
-    if (pending[0] || pending[1]) return Entry::ReviewNextDirection;
-    return Entry::MainMenuRedraw;
+    const std::string key = ui.waitKey();
+    if (takesBack(run, key)) return std::nullopt;
+    if (!another) return Entry::MainMenuRedraw;
+    if (key == key::kEsc) {
+        pending = {false, false};
+        return Entry::MainMenuRedraw;
+    }
+    return Entry::ReviewNextDirection;
 }
 
-Entry retestCompleteScreen(App& app) {
+std::optional<Entry> retestCompleteScreen(App& app, const CardRun& run) {
     Ui& ui = app.ui;
     drawEndBox(app);
     ui.setColours(kBrightWhite, kRed);
     ui.setCursor(19, 16);
     ui.writeLine("You have been retested with all missed verses/refs.");
+    writeEndKeys(app, run, false);
     ui.writeAt(21, 30, "Press any key for menu ");
     ui.setColours(kYellow, kBlack);
-    ui.waitKey();
+    if (takesBack(run, ui.waitKey())) return std::nullopt;
     return Entry::MainMenuRedraw;
+}
+
+void drawPromptBox(Ui& ui) {
+    ui.drawBox({.top = 18,
+                .left = 13,
+                .height = 5,
+                .width = 56,
+                .attribute = attr(kBlack, kCyan),
+                .frame = FrameStyle::Single,
+                .shadow = ShadowStyle::LowerRight});
 }
 
 void setUpDrillScreen(App& app) {
@@ -135,13 +287,7 @@ void setUpDrillScreen(App& app) {
                 .attribute = attr(kBlack, kLightGrey),
                 .frame = FrameStyle::Single,
                 .shadow = ShadowStyle::LowerRight});
-    ui.drawBox({.top = 18,
-                .left = 13,
-                .height = 5,
-                .width = 56,
-                .attribute = attr(kBlack, kCyan),
-                .frame = FrameStyle::Single,
-                .shadow = ShadowStyle::LowerRight});
+    drawPromptBox(ui);
 }
 
 void clearCardArea(App& app) {
@@ -190,6 +336,12 @@ void writePrompt(App& app, const PromptLines& lines) {
     for (int k = 0; k < 3; ++k) app.ui.writeAt(kFirstPromptRow + k, kPromptColumn, lines[k]);
 }
 
+// The prompt's middle row, blank in the classic drill, while the last grade can be taken back.
+std::string takeBackLine(const CardRun& run) {
+    return run.undo ? centred("F2 TAKES BACK THE LAST GRADE", kPromptWidth)
+                    : std::string(kPromptWidth, ' ');
+}
+
 void showQuestion(App& app, const CardText& card) {
     if (app.s.drillMode == Direction::ReferenceToVerse)
         showReference(app, card);
@@ -197,24 +349,61 @@ void showQuestion(App& app, const CardText& card) {
         showVerseLines(app, card);
 }
 
-void askCard(App& app) {
+// A word over the card's top left corner, in the colours that stand out on it.
+void labelCard(App& app, const char* label) {
+    app.ui.setColours(kMarkForeground, kMarkBackground);
+    app.ui.writeAt(kReferenceRow, kVerseColumn, label);
+}
+
+// Today's review shows a card it has never graded in the direction whole, before it asks it.
+// True when F2 took back the last grade instead.
+bool showNewCard(App& app, const CardRun& run) {
+    SessionState& s = app.s;
+    s.unseen[s.drawnCard][static_cast<int>(s.drillMode)] = false;
+    const CardText card = currentCard(app);
+    showReference(app, card);
+    showVerseLines(app, card);
+    labelCard(app, " NEW ");
+    writePrompt(app, {centred("A NEW CARD: READ IT UNTIL YOU CAN SAY IT, THEN", kPromptWidth),
+                      takeBackLine(run),
+                      centred("PRESS ANY KEY TO BE ASKED IT, OR F1 TO EXIT", kPromptWidth)});
+    drawTitleBar(app);
+    const bool back = takesBack(run, app.ui.waitKeyClick());
+    clearCardArea(app);
+    return back;
+}
+
+// True when F2 took back the last grade instead of going on to the answer.
+bool askCard(App& app, const CardRun& run) {
     Ui& ui = app.ui;
     CardText card = currentCard(app);
     showQuestion(app, card);
     ui.setColours(kBlack, kCyan);
     ui.writeAt(19, kPromptColumn, "        SAY VERSE AND REFERENCE OUTLOUD, THEN       ");
-    ui.writeAt(20, kPromptColumn, std::string(52, ' '));
+    ui.writeAt(20, kPromptColumn, takeBackLine(run));
     ui.writeAt(21, kPromptColumn, "  PRESS ANY KEY TO CHECK YOUR ANSWER, OR F1 TO EXIT ");
     drawTitleBar(app);
-    ui.waitKeyClick();
+    return takesBack(run, ui.waitKeyClick());
+}
+
+// Today's review: a miss comes back, and an instant review of a card answered for the first
+// time comes after its answer was shown, so the day's grade is a miss.
+constexpr const char* kComesBackLine = " 2 - INCORRECT Needs more study...(asked again soon) ";
+constexpr const char* kInstantLine = " 3 - INSTANT review of verse......(repeat the verse) ";
+constexpr const char* kInstantMissLine = " 3 - INSTANT review of verse......(counts as missed) ";
+
+const char* instantLine(const SessionState& s) {
+    return s.isReview() && !s.relearning.asking ? kInstantMissLine : kInstantLine;
 }
 
 void revealCard(App& app) {
     Ui& ui = app.ui;
+    const bool review = app.s.isReview();
     ui.setColours(kBlack, kCyan);
     ui.writeAt(19, kPromptColumn, " 1 - CORRECT You knew the verse...(go to next verse) ");
-    ui.writeAt(20, kPromptColumn, " 2 - INCORRECT Needs more study...(go to next verse) ");
-    ui.writeAt(21, kPromptColumn, " 3 - INSTANT review of verse......(repeat the verse) ");
+    ui.writeAt(20, kPromptColumn,
+               review ? kComesBackLine : " 2 - INCORRECT Needs more study...(go to next verse) ");
+    ui.writeAt(21, kPromptColumn, instantLine(app.s));
     CardText card = currentCard(app);
     showReference(app, card);
     showVerseLines(app, card);
@@ -223,18 +412,32 @@ void revealCard(App& app) {
 }
 
 // The same steps when the answer is typed: the answer is read on the question screen,
-// and the reveal marks what it missed and gives the program's verdict.
-TypedAnswer askTypedCard(App& app) {
+// and the reveal marks what it missed and gives the program's verdict. F2 as the first key
+// takes back the last grade instead, while it can.
+TypedAnswer askTypedCard(App& app, const CardRun& run) {
     CardText card = currentCard(app);
     showQuestion(app, card);
-    writePrompt(app, typedQuestionPrompt(app.answerMode, app.s.drillMode));
+    PromptLines prompt = typedQuestionPrompt(app.answerMode, app.s.drillMode);
+    if (run.undo) prompt[1] = takeBackLine(run);
+    writePrompt(app, prompt);
     drawTitleBar(app);
+    FirstKeyCheck firstKey;
+    if (run.undo)
+        firstKey = [&app, &run](const std::string& key) {
+            if (takesBack(run, key)) return true;
+            // Once the answer is begun, the grade before stays.
+            app.ui.setColours(kBlack, kCyan);
+            app.ui.writeAt(20, kPromptColumn, std::string(kPromptWidth, ' '));
+            return false;
+        };
     return readTypedAnswer(app.ui, app.answerMode, app.s.drillMode, card.reference, card.lines,
-                           app.s.packKind);
+                           app.s.packKind, firstKey);
 }
 
 void revealTypedCard(App& app, const TypedAnswer& answer) {
-    writePrompt(app, verdictPrompt(answer));
+    PromptLines prompt = verdictPrompt(answer);
+    prompt[2] = instantLine(app.s);
+    writePrompt(app, prompt);
     CardText card = currentCard(app);
     showReference(app, card);
     showVerseLines(app, card);
@@ -255,27 +458,38 @@ Grade readGrade(App& app, std::optional<Grade> verdict = std::nullopt) {
     }
 }
 
+// A card's grade, or F2 taking back the one before.
+struct Answer {
+    Grade grade = Grade::Missed;
+    bool takeBack = false;
+};
+
 // One card from its question to its grade, in the run's way of answering.
-Grade askAndGrade(App& app) {
-    if (app.answerMode == AnswerMode::Spoken) {
-        askCard(app);
-        revealCard(app);
-        return readGrade(app);
+Answer askAndGrade(App& app, const CardRun& run) {
+    SessionState& s = app.s;
+    if (s.isReview()) {
+        if (s.unseen[s.drawnCard][static_cast<int>(s.drillMode)] && showNewCard(app, run))
+            return {Grade::Missed, true};
+        if (s.relearning.asking) labelCard(app, " AGAIN ");
     }
-    const TypedAnswer answer = askTypedCard(app);
+    if (app.answerMode == AnswerMode::Spoken) {
+        if (askCard(app, run)) return {Grade::Missed, true};
+        revealCard(app);
+        return {readGrade(app)};
+    }
+    const TypedAnswer answer = askTypedCard(app, run);
+    if (answer.withdrawn) return {Grade::Missed, true};
     revealTypedCard(app, answer);
-    return readGrade(app, answer.verdict());
+    return {readGrade(app, answer.verdict())};
 }
 
 // What follows a grade: the next card, the same card again, or the end of the run.
-struct AfterGrade {
-    enum Kind { NextCard, SameCard, Leave } kind;
-    Entry entry = Entry::MainMenuRedraw;
-};
+enum class AfterGrade { NextCard, SameCard, DrillComplete, RetestComplete };
 
-// Every grade goes into the user's history, with the card's record as its fingerprint.
-void logGrade(App& app, int card, Grade grade) {
-    if (!app.history) return;
+// Every grade goes into the user's history, with the card's record as its fingerprint; the
+// grade as the history took it, for an undo to name.
+std::optional<GradeEvent> logGrade(App& app, int card, Grade grade, GradeKind kind) {
+    if (!app.history) return std::nullopt;
     const SessionState& s = app.s;
     GradeEvent event;
     event.pack = s.packName;
@@ -291,31 +505,74 @@ void logGrade(App& app, int card, Grade grade) {
     event.fingerprint = identity.fingerprint;
     event.reference = identity.reference;
     event.direction = s.drillMode;
-    event.kind = s.isRetest() ? GradeKind::Retest : GradeKind::Drill;
+    event.kind = kind;
     event.grade = grade;
-    app.history->record(std::move(event));
+    event.time = app.history->record(event);
+    return event;
 }
 
-AfterGrade recordGrade(App& app, Grade grade) {
+// A grade given: kept for F2 first, then written and counted.
+void give(App& app, CardRun& run, int card, Grade grade, GradeKind kind) {
+    keepUndo(app, run);
+    std::optional<GradeEvent> logged = logGrade(app, card, grade, kind);
+    if (run.undo) run.undo->logged = std::move(logged);
+}
+
+AfterGrade endOrNext(const SessionState& s) {
+    const bool done = s.remainingCount[static_cast<int>(s.drillMode)] == 0 &&
+                      s.relearning.waiting.empty() && !s.relearning.asking;
+    return done ? AfterGrade::DrillComplete : AfterGrade::NextCard;
+}
+
+// An answer of today's review to a card missed in it: the day's grade was its first answer,
+// so this one is written as relearning and counts for nothing but the card's turn.
+AfterGrade recordRelearning(App& app, CardRun& run, Grade grade) {
     SessionState& s = app.s;
-    if (grade == Grade::InstantReview) return {AfterGrade::SameCard};
-    logGrade(app, s.drawnCard, grade);
-    showScore(app, grade);
-    s.marks(s.drillMode)[s.drawnCard] =
-        grade == Grade::Correct ? CardStatus::Known : CardStatus::Missed;
-    int& remaining = s.remainingCount[static_cast<int>(s.drillMode)];
-    --remaining;
+    if (grade == Grade::InstantReview) return AfterGrade::SameCard;
+    give(app, run, s.drawnCard, grade, GradeKind::Relearn);
+    Relearning& r = s.relearning;
+    ++r.answers;
+    r.asking = false;
+    if (grade == Grade::Correct)
+        s.marks(s.drillMode)[s.drawnCard] = CardStatus::Relearned;
+    else
+        relearnLater(r, s.drawnCard);
     showVersesLeft(app);
-    if (remaining == 0) return {AfterGrade::Leave, showDrillComplete(app)};
-    return {AfterGrade::NextCard};
+    return endOrNext(s);
 }
 
-AfterGrade recordRetestGrade(App& app, Grade grade) {
+AfterGrade recordGrade(App& app, CardRun& run, Grade grade) {
     SessionState& s = app.s;
-    if (grade == Grade::InstantReview) return {AfterGrade::SameCard};
+    const bool review = s.isReview();
+    if (review && s.relearning.asking) return recordRelearning(app, run, grade);
+    // In today's review the answer of an instant review has been seen: the day's grade is a
+    // miss, and the card is asked again at once as a relearning answer.
+    const bool instant = grade == Grade::InstantReview;
+    if (instant && !review) return AfterGrade::SameCard;
+    const Grade given = instant ? Grade::Missed : grade;
+    give(app, run, s.drawnCard, given, GradeKind::Drill);
+    showScore(app, given);
+    s.marks(s.drillMode)[s.drawnCard] =
+        given == Grade::Correct ? CardStatus::Known : CardStatus::Missed;
+    --s.remainingCount[static_cast<int>(s.drillMode)];
+    if (review) {
+        Relearning& r = s.relearning;
+        ++r.answers;
+        if (instant)
+            r.asking = true;
+        else if (given == Grade::Missed)
+            relearnLater(r, s.drawnCard);
+    }
+    showVersesLeft(app);
+    return instant ? AfterGrade::SameCard : endOrNext(s);
+}
+
+AfterGrade recordRetestGrade(App& app, CardRun& run, Grade grade) {
+    SessionState& s = app.s;
+    if (grade == Grade::InstantReview) return AfterGrade::SameCard;
     MissedList& list = s.missed(s.drillMode);
     MissedEntry& entry = list.entries[s.drawnEntry - 1];
-    logGrade(app, entry.card, grade);
+    give(app, run, entry.card, grade, GradeKind::Retest);
     markMatchingCards(s, s.drillMode, grade, entry);
     if (s.drillMode == Direction::ReferenceToVerse)
         entry.reference.clear();
@@ -324,9 +581,27 @@ AfterGrade recordRetestGrade(App& app, Grade grade) {
     --list.missedLeft;
     showVersesLeft(app);
     if (s.missedRefToVerse.missedLeft == 0 && s.missedVerseToRef.missedLeft == 0)
-        return {AfterGrade::Leave, retestCompleteScreen(app)};
-    if (list.missedLeft == 0) return {AfterGrade::Leave, showDrillComplete(app)};
-    return {AfterGrade::NextCard};
+        return AfterGrade::RetestComplete;
+    if (list.missedLeft == 0) return AfterGrade::DrillComplete;
+    return AfterGrade::NextCard;
+}
+
+// The next card of the run: in today's review a missed card whose turn has come, else one
+// drawn among those still to be asked.
+void nextCard(App& app) {
+    SessionState& s = app.s;
+    if (s.isReview()) {
+        const int firstLeft = s.remainingCount[static_cast<int>(s.drillMode)];
+        if (const auto card = takeRelearnTurn(s.relearning, firstLeft)) {
+            s.drawnCard = *card;
+            s.relearning.asking = true;
+            ++s.drawAttempts;
+            app.ui.pause(Pause::DrawAttempt);
+            app.ui.pollKey();  // as a draw drops a key typed ahead
+            return;
+        }
+    }
+    drawCard(app);
 }
 
 Entry chooseDrillMode(App& app) {
@@ -374,18 +649,34 @@ Entry chooseDrillMode(App& app) {
 
 Entry runCards(App& app) {
     setUpDrillScreen(app);
+    CardRun run;
+    run.takesBack = app.s.isReview() || app.answerMode != AnswerMode::Spoken;
     bool drawNew = true;
     while (true) {
         clearCardArea(app);
-        if (drawNew) drawCard(app);
-        const Grade grade = askAndGrade(app);
-        const AfterGrade next =
-            app.s.isRetest() ? recordRetestGrade(app, grade) : recordGrade(app, grade);
-        if (next.kind == AfterGrade::Leave) {
-            if (app.history) app.history->sessionEnded();
-            return next.entry;
+        if (drawNew) nextCard(app);
+        const Answer answer = askAndGrade(app, run);
+        if (answer.takeBack) {
+            takeBack(app, run);
+            drawNew = false;
+            continue;
         }
-        drawNew = next.kind == AfterGrade::NextCard;
+        const AfterGrade next = app.s.isRetest() ? recordRetestGrade(app, run, answer.grade)
+                                                 : recordGrade(app, run, answer.grade);
+        if (next == AfterGrade::DrillComplete || next == AfterGrade::RetestComplete) {
+            const std::optional<Entry> then = next == AfterGrade::DrillComplete
+                                                  ? showDrillComplete(app, run)
+                                                  : retestCompleteScreen(app, run);
+            if (then) {
+                if (app.history) app.history->sessionEnded();
+                return *then;
+            }
+            takeBack(app, run);
+            drawPromptBox(app.ui);
+            drawNew = false;
+            continue;
+        }
+        drawNew = next == AfterGrade::NextCard;
     }
 }
 

@@ -48,4 +48,25 @@ void markMatchingCards(SessionState& s, Direction mode, Grade grade, const Misse
     }
 }
 
+void relearnLater(Relearning& r, int card) {
+    r.waiting.push_back({card, r.answers + kRelearnGap});
+}
+
+std::optional<int> takeRelearnTurn(Relearning& r, int firstLeft) {
+    if (r.waiting.empty() || (firstLeft > 0 && r.waiting.front().from > r.answers))
+        return std::nullopt;
+    const int card = r.waiting.front().card;
+    r.waiting.erase(r.waiting.begin());
+    return card;
+}
+
+int relearnLeft(const SessionState& s, Direction mode) {
+    const std::vector<CardStatus>& marks =
+        mode == Direction::ReferenceToVerse ? s.refToVerseMark : s.verseToRefMark;
+    int left = 0;
+    for (int c = 1; c <= s.cardCount && c < static_cast<int>(marks.size()); ++c)
+        left += marks[c] == CardStatus::Missed;
+    return left;
+}
+
 }  // namespace vk

@@ -1,6 +1,8 @@
 #include "drill/typed_answer.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "drill/answer_field.h"
 #include "drill/card_layout.h"
@@ -57,14 +59,23 @@ void drawField(Ui& ui, const AnswerField& field, int row, int column,
     }
 }
 
-// Reads keys into a dotted field until Enter or Esc; returns what was typed.
-std::string readField(Ui& ui, int rows, int width, int row, int column, PackKind kind) {
+// Whether the key is the first of the answer and the check takes it.
+bool endsUnread(const FirstKeyCheck& firstKey, bool& first, const std::string& key) {
+    return std::exchange(first, false) && firstKey && firstKey(key);
+}
+
+// Reads keys into a dotted field until Enter or Esc; returns what was typed, or nothing when
+// the first key ended it.
+std::optional<std::string> readField(Ui& ui, int rows, int width, int row, int column,
+                                     PackKind kind, const FirstKeyCheck& firstKey) {
     AnswerField field(rows, width, kind);
     std::vector<std::string> drawn(rows);
     drawField(ui, field, row, column, drawn);
     ui.flushKeyboard();
-    while (true) {
-        switch (field.press(ui.waitKeyOrPaste())) {
+    for (bool first = true;;) {
+        const std::string key = ui.waitKeyOrPaste();
+        if (endsUnread(firstKey, first, key)) return std::nullopt;
+        switch (field.press(key)) {
             case AnswerKey::Typed:
             case AnswerKey::Erased:
                 drawField(ui, field, row, column, drawn);
@@ -93,7 +104,8 @@ void writeWord(Ui& ui, const VerseLines& shown, const Word& word, bool marked, P
                std::string_view(shown[word.line]).substr(word.start, word.length), formOf(kind));
 }
 
-void readFirstLetters(Ui& ui, const VerseLines& shown, TypedAnswer& answer) {
+void readFirstLetters(Ui& ui, const VerseLines& shown, TypedAnswer& answer,
+                      const FirstKeyCheck& firstKey) {
     const PackKind kind = answer.kind;
     FirstLetters letters(shown, kind);
     ui.setColours(kBlack, kLightGrey);
@@ -101,9 +113,13 @@ void readFirstLetters(Ui& ui, const VerseLines& shown, TypedAnswer& answer) {
         ui.writeAt(kFirstVerseRow + k, kVerseColumn,
                    isNoteLine(shown[k]) ? shown[k] : hiddenLine(shown[k], kind), formOf(kind));
     ui.flushKeyboard();
-    while (!letters.finished()) {
+    for (bool first = true; !letters.finished();) {
         // Each first letter is a key of its own: a paste is refused.
         const std::string k = ui.waitKeyOrPaste();
+        if (endsUnread(firstKey, first, k)) {
+            answer.withdrawn = true;
+            return;
+        }
         if (key::isPaste(k)) {
             refuse(ui);
             continue;
@@ -147,27 +163,33 @@ PromptLines typedQuestionPrompt(AnswerMode mode, Direction direction) {
 }
 
 TypedAnswer readTypedAnswer(Ui& ui, AnswerMode mode, Direction direction,
-                            const std::string& reference, const VerseLines& lines, PackKind kind) {
+                            const std::string& reference, const VerseLines& lines, PackKind kind,
+                            const FirstKeyCheck& firstKey) {
     TypedAnswer answer;
     answer.mode = mode;
     answer.direction = direction;
     answer.kind = kind;
     if (direction == Direction::VerseToReference) {
-        const std::string typed =
-            readField(ui, 1, kReferenceWidth, kReferenceRow, kReferenceColumn, kind);
-        answer.referenceRight = sameReference(reference, typed, kind);
+        const auto typed =
+            readField(ui, 1, kReferenceWidth, kReferenceRow, kReferenceColumn, kind, firstKey);
+        answer.withdrawn = !typed;
+        answer.referenceRight = typed && sameReference(reference, *typed, kind);
         answer.correct = answer.referenceRight;
         return answer;
     }
     const VerseLines shown = shownLines(lines, kind);
     if (mode == AnswerMode::FirstLetters) {
-        readFirstLetters(ui, shown, answer);
+        readFirstLetters(ui, shown, answer, firstKey);
         return answer;
     }
-    const std::string typed =
-        readField(ui, kVerseLines, kVerseWidth, kFirstVerseRow, kVerseColumn, kind);
+    const auto typed =
+        readField(ui, kVerseLines, kVerseWidth, kFirstVerseRow, kVerseColumn, kind, firstKey);
+    if (!typed) {
+        answer.withdrawn = true;
+        return answer;
+    }
     answer.words = wordsOfLines(shown, kind);
-    const WordCheck check = checkWords(answer.words, typed, kind);
+    const WordCheck check = checkWords(answer.words, *typed, kind);
     answer.right = check.right;
     answer.rightCount = check.rightCount;
     answer.extraCount = check.extraCount;

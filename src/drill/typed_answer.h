@@ -3,6 +3,7 @@
 // verse of the first letters while the question stands, then the words the answer
 // missed marked on the revealed card and the program's verdict in the prompt box.
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@ struct TypedAnswer {
     int misses = 0;  // the wrong first letters
     bool referenceRight = false;
     bool correct = false;
+    bool withdrawn = false;  // the first key ended it, nothing read (FirstKeyCheck)
 
     Grade verdict() const { return correct ? Grade::Correct : Grade::Missed; }
 };
@@ -42,12 +44,16 @@ struct TypedAnswer {
 // The prompt of the question, three lines of 52 characters.
 PromptLines typedQuestionPrompt(AnswerMode mode, Direction direction);
 
+// Shown the first key of an answer before the answer takes it: true when that key is no part
+// of the answer but ends it unread (the card loop's key that takes back the grade before).
+using FirstKeyCheck = std::function<bool(const std::string& key)>;
+
 // Reads the answer while the question side, the prompt and the title bar stand. `lines`
 // are the verse lines as stored, separator first; the texts are of the pack's kind, and
 // so is what the answer may hold.
 TypedAnswer readTypedAnswer(Ui& ui, AnswerMode mode, Direction direction,
                             const std::string& reference, const VerseLines& lines,
-                            PackKind kind = PackKind::Classic);
+                            PackKind kind = PackKind::Classic, const FirstKeyCheck& firstKey = {});
 
 // The prompt of the reveal: what was right, the verdict and the keys.
 PromptLines verdictPrompt(const TypedAnswer& answer);

@@ -11,7 +11,8 @@ namespace vk {
 namespace {
 
 constexpr std::string_view kDirections[] = {"ref-to-verse", "verse-to-ref"};
-constexpr std::string_view kKinds[] = {"drill", "retest"};
+// In the order of GradeKind.
+constexpr std::string_view kKinds[] = {"drill", "retest", "relearn", "undo"};
 constexpr std::string_view kGrades[] = {"missed", "correct"};
 constexpr std::size_t kFields = 8;
 
@@ -48,14 +49,14 @@ std::optional<Number> parseNumber(std::string_view text, int base = 10) {
     return value;
 }
 
-// Which of the names the text is, if any.
-// Which of the two names the text is, if any. The names are constants, so that each
-// comparison is inlined: a history of a million lines makes three a line.
+// Which of the names the text is, if any. The names are constants and few, so that each
+// comparison is inlined, the most common first: a history of a million lines makes three
+// a line.
 template <std::size_t N>
 std::optional<std::size_t> indexOf(const std::string_view (&names)[N], std::string_view text) {
-    static_assert(N == 2);
-    if (text == names[0]) return 0;
-    if (text == names[1]) return 1;
+    static_assert(N >= 2 && N <= 4);
+    for (std::size_t i = 0; i < N; ++i)
+        if (text == names[i]) return i;
     return std::nullopt;
 }
 

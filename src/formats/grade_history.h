@@ -1,6 +1,7 @@
 #pragma once
 // The grade history: one tab-separated line per grade of a drill or a retest, appended by
 // the program and read by versekit-pack to schedule reviews. Pure formatting and parsing.
+// The file is only ever appended to: a grade taken back stays, and a line after it cancels it.
 #include <cstdint>
 #include <ctime>
 #include <optional>
@@ -15,10 +16,14 @@ namespace vk {
 inline constexpr std::string_view kHistoryHeader =
     "time\tpack\tcard\tfingerprint\treference\tdirection\tkind\tgrade";
 
-enum class GradeKind { Drill, Retest };
+// Drill and Retest grades make the schedule. Relearn: an answer of today's review to a card
+// missed earlier in it, asked again until it is answered right; the day's first answer alone
+// counts, so it leaves the schedule as it is. Undo: the grade of the line that has this
+// line's time, pack, card, fingerprint, direction and grade is taken back.
+enum class GradeKind { Drill, Retest, Relearn, Undo };
 
 struct GradeEvent {
-    std::time_t time = 0;   // seconds since the epoch, written in UTC
+    std::time_t time = 0;   // seconds since the epoch, written in UTC; an undo's is its grade's
     std::string pack;       // the pack's absolute path
     std::int64_t card = 0;  // the card's number in the pack file
     std::uint64_t fingerprint = 0;

@@ -8,8 +8,9 @@ namespace vk {
 class GradeLog {
   public:
     virtual ~GradeLog() = default;
-    // A grade just given; the time is stamped here.
-    virtual void record(GradeEvent event) = 0;
+    // A grade just given; the time is stamped here, and returned. An undo keeps the time of
+    // the grade it takes back, which names it.
+    virtual std::time_t record(GradeEvent event) = 0;
     // A drill or a retest has ended: what was recorded is made durable.
     virtual void sessionEnded() = 0;
 };

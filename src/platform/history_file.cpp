@@ -182,19 +182,20 @@ bool HistoryFile::append(const std::string& line) {
     return false;
 }
 
-void HistoryFile::record(GradeEvent event) {
+std::time_t HistoryFile::record(GradeEvent event) {
+    if (event.kind != GradeKind::Undo) event.time = std::time(nullptr);
     // A file put in the history's place (what sync tools and editors do: a copy renamed over
     // it), or the history deleted: the grade goes to the file the path leads to now, or to
     // a new one, never to a file no name leads to.
     if (fd_ >= 0 && !stillInPlace()) close();
-    if (!open()) return;
-    event.time = std::time(nullptr);
+    if (!open()) return event.time;
     event.pack = resolvedPath(event.pack);
     std::string line = historyLine(event);
     if (tornEnd_) line.insert(0, 1, '\n');
-    if (!append(line)) return;
+    if (!append(line)) return event.time;
     tornEnd_ = false;
     unsynced_ = true;
+    return event.time;
 }
 
 void HistoryFile::sessionEnded() {

@@ -32,7 +32,7 @@ class HistoryFile : public GradeLog {
     HistoryFile(const HistoryFile&) = delete;
     HistoryFile& operator=(const HistoryFile&) = delete;
 
-    void record(GradeEvent event) override;
+    std::time_t record(GradeEvent event) override;
     // Syncs on a thread of its own: the screen that follows a drill never waits for the disk.
     void sessionEnded() override;
     // Syncs what is left and waits for it; then `failure()` is final.

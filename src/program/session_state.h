@@ -39,6 +39,20 @@ struct MissedList {
     int missedLeft = 0;
 };
 
+// Today's review, the direction under way: a card missed there is asked again after a few
+// other answers (drill/missed.h), until it is answered right.
+struct Relearning {
+    struct Waiting {
+        int card = 0;
+        int from = 0;  // its turn comes once this many answers were given
+    };
+    std::vector<Waiting> waiting;  // in the order their turns come
+    int answers = 0;               // given in the direction, first and relearning ones
+    bool asking = false;           // the card on screen is one asked again
+
+    bool operator==(const Relearning&) const = default;
+};
+
 // Where a card of today's review came from: the grades it is given count for that card.
 struct CardOrigin {
     std::string pack;  // the pack's absolute path
@@ -83,7 +97,11 @@ struct SessionState {
     // Today's review: the card arrays hold its cards, taken from several packs.
     std::vector<CardOrigin> cardOrigin;   // slot i: card i's pack and number; empty otherwise
     std::array<bool, 2> reviewPending{};  // directions whose drill is still to come
-    std::vector<std::string> notice;      // why there is no review, or what it left out (UTF-8)
+    // Slot i: whether card i was never graded in each direction, until the review first
+    // showed it whole there.
+    std::vector<std::array<bool, 2>> unseen;
+    Relearning relearning;
+    std::vector<std::string> notice;  // why there is no review, or what it left out (UTF-8)
     Entry afterNotice = Entry::MainMenuWait;
 
     // The printout.
@@ -109,6 +127,8 @@ struct SessionState {
         return mode == Direction::ReferenceToVerse ? missedRefToVerse : missedVerseToRef;
     }
     bool isRetest() const { return sessionMode == SessionMode::Retest; }
+    // Today's review, as opposed to the drill of a pack or the retest that may follow it.
+    bool isReview() const { return !isRetest() && !cardOrigin.empty(); }
     // How the loaded pack's texts are written on the screen.
     TextForm cardTextForm() const {
         return packKind == PackKind::Unicode ? TextForm::Utf8 : TextForm::CodePage437;

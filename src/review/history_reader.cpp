@@ -251,12 +251,27 @@ struct ReviewHistory::Reading {
         std::string reference;  // escaped, trimmed
     };
 
+    // A grade of the latest moment of the fold, and what its card was before it.
+    struct Undoable {
+        std::uint64_t fingerprint;
+        std::uint32_t slot;
+        std::uint32_t place;  // of its lineage, in cards_
+        Direction direction;
+        Grade grade;
+        bool counted;  // whether it moved the schedule (a relearning answer did not)
+        Leitner before;
+        std::optional<std::int64_t> firstDayBefore;
+    };
+
     std::optional<ReadGrade> gradeOf(std::string_view line);
     std::uint32_t placeOf(std::string_view pack, std::int64_t card);
     std::uint32_t packNumberOf(std::string_view pack);
     void apply(const ReadGrade& g);
+    void remember(const Undoable& grade, std::time_t time);
+    void takeBack(const ReadGrade& undo);
     Lineage& lineageOf(const ReadGrade& g);
     void mark(const GradeMark& mark);
+    void unmark(const ReadGrade& undo, std::uint32_t lineage);
     void keep(const ReadGrade& g);
 
     ReviewHistory& history_;
@@ -278,6 +293,13 @@ struct ReviewHistory::Reading {
     std::uint32_t lineages_ = 0;
     bool pastLastDay_ = false;
     std::size_t firstRecent_ = 0;  // of the marks, the first of the last kRecentDays days
+    // An undo names the moment of the grade it takes back and follows it in time order, so
+    // that only the grades of the latest moment taken can be taken back: these are kept with
+    // what they changed. A program gives a grade or two a second; of a made-up history of
+    // many at one moment the latest kUndoable are kept.
+    static constexpr std::size_t kUndoable = 64;
+    std::vector<Undoable> undoable_;
+    std::time_t undoableTime_ = std::numeric_limits<std::time_t>::min();
 
     std::time_t latest_ = std::numeric_limits<std::time_t>::min();
     std::vector<KeptGrade> kept_;
@@ -307,6 +329,8 @@ void ReviewHistory::Reading::readAgain(LineReader& lines) {
     lineages_ = 0;
     pastLastDay_ = false;
     firstRecent_ = 0;
+    undoable_.clear();
+    undoableTime_ = std::numeric_limits<std::time_t>::min();
     std::stable_sort(kept_.begin(), kept_.end(),
                      [](const KeptGrade& a, const KeptGrade& b) { return a.time < b.time; });
     auto kept = kept_.cbegin();
@@ -379,7 +403,21 @@ void ReviewHistory::Reading::apply(const ReadGrade& g) {
         pastLastDay_ = true;  // and so are all after it
         return;
     }
+    if (g.kind == GradeKind::Undo) {
+        takeBack(g);
+        return;
+    }
+    if (!countsForSchedule(g.kind, g.grade)) {
+        // A relearning answer moves nothing, but may be taken back as the latest grade.
+        if (const auto place = history_.index_.find(g.fingerprint))
+            remember({g.fingerprint, g.slot, *place, g.direction, g.grade, false, {}, {}}, g.time);
+        return;
+    }
     Lineage& card = lineageOf(g);
+    const auto place = static_cast<std::uint32_t>(&card - history_.cards_.data());
+    remember({g.fingerprint, g.slot, place, g.direction, g.grade, true,
+              card.history.in(g.direction), card.history.firstDay},
+             g.time);
     card.history.grade(g.direction, g.kind, g.grade, day);
     Last& last = last_[g.slot];
     last.graded = true;
@@ -387,6 +425,35 @@ void ReviewHistory::Reading::apply(const ReadGrade& g) {
     if (last.reference != g.reference) last.reference.assign(g.reference);
     if (grades_ == Grades::Kept)
         mark({g.time, day, g.fingerprint, card.id, g.direction, g.kind, g.grade});
+}
+
+void ReviewHistory::Reading::remember(const Undoable& grade, std::time_t time) {
+    if (time != undoableTime_) {
+        undoable_.clear();
+        undoableTime_ = time;
+    }
+    if (undoable_.size() == kUndoable) undoable_.erase(undoable_.begin());
+    undoable_.push_back(grade);
+}
+
+// The latest grade the undo names goes back to what it found, as if it had never been given.
+// An undo that names no such grade changes nothing.
+void ReviewHistory::Reading::takeBack(const ReadGrade& undo) {
+    if (undo.time != undoableTime_) return;
+    for (std::size_t i = undoable_.size(); i-- > 0;) {
+        const Undoable& given = undoable_[i];
+        if (given.fingerprint != undo.fingerprint || given.slot != undo.slot ||
+            given.direction != undo.direction || given.grade != undo.grade)
+            continue;
+        if (given.counted) {
+            Lineage& card = history_.cards_[given.place];
+            card.history.in(given.direction) = given.before;
+            card.history.firstDay = given.firstDayBefore;
+            if (grades_ == Grades::Kept) unmark(undo, card.id);
+        }
+        undoable_.erase(undoable_.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+    }
 }
 
 ReviewHistory::Lineage& ReviewHistory::Reading::lineageOf(const ReadGrade& g) {
@@ -417,6 +484,20 @@ void ReviewHistory::Reading::mark(const GradeMark& mark) {
     if (2 * firstRecent_ > marks.size()) {
         marks.erase(marks.begin(), marks.begin() + static_cast<std::ptrdiff_t>(firstRecent_));
         firstRecent_ = 0;
+    }
+}
+
+// The mark of the grade taken back is among the latest, those of its moment.
+void ReviewHistory::Reading::unmark(const ReadGrade& undo, std::uint32_t lineage) {
+    std::vector<GradeMark>& marks = history_.grades_;
+    for (std::size_t i = marks.size(); i-- > firstRecent_;) {
+        const GradeMark& m = marks[i];
+        if (m.time != undo.time) return;
+        if (m.fingerprint == undo.fingerprint && m.lineage == lineage &&
+            m.direction == undo.direction && m.grade == undo.grade) {
+            marks.erase(marks.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
     }
 }
 
@@ -452,7 +533,11 @@ ReviewHistory ReviewHistory::read(std::string_view text, std::int64_t lastDay, c
 
 ReviewHistory::Found ReviewHistory::of(std::uint64_t fingerprint, const std::string& packPath,
                                        std::int64_t card, std::string_view reference) const {
-    auto place = index_.find(fingerprint);
+    // A fingerprint whose every grade was taken back is as one never graded.
+    const auto graded = [this](std::optional<std::uint32_t> place) {
+        return place && cards_[*place].history.everGraded() ? place : std::nullopt;
+    };
+    auto place = graded(index_.find(fingerprint));
     if (!place) {
         const auto pack = packs_.find(escapeHistoryField(packPath));
         if (pack == packs_.end()) return {};
@@ -460,7 +545,8 @@ ReviewHistory::Found ReviewHistory::of(std::uint64_t fingerprint, const std::str
         if (slot == lastGraded_.end() ||
             !sameReference(slot->second.reference, escapeHistoryField(trimmed(reference))))
             return {};
-        place = index_.find(slot->second.fingerprint);
+        place = graded(index_.find(slot->second.fingerprint));
+        if (!place) return {};
     }
     const Lineage& found = cards_[*place];
     return {found.history, found.id};

@@ -39,7 +39,8 @@ inline constexpr int kRecentDays = 30;
 // the bytes it gave before, as far as they went.
 using ReadPiece = std::function<std::size_t(std::uint64_t offset, char* into, std::size_t count)>;
 
-// One grade of the history, as the chart and the summary count them.
+// One grade of the history, as the chart and the summary count them: a drill's or a
+// retest's, not taken back.
 struct GradeMark {
     std::time_t time = 0;
     std::int64_t day = 0;
@@ -55,7 +56,9 @@ class ReviewHistory {
     // Reads the text of a history file: the grades given on or before `lastDay`, in the
     // order they were given (the file's order, unless a history put together from two
     // machines is not in time order). Damaged lines are skipped and counted; so is a line
-    // of more than a mebibyte, which no program writes.
+    // of more than a mebibyte, which no program writes. A relearning answer leaves the
+    // schedule as it is, and an undo takes back the grade it names: the card is then as if
+    // that grade had never been given (a card whose every grade was taken back is new).
     // The grades of the last kRecentDays days of the history are kept for grades() when
     // asked for (a chart needs them, the schedule does not).
     enum class Grades { Kept, Left };

@@ -6,9 +6,14 @@
 
 namespace vk::review {
 
+bool countsForSchedule(GradeKind kind, Grade given) {
+    // An instant review is never in the history; were one there, it would count for nothing,
+    // as in the drill.
+    return given != Grade::InstantReview && (kind == GradeKind::Drill || kind == GradeKind::Retest);
+}
+
 void Leitner::grade(GradeKind kind, Grade given, std::int64_t day) {
-    // Never in the history; were one there, it would count for nothing, as in the drill.
-    if (given == Grade::InstantReview) return;
+    if (!countsForSchedule(kind, given)) return;
     const bool wasDue = dueOn(day);
     ++asked;
     lastDay = day;
@@ -39,7 +44,7 @@ bool Leitner::dueOn(std::int64_t day) const {
 }
 
 void CardHistory::grade(Direction direction, GradeKind kind, Grade given, std::int64_t day) {
-    if (given == Grade::InstantReview) return;
+    if (!countsForSchedule(kind, given)) return;
     if (!firstDay) firstDay = day;
     in(direction).grade(kind, given, day);
 }

@@ -19,6 +19,11 @@ constexpr int intervalDays(int box) {
     return 1 << (box - 1);
 }
 
+// Whether a grade of the history moves the schedule: a drill's or a retest's. A relearning
+// answer of today's review follows the day's first answer, which alone counts; an undo is
+// applied by the reader of the history, which knows the grade it takes back.
+bool countsForSchedule(GradeKind kind, Grade given);
+
 // One card in one direction.
 struct Leitner {
     int box = 1;
@@ -29,12 +34,15 @@ struct Leitner {
 
     // A drill's correct on a due card moves it one box up; before it is due it is practice
     // and changes neither the box nor the due day. A miss (drill or retest) puts it back in
-    // box 1 from that day, due or not; a retest's correct keeps the box from that day.
+    // box 1 from that day, due or not; a retest's correct keeps the box from that day. A
+    // grade that does not count for the schedule changes nothing.
     void grade(GradeKind kind, Grade given, std::int64_t day);
     // Nothing for a direction never graded (which is due at once).
     std::optional<std::int64_t> dueDay() const;
     bool graded() const { return asked > 0; }
     bool dueOn(std::int64_t day) const;
+
+    bool operator==(const Leitner&) const = default;
 };
 
 struct CardHistory {
@@ -45,6 +53,8 @@ struct CardHistory {
     Leitner& in(Direction d) { return directions[static_cast<int>(d)]; }
     bool everGraded() const { return firstDay.has_value(); }
     void grade(Direction direction, GradeKind kind, Grade given, std::int64_t day);
+
+    bool operator==(const CardHistory&) const = default;
 };
 
 inline constexpr std::array<Direction, 2> kDirections = {Direction::ReferenceToVerse,

@@ -115,6 +115,7 @@ class ReviewTest : public ::testing::Test {
     // The reference on the question, once the answer is shown; then graded, missed when
     // it is `toMiss`.
     std::string answer(const std::string& grade, const std::string& toMiss = "") {
+        if (s.text(7, 6, 5) == " NEW ") s.keys(" ");  // a card never graded is shown first
         EXPECT_EQ(s.text(19, 15, 40), "        SAY VERSE AND REFERENCE OUTLOUD,") << s.screenText();
         s.keys(" ");
         verse = s.text(8, 6, 70);
@@ -162,7 +163,9 @@ TEST_F(ReviewTest, DueInOneDirectionOnlyThenTheMainMenu) {
     EXPECT_EQ(written[0].kind, GradeKind::Drill);
 }
 
-TEST_F(ReviewTest, BothDirectionsInTurnEachCardOnceAndTheRetestAfter) {
+// A miss is asked again in its direction until it is answered right, and written as
+// relearning; nothing is left for the retest after.
+TEST_F(ReviewTest, BothDirectionsInTurnEachCardOnceAMissRelearnedAndNothingLeftToRetest) {
     // P: card 1 due from reference to verse, card 2 from verse to reference, card 3 not
     // due. Q: card 2 of P again, and a card due both ways.
     const std::string due4 = packCard("FOUR", "verse four");
@@ -176,9 +179,10 @@ TEST_F(ReviewTest, BothDirectionsInTurnEachCardOnceAndTheRetestAfter) {
     for (const Graded& g : bothWays(due4, 5, Grade::Missed)) grades.push_back(g);
     writeHistory(s, grades);
     start();
-    std::set<std::string> forward;
-    for (int i = 0; i < 2; ++i) forward.insert(answer("1", "REF 1"));
-    EXPECT_EQ(forward, (std::set<std::string>{"REF 1", "FOUR"}));
+    std::multiset<std::string> forward;
+    for (int i = 0; i < 3; ++i) forward.insert(answer("1", i < 2 ? "REF 1" : ""));
+    // REF 1 missed, then asked again once FOUR was, the one other card.
+    EXPECT_EQ(forward, (std::multiset<std::string>{"REF 1", "REF 1", "FOUR"}));
     EXPECT_EQ(s.text(19, 18, 46), "  You have been quizzed with all verses/refs  ");
     s.keys("x");
     EXPECT_EQ(s.text(1, 38, 9), "DUE TODAY");
@@ -191,25 +195,25 @@ TEST_F(ReviewTest, BothDirectionsInTurnEachCardOnceAndTheRetestAfter) {
     ASSERT_TRUE(onMainMenu()) << s.screenText();
 
     const std::vector<GradeEvent> written = writtenSince(s, grades.size());
-    ASSERT_EQ(written.size(), 4u);
+    ASSERT_EQ(written.size(), 5u);
     const std::string p = fs::canonical(s.path("P.PAK")).string();
     const std::string q = fs::canonical(s.path("Q.PAK")).string();
+    int relearned = 0;
     for (const GradeEvent& e : written) {
         const bool four = e.reference == "FOUR";
         EXPECT_EQ(e.pack, four ? q : p) << e.reference;  // a card in both packs: its first
         EXPECT_EQ(e.card, four ? 2 : e.reference == "REF 1" ? 1 : 2) << e.reference;
+        if (e.kind == GradeKind::Relearn) {
+            ++relearned;
+            EXPECT_EQ(e.reference, "REF 1");
+            EXPECT_EQ(e.grade, Grade::Correct);
+        }
     }
+    EXPECT_EQ(relearned, 1);
 
-    // The card missed in the review is retested as after any drill.
+    // The miss was relearned: the retest finds nothing left.
     s.keys("2");
-    s.keys("1");
-    EXPECT_EQ(answer("1"), "REF 1");
-    EXPECT_EQ(s.text(19, 16, 51), "You have been retested with all missed verses/refs.");
-    const std::vector<GradeEvent> retest = writtenSince(s, grades.size() + 4);
-    ASSERT_EQ(retest.size(), 1u);
-    EXPECT_EQ(retest[0].kind, GradeKind::Retest);
-    EXPECT_EQ(retest[0].pack, p);
-    EXPECT_EQ(retest[0].card, 1);
+    EXPECT_TRUE(s.shown(12, 24, " NO VERSES/REFS TO BE RETESTED ON ")) << s.screenText();
 }
 
 TEST_F(ReviewTest, NothingDueSaysWhenTheNextReviewIsAndLeavesTheMenuWaiting) {
@@ -308,11 +312,16 @@ TEST_F(ReviewTest, NewCardsOnlyAreTakenInPackOrderOncePerDay) {
     std::set<std::string> asked;
     for (int i = 0; i < 3; ++i) asked.insert(answer(i == 0 ? "2" : "1"));
     EXPECT_EQ(asked, (std::set<std::string>{"REF 1", "REF 2", "B ONE"}));
+    // The one missed comes back once the others were asked, and is answered right.
+    answer("1");
     s.keys("x");
     ASSERT_TRUE(onMainMenu()) << s.screenText();
     const std::vector<GradeEvent> written = writtenSince(s, 0);
-    ASSERT_EQ(written.size(), 3u);
-    for (std::size_t i = 0; i < written.size(); ++i) EXPECT_EQ(written[i].direction, R) << i;
+    ASSERT_EQ(written.size(), 4u);
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        EXPECT_EQ(written[i].direction, R) << i;
+        EXPECT_EQ(written[i].kind, i == 3 ? GradeKind::Relearn : GradeKind::Drill) << i;
+    }
 
     // Started again the same day: the day's three new cards are begun.
     Scenario again;
@@ -375,16 +384,14 @@ TEST_F(ReviewTest, ClassicAndUnicodeCardsTogetherAreGradedEachAsItsOwnPack) {
                              : "Ибо так возлюбил Бог мир" + std::string(46, ' '));
     }
     EXPECT_EQ(forward, (std::set<std::string>{"CAFÉ 1:1", "Ин 3:16"}));
+    EXPECT_EQ(answer("1"), "CAFÉ 1:1");  // the miss asked again
+    EXPECT_EQ(verse, "café au lait" + std::string(58, ' '));
     s.keys("x");
     std::set<std::string> backward;
     for (int i = 0; i < 2; ++i) backward.insert(answer("1"));
     EXPECT_EQ(backward, forward);
     s.keys("x");
     ASSERT_TRUE(onMainMenu()) << s.screenText();
-    s.keys("2");
-    s.keys("1");
-    EXPECT_EQ(answer("1"), "CAFÉ 1:1");
-    EXPECT_EQ(verse, "café au lait" + std::string(58, ' '));
 
     const std::vector<GradeEvent> written = writtenSince(s, grades.size());
     ASSERT_EQ(written.size(), 5u);
@@ -397,7 +404,7 @@ TEST_F(ReviewTest, ClassicAndUnicodeCardsTogetherAreGradedEachAsItsOwnPack) {
         EXPECT_EQ(e.pack, isClassic ? a : ru);
         EXPECT_EQ(e.card, 1);
     }
-    EXPECT_EQ(written.back().kind, GradeKind::Retest);
+    EXPECT_EQ(written[2].kind, GradeKind::Relearn);
 
     // The same packs under another folder, the same day: every card counts as graded by its
     // fingerprint alone, none is new.
@@ -483,6 +490,7 @@ TEST_F(ReviewTest, OnlyTheDirectionAsked) {
         EXPECT_EQ(run.app.s.remainingCount[forward ? 0 : 1], 3);
         EXPECT_EQ(run.app.s.remainingCount[forward ? 1 : 0], 0);
         for (int i = 0; i < 3; ++i) {
+            if (run.text(7, 6, 5) == " NEW ") run.keys(" ");  // the new card seen first
             EXPECT_EQ(run.text(19, 15, 40), "        SAY VERSE AND REFERENCE OUTLOUD,");
             // The question is the reference, or the verse.
             EXPECT_EQ(run.text(7, 36, 3) == "REF", forward) << run.screenText();
@@ -565,6 +573,9 @@ TEST_F(ReviewTest, EachCardShowsItsPack) {
     for (int i = 0; i < 3; ++i) {
         const std::string pack = s.text(2, 1, 36);
         ASSERT_TRUE(packs.count(pack)) << pack;
+        EXPECT_EQ(s.text(7, 6, 5), " NEW ");  // each card new, seen before it is asked
+        EXPECT_EQ(s.text(2, 1, 36), pack);
+        s.keys(" ");
         EXPECT_EQ(s.attribute(2, 1), 0x71);  // blue on light grey, as the counts are
         s.keys(" ");
         EXPECT_EQ(s.text(2, 1, 36), pack) << s.screenText();  // the answer shown
@@ -577,7 +588,7 @@ TEST_F(ReviewTest, EachCardShowsItsPack) {
     // The last card's pack stays by the end box, no score over it.
     EXPECT_EQ(s.text(19, 18, 46), "  You have been quizzed with all verses/refs  ");
     EXPECT_TRUE(seen.count(s.text(2, 1, 36))) << s.row(2);
-    EXPECT_EQ(s.text(2, 37, 24), std::string(24, ' '));
+    EXPECT_EQ(s.row(2).find("SCORE"), std::string::npos) << s.row(2);
     s.keys("x");
     // A drill of a pack afterwards keeps its classic status bar: the score at the left.
     s.keys("1");

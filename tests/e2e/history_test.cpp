@@ -52,6 +52,9 @@ class HistoryE2eTest : public ::testing::Test {
     // Answers the question on screen correctly and waits until the history holds `grades`
     // lines; the card's reference.
     std::string answer(std::size_t grades) {
+        // The cards are new: each is shown whole first.
+        EXPECT_TRUE(term_.waitForText(7, 6, " NEW ")) << term_.dump();
+        term_.send(" ");
         EXPECT_TRUE(term_.waitForText(19, 15, "        SAY VERSE AND REFERENCE OUTLOUD"))
             << term_.dump();
         term_.send(" ");

@@ -103,7 +103,10 @@ void PtyTerminal::sendPaste(const std::string& text) {
 }
 
 void PtyTerminal::sendF1() {
-    vterm_keyboard_key(vt_, static_cast<VTermKey>(VTERM_KEY_FUNCTION(1)), VTERM_MOD_NONE);
+    sendFunctionKey(1);
+}
+void PtyTerminal::sendFunctionKey(int n) {
+    vterm_keyboard_key(vt_, static_cast<VTermKey>(VTERM_KEY_FUNCTION(n)), VTERM_MOD_NONE);
 }
 void PtyTerminal::sendPageDown() {
     vterm_keyboard_key(vt_, VTERM_KEY_PAGEDOWN, VTERM_MOD_NONE);

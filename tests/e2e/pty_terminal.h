@@ -28,6 +28,7 @@ class PtyTerminal {
     // bracketed paste mode on, as plain bytes otherwise.
     void sendPaste(const std::string& text);
     void sendF1();
+    void sendFunctionKey(int n);  // F1..F12 as the terminal sends them
     void sendPageDown();
     void sendPageUp();
     // Reads output until `done` holds or the time runs out; false on time-out.

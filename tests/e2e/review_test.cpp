@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <csignal>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,22 @@ std::string card(const std::string& reference, const std::string& verse) {
     return buildRecord(reference, {verse, "", "", "", "", ""});
 }
 
+bool asking(const PtyTerminal& term) {
+    return term.text(19, 15, 39) == "        SAY VERSE AND REFERENCE OUTLOUD";
+}
+bool showingNewCard(const PtyTerminal& term) {
+    return term.text(7, 6, 5) == " NEW ";
+}
+// Waits for the next card, and goes on from its first showing when it is new.
+void passNewCard(PtyTerminal& term) {
+    EXPECT_TRUE(term.waitUntil([&] { return asking(term) || showingNewCard(term); }))
+        << term.dump();
+    if (!showingNewCard(term)) return;
+    term.send(" ");
+    EXPECT_TRUE(term.waitUntil([&] { return asking(term) && !showingNewCard(term); }))
+        << term.dump();
+}
+
 class ReviewE2eTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -42,6 +59,7 @@ class ReviewE2eTest : public ::testing::Test {
     // Answers the question on screen correctly; its reference.
     std::string answer() { return answer(term_); }
     static std::string answer(PtyTerminal& term) {
+        passNewCard(term);
         EXPECT_TRUE(term.waitForText(19, 15, "        SAY VERSE AND REFERENCE OUTLOUD"))
             << term.dump();
         term.send(" ");
@@ -138,6 +156,80 @@ TEST_F(ReviewE2eTest, AWeekOfHistoryGivesEachDirectionItsDueCards) {
     EXPECT_EQ(again.waitExit(), 0);
 }
 
+// A study session as the terminal shows it: a miss asked again until it is answered right,
+// counted on the status bar, and a grade given by mistake taken back with F2; the history
+// holds each answer of its kind, and the undo.
+TEST_F(ReviewE2eTest, AMissRelearnedAndAGradeTakenBack) {
+    const std::string a = card("JOHN 3:16", "For God so loved the world"),
+                      b = card("ROMANS 6:23", "For the wages of sin is death");
+    std::ofstream(dir_ / "GOSPEL.PAK", std::ios::binary) << a + b;
+    fs::create_directories(history().parent_path());
+    {
+        std::ofstream out(history(), std::ios::binary);
+        out << kHistoryHeader << "\n";
+        for (const std::string* record : {&a, &b})
+            for (Direction d : {Direction::ReferenceToVerse, Direction::VerseToReference}) {
+                GradeEvent e;
+                // Due today from reference to verse only.
+                e.time = std::time(nullptr) -
+                         (d == Direction::ReferenceToVerse ? 3 : 1) * std::time_t{86400};
+                e.pack = "/elsewhere/GOSPEL.PAK";
+                e.card = 1;
+                e.fingerprint = cardFingerprint(*record);
+                e.reference = record->substr(0, record->find("  "));
+                e.direction = d;
+                e.grade = Grade::Correct;
+                out << historyLine(e);
+            }
+    }
+    start({"--review"});
+    ASSERT_TRUE(term_.waitForText(25, 30, "Press Any Key to Continue")) << term_.dump();
+    term_.send("x");
+    ASSERT_TRUE(term_.waitForText(19, 15, "        SAY VERSE AND REFERENCE OUTLOUD"))
+        << term_.dump();
+    term_.send(" ");
+    ASSERT_TRUE(term_.waitForText(19, 15, " 1 - CORRECT")) << term_.dump();
+    std::string first = term_.text(7, 36, 15);
+    first.erase(first.find_last_not_of(' ') + 1);
+    term_.send("2");  // meant as a 1
+    ASSERT_TRUE(term_.waitForText(20, 15, "            F2 TAKES BACK THE LAST GRADE"))
+        << term_.dump();
+    EXPECT_EQ(term_.text(2, 38, 10), " AGAIN = 1") << term_.dump();
+    term_.sendFunctionKey(2);
+    ASSERT_TRUE(term_.waitForText(2, 38, " AGAIN = 0")) << term_.dump();
+    EXPECT_TRUE(term_.waitForText(20, 15, std::string(52, ' '))) << term_.dump();
+    term_.send(" ");
+    ASSERT_TRUE(term_.waitForText(19, 15, " 1 - CORRECT")) << term_.dump();
+    EXPECT_EQ(term_.text(7, 36, static_cast<int>(first.size())), first)
+        << term_.dump();  // asked again
+    term_.send("2");      // now missed for real
+    const std::string second = answer();
+    EXPECT_NE(second, first);
+    // No other card left: the miss at once, marked, until it is answered right.
+    ASSERT_TRUE(term_.waitForText(7, 6, " AGAIN ")) << term_.dump();
+    EXPECT_EQ(answer(), first);
+    ASSERT_TRUE(term_.waitForText(19, 18, "  You have been quizzed with all verses/refs"))
+        << term_.dump();
+    EXPECT_EQ(term_.text(2, 38, 10), " AGAIN = 0") << term_.dump();
+    term_.send("x");
+    ASSERT_TRUE(term_.waitForText(25, 32, "Press Your Selection")) << term_.dump();
+    term_.send("6");
+    EXPECT_EQ(term_.waitExit(), 0);
+
+    std::ifstream in(history());
+    std::string kinds;
+    for (std::string line; std::getline(in, line);)
+        if (auto e = parseHistoryLine(line); e && e->time > std::time(nullptr) - 3600) {
+            static const char* const kNames[] = {"drill", "retest", "relearn", "undo"};
+            kinds += (e->reference == first ? "first " : "second ") +
+                     std::string(kNames[static_cast<int>(e->kind)]) + " " +
+                     (e->grade == Grade::Correct ? "correct" : "missed") + "; ";
+        }
+    EXPECT_EQ(kinds,
+              "first drill missed; first undo missed; first drill missed; second drill correct; "
+              "first relearn correct; ");
+}
+
 // A classic pack and a Unicode one: the terminal shows both kinds of card, each as its
 // characters, and their lines fill the frame as a classic line does.
 TEST_F(ReviewE2eTest, ClassicAndUnicodeCardsInOneReview) {
@@ -194,8 +286,7 @@ TEST_F(ReviewE2eTest, ANamedPackInOneDirection) {
     term_.send("x");
     std::set<std::string> asked;
     for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(term_.waitForText(19, 15, "        SAY VERSE AND REFERENCE OUTLOUD"))
-            << term_.dump();
+        passNewCard(term_);
         EXPECT_EQ(term_.text(2, 1, 37), "PSALMS.PAK" + std::string(27, ' ')) << term_.dump();
         EXPECT_EQ(term_.foreground(2, 1), 4);  // blue on light grey, as the status bar's counts
         EXPECT_EQ(term_.background(2, 1), 7);
@@ -253,8 +344,7 @@ TEST_F(ReviewE2eTest, AHugeSparsePackCostsNoMemoryAndTheProgramStillEndsAtOnce) 
         const bool asked = term.waitUntil(
             [&] {
                 peak = std::max(peak, peakKib(term.pid()));
-                return peak > bound ||
-                       term.text(19, 15, 39) == "        SAY VERSE AND REFERENCE OUTLOUD";
+                return peak > bound || asking(term) || showingNewCard(term);
             },
             limit);
         return asked ? peak : std::max(peak, bound + 1);
@@ -277,8 +367,7 @@ TEST_F(ReviewE2eTest, AHugeSparsePackCostsNoMemoryAndTheProgramStillEndsAtOnce) 
     ASSERT_LE(firstQuestion(beside, bound), bound) << "bound " << bound << beside.dump();
     EXPECT_EQ(beside.text(1, 38, 9), "DUE TODAY") << beside.dump();
     answer(beside);
-    EXPECT_TRUE(beside.waitForText(19, 15, "        SAY VERSE AND REFERENCE OUTLOUD"))
-        << beside.dump();
+    passNewCard(beside);
     beside.signal(SIGTERM);
     EXPECT_EQ(beside.waitExit(limit), 128 + SIGTERM) << beside.dump();
 
@@ -325,10 +414,17 @@ TEST_F(ReviewE2eTest, WrongUseIsAUsageError) {
                   std::string::npos)
             << term.dump();
     }
-    PtyTerminal help;
-    help.start(VERSEKIT_BINARY, dir_.string(), {}, {"--help"});
-    EXPECT_EQ(help.waitExit(), 0);
-    EXPECT_NE(help.dump().find("--new N"), std::string::npos) << help.dump();
+    // The help, longer than a screen, read whole from a pipe.
+    std::string help;
+    FILE* pipe = ::popen((std::string(VERSEKIT_BINARY) + " --help").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[4096];
+    while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+        help.append(buffer, got);
+    EXPECT_EQ(::pclose(pipe), 0);
+    for (const char* line : {"--new N", "--direction D", "F2 takes back the last grade",
+                             "Esc at the end box returns to the main menu"})
+        EXPECT_NE(help.find(line), std::string::npos) << line << "\n" << help;
 }
 
 }  // namespace

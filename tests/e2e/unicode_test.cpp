@@ -238,6 +238,8 @@ TEST_F(UnicodeTerminalTest, PacksNamedInTheirOwnScriptsAreListedTypedAndReviewed
     reviewed.start(VERSEKIT_BINARY, dir_.string(), {state}, {"--review"});
     ASSERT_TRUE(reviewed.waitForText(25, 30, "Press Any Key to Continue")) << reviewed.dump();
     reviewed.send("x");
+    ASSERT_TRUE(reviewed.waitForText(7, 6, " NEW ")) << reviewed.dump();  // never graded
+    reviewed.send(" ");
     ASSERT_TRUE(reviewed.waitForText(19, 15, "        SAY VERSE AND REFERENCE OUTLOUD"))
         << reviewed.dump();
     // The card is drawn at random: either pack, named by the status bar in its characters.

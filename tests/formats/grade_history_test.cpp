@@ -39,6 +39,35 @@ TEST(GradeHistoryTest, ALineHoldsEveryFieldAndReadsBack) {
     EXPECT_EQ(parseHistoryLine(std::string_view(line).substr(0, line.size() - 1)), e);
 }
 
+// Relearning answers and undos are kinds of their own; the lines written before them read
+// as they always did.
+TEST(GradeHistoryTest, EveryKindIsWrittenAndReadBack) {
+    const struct {
+        GradeKind kind;
+        const char* name;
+    } kinds[] = {{GradeKind::Drill, "drill"},
+                 {GradeKind::Retest, "retest"},
+                 {GradeKind::Relearn, "relearn"},
+                 {GradeKind::Undo, "undo"}};
+    for (const auto& k : kinds) {
+        GradeEvent e = sampleEvent();
+        e.kind = k.kind;
+        const std::string line = historyLine(e);
+        EXPECT_NE(line.find(std::string("\tverse-to-ref\t") + k.name + "\tcorrect\n"),
+                  std::string::npos)
+            << line;
+        EXPECT_EQ(parseHistoryLine(std::string_view(line).substr(0, line.size() - 1)), e) << k.name;
+    }
+    const auto old = parseHistoryLine(
+        "2026-12-21T00:00:00Z\t/p/A.PAK\t1\t00ab00cd00ef0012\tJOHN "
+        "3:16\tref-to-verse\tdrill\tmissed");
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->kind, GradeKind::Drill);
+    EXPECT_FALSE(
+        parseHistoryLine("2026-12-21T00:00:00Z\t/p/A.PAK\t1\t00ab00cd00ef0012\tJOHN "
+                         "3:16\tref-to-verse\tundone\tmissed"));
+}
+
 TEST(GradeHistoryTest, BackslashTabAndNewlineAreEscapedBothWays) {
     GradeEvent e = sampleEvent();
     e.pack = "/tmp/a\tb\\c\nd.PAK";

@@ -88,14 +88,15 @@ class GoldenScreen : public ::testing::Test {
                         packCard("ROMANS 6:23", "For the wages of sin is death;"));
     }
     // Today's review as on 2026-12-21 at noon (UTC), the pack's cards graded on `day`
-    // both ways: JOHN 3:16 correct, ROMANS 6:23 missed.
-    void toReview(const std::string& day) {
+    // both ways: JOHN 3:16 correct, ROMANS 6:23 missed (unless it is never graded).
+    void toReview(const std::string& day, bool romansGraded = true) {
         writeJohnPack();
         std::filesystem::create_directories(s.historyPath.parent_path());
         std::ofstream out(s.historyPath, std::ios::binary);
         out << kHistoryHeader << "\n";
         const std::string pack = s.readFile("JOHN.PAK");
         for (int card : {0, 1}) {
+            if (card == 1 && !romansGraded) continue;
             for (Direction d : {Direction::ReferenceToVerse, Direction::VerseToReference}) {
                 GradeEvent e;
                 e.time = *parseUtcTimestamp(day + "T12:00:00Z");
@@ -178,7 +179,7 @@ TEST_F(GoldenScreen, ReviewQuestion) {
     expectGolden(s, "review_question");
 }
 
-// A new card of a pack named in Cyrillic, answered: the pack's name, cut to its 36 columns,
+// A new card of a pack named in Cyrillic, seen, asked and answered: the pack's name, cut to its 36 columns,
 // at the left of the status bar, and the cards left at its right.
 TEST_F(GoldenScreen, ReviewRevealWithItsPack) {
     s.writeFile("ПСАЛТИРЬ СИНОДАЛЬНЫЙ ПЕРЕВОД 1876 ГОДА.PKU",
@@ -189,8 +190,27 @@ TEST_F(GoldenScreen, ReviewRevealWithItsPack) {
     s.start();
     s.settle();
     s.keys("x");
+    s.keys(" ");  // the new card seen, then asked
     s.keys(" ");
     expectGolden(s, "review_reveal_pack");
+}
+
+// ROMANS 6:23, never graded, shown whole before it is asked.
+TEST_F(GoldenScreen, ReviewNewCard) {
+    toReview("2026-12-20", false);
+    expectGolden(s, "review_new_card");
+}
+
+// ROMANS 6:23 missed again, asked again at once (no other card is due), F2 offered; then
+// answered right, and the end box before the other direction.
+TEST_F(GoldenScreen, ReviewMissAskedAgainAndTheEndBoxBetweenTheDirections) {
+    toReview("2026-12-20");
+    s.keys(" ");
+    s.keys("2");
+    expectGolden(s, "review_again");
+    s.keys(" ");
+    s.keys("1");
+    expectGolden(s, "review_between_directions");
 }
 
 TEST_F(GoldenScreen, ReviewNothingDue) {

@@ -1450,6 +1450,31 @@ TEST_F(ReviewTest, StatsShowEachCardAndTheLastThirtyDays) {
     EXPECT_NE(brief.out.find("Grades given in the last 30 days"), std::string::npos);
 }
 
+// The review's relearning answers and its grades taken back leave due and stats as the
+// history without them: the boxes, the cards due, the table and the chart, also read out of
+// time order.
+TEST_F(ReviewTest, RelearningAnswersAndGradesTakenBackChangeNeitherDueNorStats) {
+    write("H.TSV", history());
+    write("R.TSV", history() + grade(a1, "2026-12-21", true) +
+                       grade(a1, "2026-12-21", true, GradeKind::Undo) +
+                       grade(a3, "2026-12-18", true, GradeKind::Relearn) +
+                       grade(a2, "2026-12-20", false, GradeKind::Relearn));
+    for (const std::string date : {"2026-12-21", "2026-12-22"}) {
+        const std::vector<std::string> stats = {"stats",   "A.PAK",  "B.PAK",
+                                                "--cards", "--date", date};
+        auto with = [&](std::vector<std::string> args, const char* history) {
+            args.insert(args.end(), {"--history", history});
+            return run(args);
+        };
+        const Outcome plain = with(stats, "H.TSV"), relearned = with(stats, "R.TSV");
+        EXPECT_EQ(relearned.status, 0) << relearned.err;
+        EXPECT_EQ(relearned.out, plain.out) << date;
+        const Outcome due = with({"due", "A.PAK", "B.PAK", "--date", date, "-o", "-"}, "H.TSV");
+        EXPECT_EQ(with({"due", "A.PAK", "B.PAK", "--date", date, "-o", "-"}, "R.TSV").out, due.out)
+            << date;
+    }
+}
+
 // A card that due or convert wrote into a pack of the other kind is the card it came from:
 // counted once, and its grades, given on either copy, count for both.
 TEST_F(ReviewTest, ACopyInAPackOfTheOtherKindIsTheSameCard) {

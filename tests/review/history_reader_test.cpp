@@ -24,7 +24,8 @@ namespace vk::review {
 namespace {
 
 constexpr Direction R = Direction::ReferenceToVerse, V = Direction::VerseToReference;
-constexpr GradeKind D = GradeKind::Drill, T = GradeKind::Retest;
+constexpr GradeKind D = GradeKind::Drill, T = GradeKind::Retest, L = GradeKind::Relearn,
+                    U = GradeKind::Undo;
 constexpr Grade C = Grade::Correct, M = Grade::Missed;
 
 std::int64_t utcDay(std::time_t time) {
@@ -45,11 +46,12 @@ struct Line {
     Direction direction;
     GradeKind kind;
     Grade grade;
+    const char* at = "12:00:00";
 };
 
 std::string lineOf(const Line& l) {
     GradeEvent e;
-    e.time = *parseUtcTimestamp(std::string(l.date) + "T12:00:00Z");
+    e.time = *parseUtcTimestamp(std::string(l.date) + "T" + l.at + "Z");
     e.pack = l.card.pack;
     e.card = l.card.number;
     e.fingerprint = l.card.fingerprint;
@@ -274,6 +276,88 @@ TEST(ReviewHistoryTest, ACardAndItsCorrectionsAreOneLineage) {
     const auto found = history.of(77, "/p/A.PAK", 1, "  JOHN 3:16 ");
     EXPECT_EQ(found.lineage, john);
     EXPECT_EQ(found.history.in(V).box, 3);
+}
+
+// Relearning answers and grades taken back leave the fold as the history without them
+// leaves it: every card's boxes, whether it was ever graded, and the grades kept for the
+// chart. An undo names its grade by its moment, place, card, direction and grade.
+TEST(ReviewHistoryTest, RelearningLeavesTheScheduleAndAnUndoLeavesNoTrace) {
+    const struct {
+        const char* what;
+        std::vector<Line> history;
+        std::vector<Line> without;
+    } cases[] = {
+        {"relearning answers",
+         {{"2026-12-20", kJohn, R, D, M},
+          {"2026-12-20", kJohn, R, L, M, "12:01:00"},
+          {"2026-12-20", kJohn, R, L, C, "12:02:00"}},
+         {{"2026-12-20", kJohn, R, D, M}}},
+        {"a due card's step up taken back",
+         joined({both("2026-12-19", kJohn, C),
+                 {{"2026-12-21", kJohn, R, D, C}, {"2026-12-21", kJohn, R, U, C}}}),
+         both("2026-12-19", kJohn, C)},
+        {"a new card's only grade taken back: new again",
+         {{"2026-12-21", kNew[0], R, D, M}, {"2026-12-21", kNew[0], R, U, M}},
+         {}},
+        {"a retest's grade taken back",
+         {{"2026-12-20", kJohn, R, D, M},
+          {"2026-12-20", kJohn, R, T, C, "13:00:00"},
+          {"2026-12-20", kJohn, R, U, C, "13:00:00"}},
+         {{"2026-12-20", kJohn, R, D, M}}},
+        {"given again after it was taken back",
+         {{"2026-12-21", kJohn, R, D, M},
+          {"2026-12-21", kJohn, R, U, M},
+          {"2026-12-21", kJohn, R, D, C, "12:00:09"}},
+         {{"2026-12-21", kJohn, R, D, C, "12:00:09"}}},
+        {"of two grades of one moment, the latest: the relearning answer",
+         {{"2026-12-20", kJohn, R, D, M},
+          {"2026-12-20", kJohn, R, L, M},
+          {"2026-12-20", kJohn, R, U, M}},
+         {{"2026-12-20", kJohn, R, D, M}}},
+        {"another program's grade between the grade and its undo",
+         {{"2026-12-21", kJohn, R, D, C},
+          {"2026-12-21", kRomans, V, D, M, "12:00:05"},
+          {"2026-12-21", kJohn, R, U, C}},
+         {{"2026-12-21", kRomans, V, D, M, "12:00:05"}}},
+        {"an undo that names no grade: another grade, moment, direction or place",
+         {{"2026-12-21", kJohn, R, D, C},
+          {"2026-12-21", kJohn, R, U, M},
+          {"2026-12-21", kJohn, R, U, C, "12:00:01"},
+          {"2026-12-21", kJohn, V, U, C},
+          {"2026-12-21", kJohnMoved, R, U, C}},
+         {{"2026-12-21", kJohn, R, D, C}}},
+        {"an undo names one grade, not the one before it",
+         {{"2026-12-21", kJohn, R, D, C},
+          {"2026-12-21", kJohn, R, U, C},
+          {"2026-12-21", kJohn, R, U, C}},
+         {}},
+    };
+    const std::vector<Card> cards = {kJohn, kRomans, kNew[0]};
+    for (const auto& c : cases) {
+        const ReviewHistory history = ReviewHistory::read(historyOf(c.history), 30000, utcDay);
+        const ReviewHistory expected = ReviewHistory::read(historyOf(c.without), 30000, utcDay);
+        for (const Card& card : cards) {
+            const auto found = history.of(card.fingerprint, card.pack, card.number, card.reference);
+            const auto wanted =
+                expected.of(card.fingerprint, card.pack, card.number, card.reference);
+            EXPECT_EQ(found.history, wanted.history) << c.what << ": " << card.reference;
+            EXPECT_EQ(found.lineage.has_value(), wanted.lineage.has_value())
+                << c.what << ": " << card.reference;
+        }
+        EXPECT_EQ(history.grades().size(), expected.grades().size()) << c.what;
+        if (history.grades().size() != expected.grades().size()) continue;
+        for (std::size_t i = 0; i < history.grades().size(); ++i) {
+            const GradeMark &a = history.grades()[i], &b = expected.grades()[i];
+            EXPECT_TRUE(a.time == b.time && a.fingerprint == b.fingerprint &&
+                        a.direction == b.direction && a.kind == b.kind && a.grade == b.grade)
+                << c.what << ": grade " << i;
+        }
+    }
+    // The card whose only grade was taken back is one of the day's new cards again (asked
+    // one way on its first day).
+    EXPECT_EQ(planned({{"2026-12-21", kNew[0], R, D, M}, {"2026-12-21", kNew[0], R, U, M}},
+                      {kNew[0], kNew[1]}, "2026-12-21", 1),
+              "Rn -");
 }
 
 // A reference stored decomposed is written back composed by the editor: the corrected card
