@@ -179,8 +179,8 @@ TEST_F(GoldenScreen, ReviewQuestion) {
     expectGolden(s, "review_question");
 }
 
-// A new card of a pack named in Cyrillic, seen, asked and answered: the pack's name, cut to its 36 columns,
-// at the left of the status bar, and the cards left at its right.
+// A new card of a pack named in Cyrillic, seen, asked and answered: the pack's name, cut to its 36
+// columns, at the left of the status bar, and the cards left at its right.
 TEST_F(GoldenScreen, ReviewRevealWithItsPack) {
     s.writeFile("ПСАЛТИРЬ СИНОДАЛЬНЫЙ ПЕРЕВОД 1876 ГОДА.PKU",
                 unicodeRecord("ПСАЛОМ 118:105",
