@@ -95,7 +95,7 @@ void readFirstLetters(Ui& ui, const VerseLines& shown, TypedAnswer& answer) {
     ui.setColours(kBlack, kLightGrey);
     for (int k = 0; k < kVerseLines; ++k)
         ui.writeAt(kFirstVerseRow + k, kVerseColumn,
-                   isNoteLine(shown[k]) ? shown[k] : hiddenLine(shown[k], kind), formOf(kind));
+                   letters.isNote(k) ? shown[k] : hiddenLine(shown[k], kind), formOf(kind));
     ui.flushKeyboard();
     while (!letters.finished()) {
         const std::string k = ui.waitKey();
@@ -157,8 +157,8 @@ TypedAnswer readTypedAnswer(Ui& ui, AnswerMode mode, Direction direction,
     }
     const std::string typed =
         readField(ui, kVerseLines, kVerseWidth, kFirstVerseRow, kVerseColumn, kind);
-    answer.words = wordsOfLines(shown, kind);
-    const WordCheck check = checkWords(answer.words, typed, kind);
+    const WordCheck check = checkWords(wordsOfLines(shown, kind), typed, kind);
+    answer.words = check.words;
     answer.right = check.right;
     answer.rightCount = check.rightCount;
     answer.extraCount = check.extraCount;
