@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <unordered_map>
 #include <utility>
@@ -130,6 +129,7 @@ std::u32string charactersOf(const std::string& key, PackKind kind) {
 // Whether a slip in the word would still be a slip: four letters or more, and no digit, as
 // a number typed wrong is a wrong number.
 bool slipsAllowed(const std::u32string& key, PackKind kind) {
+    if (key.size() < 4) return false;
     int letters = 0;
     for (const char32_t c : key) {
         const bool letter = kind == PackKind::Classic
@@ -164,6 +164,12 @@ std::uint64_t letterBits(std::u32string_view characters) {
     std::uint64_t bits = 0;
     for (const char32_t c : characters) bits |= std::uint64_t{1} << (c % 64);
     return bits;
+}
+
+bool atMostTwoBits(std::uint64_t bits) {
+    bits &= bits - 1;
+    bits &= bits - 1;
+    return bits == 0;
 }
 
 // What pairing a word of the verse with a typed one is worth, by the kind of pair. Each kind
@@ -208,7 +214,7 @@ class Aligner {
                 } else if (slips) {
                     const std::u32string& t = typedCharacters[j];
                     if (characters.size() + 1 >= t.size() && t.size() + 1 >= characters.size() &&
-                        std::popcount(bits ^ typedBits[j]) <= 2 && oneSlipApart(characters, t))
+                        atMostTwoBits(bits ^ typedBits[j]) && oneSlipApart(characters, t))
                         pair = Pair::Slip;
                 }
             }
@@ -236,45 +242,48 @@ class Aligner {
     template <typename Value>
     Alignment alignAs(const std::vector<std::size_t>& rows, const std::vector<Worth>& worth) const {
         const std::size_t n = rows.size(), m = m_;
-        auto pairAt = [&](std::size_t i, std::size_t j) { return pairs_[rows[i] * m + j]; };
-        std::vector<std::array<Value, 4>> worthOf(n);
-        for (std::size_t i = 0; i < n; ++i)
-            for (std::size_t k = 0; k < 4; ++k) worthOf[i][k] = static_cast<Value>(worth[i][k]);
-        auto value = [&](std::size_t i, std::size_t j) {
-            return worthOf[i][static_cast<std::size_t>(pairAt(i, j))];
-        };
-        // best[i][j]: the worth of the best alignment of rows[i..] and typed[j..].
-        std::vector<Value> best((n + 1) * (m + 1), 0);
-        auto at = [&](std::size_t i, std::size_t j) -> Value& { return best[i * (m + 1) + j]; };
+        // Where the best alignment of rows[i..] and typed[j..] goes from (i, j): kept for the
+        // walk, so that only two rows of the worths are.
+        enum class Step : unsigned char { Pair, NextWord, NextTyped };
+        std::vector<Step> steps(n * m);
+        std::vector<Value> below(m + 1, 0), row(m + 1, 0);
         for (std::size_t i = n; i-- > 0;) {
-            const Value* below = &best[(i + 1) * (m + 1)];
-            Value* row = &best[i * (m + 1)];
             const Pair* pairs = pairs_.data() + rows[i] * m;
-            const std::array<Value, 4>& w = worthOf[i];
+            std::array<Value, 4> w;
+            for (std::size_t k = 0; k < w.size(); ++k) w[k] = static_cast<Value>(worth[i][k]);
+            Step* step = steps.data() + i * m;
             // Only the running maximum along the row waits on the cell before: the rest is
             // the row below.
             Value along = 0;
             for (std::size_t j = m; j-- > 0;) {
-                along = std::max(along, std::max(below[j], w[static_cast<std::size_t>(pairs[j])] +
-                                                               below[j + 1]));
+                const Value v = w[static_cast<std::size_t>(pairs[j])];
+                const Value paired = v + below[j + 1];
+                along = std::max(along, std::max(below[j], paired));
                 row[j] = along;
+                // As early a pair as can be: a repeated word typed once is taken for its first
+                // appearance.
+                step[j] = v > 0 && along == paired ? Step::Pair
+                          : along == below[j]      ? Step::NextWord
+                                                   : Step::NextTyped;
             }
+            std::swap(row, below);
         }
 
         Alignment out{std::vector<int>(n, -1), std::vector<Pair>(n, Pair::None)};
-        // Walked from the front, a word is paired as early as it can be: a repeated word
-        // typed once is taken for its first appearance.
         for (std::size_t i = 0, j = 0; i < n && j < m;) {
-            const Value v = value(i, j);
-            if (v > 0 && at(i, j) == v + at(i + 1, j + 1)) {
-                out.typedAt[i] = static_cast<int>(j);
-                out.pairs[i] = pairAt(i, j);
-                ++i;
-                ++j;
-            } else if (at(i, j) == at(i + 1, j)) {
-                ++i;
-            } else {
-                ++j;
+            switch (steps[i * m + j]) {
+                case Step::Pair:
+                    out.typedAt[i] = static_cast<int>(j);
+                    out.pairs[i] = pairs_[rows[i] * m + j];
+                    ++i;
+                    ++j;
+                    break;
+                case Step::NextWord:
+                    ++i;
+                    break;
+                case Step::NextTyped:
+                    ++j;
+                    break;
             }
         }
         return out;
