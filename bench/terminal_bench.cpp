@@ -449,7 +449,7 @@ void runTyped(Sample& sample, const fs::path& dir, const std::string& option) {
         term.send(answer.substr(4));
         awaitQuiet(term, Steady::now(), before);
         timeKey(sample, term, "check reveal", "\r");
-        expectText(term, 19, 15, " 78 of 84 words right, 6 extra...");
+        expectText(term, 19, 15, " 78 of 84 words right");
     }
     term.signal(SIGTERM);
     term.waitExit();

@@ -1,9 +1,11 @@
 // The word check of a typed answer: a verse (lines parted by newlines) and an answer,
-// parted by the first NUL. Whatever the bytes, the count of right words stays within the
-// verse's words, the verse typed as it stands (but its note lines) is all right, and line breaks in
-// the answer change nothing. The reference check, the field's wrapping and the first letters are
-// held to their own rules on the same bytes. The same holds for the texts of a Unicode pack: the
-// verse lines as its cards show them, the answer as any bytes.
+// parted by the first NUL. Whatever the bytes, every typed word is right, slipped, wrong or
+// extra, each set against one word of the verse at most and in order, the verse typed as it
+// stands is all right with its note lines or without them, and line breaks in the answer
+// change nothing; a reference read with the book table names a book of it. The reference check, the
+// field's wrapping and the first letters are held to their own rules on the same bytes. The same
+// holds for the texts of a Unicode pack: the verse lines as its cards show them, the answer as any
+// bytes.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include "drill/answer_field.h"
 #include "drill/first_letters.h"
 #include "drill/word_check.h"
+#include "records/bible_books.h"
 #include "records/card_text.h"
 #include "text/unicode_text.h"
 #include "text/utf8.h"
@@ -34,29 +37,87 @@ std::vector<std::string> linesOf(std::string_view text) {
     }
 }
 
+// The words held to are the verse's, note lines left out or not; each typed word is set
+// against one of them at most, in order, and the counts are those of the marks.
+void checkCounts(const vk::WordCheck& result, const std::vector<vk::Word>& verse) {
+    const std::size_t n = result.words.size();
+    check(n <= verse.size() && result.right.size() == n && result.marks.size() == n &&
+          result.typedAt.size() == n);
+    // Only note words are left out.
+    std::size_t k = 0;
+    for (const vk::Word& held : result.words) {
+        while (k < verse.size() && (verse[k].line != held.line || verse[k].start != held.start)) {
+            check(verse[k].note);
+            ++k;
+        }
+        check(k < verse.size());
+        ++k;
+    }
+    for (; k < verse.size(); ++k) check(verse[k].note);
+    int right = 0, slips = 0, paired = 0, last = -1;
+    for (std::size_t i = 0; i < n; ++i) {
+        const vk::WordMark mark = result.marks[i];
+        check(result.right[i] == (mark == vk::WordMark::Right));
+        right += mark == vk::WordMark::Right;
+        slips += mark == vk::WordMark::Slip;
+        const int at = result.typedAt[i];
+        check(at >= -1 && at < static_cast<int>(result.typed.size()));
+        check(mark == vk::WordMark::Missed || at >= 0);
+        if (at < 0) continue;
+        check(at > last);
+        last = at;
+        ++paired;
+        if (mark == vk::WordMark::Right) check(result.typed[at].key == result.words[i].key);
+        if (mark == vk::WordMark::Slip) check(result.typed[at].key != result.words[i].key);
+    }
+    check(result.rightCount == right && result.slipCount == slips);
+    check(result.extraCount >= 0 &&
+          paired + result.extraCount == static_cast<int>(result.typed.size()));
+}
+
+// The verse typed as it stands is all right: with its note lines, and without them.
+void checkTypedAsItStands(const std::vector<std::string>& lines, const std::vector<vk::Word>& verse,
+                          vk::PackKind kind) {
+    const std::vector<bool> notes = vk::noteLines(lines, kind);
+    std::string all, withoutNotes;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        all += lines[k] + " ";
+        if (!notes[k]) withoutNotes += lines[k] + " ";
+    }
+    const vk::WordCheck whole = vk::checkWords(verse, all, kind);
+    check(whole.correct() && whole.rightCount == static_cast<int>(verse.size()));
+    const vk::WordCheck without = vk::checkWords(verse, withoutNotes, kind);
+    check(without.correct() &&
+          without.rightCount ==
+              static_cast<int>(std::count_if(verse.begin(), verse.end(),
+                                             [](const vk::Word& w) { return !w.note; })));
+}
+
+// A reference read with the book table: a book of it, and numbers of digits, ":" and "-".
+void checkBookReference(std::string_view text, vk::PackKind kind) {
+    const std::optional<vk::BookReference> read = vk::bookReference(text, kind);
+    if (!read) return;
+    check(read->book >= 1 && read->book <= vk::kBibleBookCount && !read->numbers.empty());
+    check(read->numbers.find_first_not_of("0123456789:-") == std::string::npos);
+    check(vk::bibleBookNamed(vk::bibleBookId(read->book))->book == read->book);
+}
+
 void checkClassic(std::string_view verseText, std::string_view answer) {
     const std::vector<std::string> lines = linesOf(verseText);
     const std::vector<vk::Word> verse = vk::wordsOfLines(lines);
 
     const vk::WordCheck result = vk::checkWords(verse, answer);
-    check(result.right.size() == verse.size());
-    check(result.rightCount >= 0 && result.rightCount <= static_cast<int>(verse.size()));
-    check(result.rightCount ==
-          static_cast<int>(std::count(result.right.begin(), result.right.end(), true)));
-    check(result.extraCount >= 0 &&
-          result.rightCount + result.extraCount == static_cast<int>(vk::splitWords(answer).size()));
+    checkCounts(result, verse);
+    check(result.typed.size() == vk::splitWords(answer).size());
 
     // Line breaks for spaces and spaces for line breaks: the same words.
     std::string broken(answer);
     for (char& c : broken) c = c == ' ' ? '\n' : c == '\n' ? ' ' : c;
     const vk::WordCheck rebroken = vk::checkWords(verse, broken);
-    check(rebroken.right == result.right && rebroken.extraCount == result.extraCount);
+    check(rebroken.marks == result.marks && rebroken.typedAt == result.typedAt &&
+          rebroken.extraCount == result.extraCount);
 
-    std::string typedVerse;
-    for (const std::string& line : lines)
-        if (!vk::isNoteLine(line)) typedVerse += line + " ";
-    const vk::WordCheck same = vk::checkWords(verse, typedVerse);
-    check(same.correct() && same.rightCount == static_cast<int>(verse.size()));
+    checkTypedAsItStands(lines, verse, vk::PackKind::Classic);
 
     // Every word stands where it says, and begins and ends with a letter or digit.
     for (const vk::Word& w : verse) {
@@ -68,6 +129,7 @@ void checkClassic(std::string_view verseText, std::string_view answer) {
 
     check(vk::sameReference(answer, answer));
     check(vk::sameReference(verseText, answer) == vk::sameReference(answer, verseText));
+    checkBookReference(answer, vk::PackKind::Classic);
 
     // The field's rows: never wider than the field, and nothing but spaces at row ends lost.
     if (auto rows = vk::wrapAnswer(answer, 6, 70)) {
@@ -104,17 +166,10 @@ void checkUnicode(std::string_view verseText, std::string_view answer) {
     const std::vector<vk::Word> verse = vk::wordsOfLines(lines, kUnicode);
 
     const vk::WordCheck result = vk::checkWords(verse, answer, kUnicode);
-    check(result.right.size() == verse.size());
-    check(result.rightCount >= 0 && result.rightCount <= static_cast<int>(verse.size()));
-    check(result.extraCount >= 0 &&
-          result.rightCount + result.extraCount ==
-              static_cast<int>(vk::splitWords(answer, 0, kUnicode).size()));
+    checkCounts(result, verse);
+    check(result.typed.size() == vk::splitWords(answer, 0, kUnicode).size());
 
-    std::string typedVerse;
-    for (const std::string& line : lines)
-        if (!vk::isNoteLine(line)) typedVerse += line + " ";
-    const vk::WordCheck same = vk::checkWords(verse, typedVerse, kUnicode);
-    check(same.correct());
+    checkTypedAsItStands(lines, verse, kUnicode);
 
     // Every word stands where it says: its bytes in its line, its column where they start.
     for (const vk::Word& w : verse) {
@@ -128,6 +183,7 @@ void checkUnicode(std::string_view verseText, std::string_view answer) {
     check(vk::sameReference(answer, answer, kUnicode));
     check(vk::sameReference(verseText, answer, kUnicode) ==
           vk::sameReference(answer, verseText, kUnicode));
+    checkBookReference(answer, kUnicode);
 
     // The answer typed a character a key: the field's rows never grow wider than the field.
     vk::AnswerField field(6, 70, kUnicode);

@@ -30,7 +30,9 @@ std::string hiddenLine(std::string_view line, PackKind kind) {
 }
 
 FirstLetters::FirstLetters(std::span<const std::string> lines, PackKind kind)
-    : kind_(kind), words_(wordsOfLines(lines, kind)) {
+    : kind_(kind), notes_(noteLines(lines, kind)) {
+    for (Word& w : wordsOfLines(lines, kind))
+        if (!w.note) words_.push_back(std::move(w));
     for (const Word& w : words_) {
         const std::string_view line = lines[w.line];
         firsts_.push_back(kind == PackKind::Unicode

@@ -25,6 +25,12 @@ class FirstLetters {
     // Shows the words left, each as a miss.
     void giveUp();
 
+    // A note line is shown as it stands and not asked, on a card that has a verse besides
+    // (word_check.h's noteLines).
+    bool isNote(int line) const {
+        return line >= 0 && line < static_cast<int>(notes_.size()) && notes_[line];
+    }
+
     bool finished() const { return shown_ == words_.size(); }
     std::size_t shown() const { return shown_; }
     int misses() const { return misses_; }
@@ -37,7 +43,8 @@ class FirstLetters {
     std::string letterOf(const std::string& key) const;
 
     PackKind kind_;
-    std::vector<Word> words_;
+    std::vector<bool> notes_;
+    std::vector<Word> words_;          // those asked
     std::vector<std::string> firsts_;  // each word's first letter as compared
     std::vector<bool> right_;
     std::size_t shown_ = 0;

@@ -111,7 +111,7 @@ void readFirstLetters(Ui& ui, const VerseLines& shown, TypedAnswer& answer,
     ui.setColours(kBlack, kLightGrey);
     for (int k = 0; k < kVerseLines; ++k)
         ui.writeAt(kFirstVerseRow + k, kVerseColumn,
-                   isNoteLine(shown[k]) ? shown[k] : hiddenLine(shown[k], kind), formOf(kind));
+                   letters.isNote(k) ? shown[k] : hiddenLine(shown[k], kind), formOf(kind));
     ui.flushKeyboard();
     for (bool first = true; !letters.finished();) {
         // Each first letter is a key of its own: a paste is refused.
@@ -188,8 +188,8 @@ TypedAnswer readTypedAnswer(Ui& ui, AnswerMode mode, Direction direction,
         answer.withdrawn = true;
         return answer;
     }
-    answer.words = wordsOfLines(shown, kind);
-    const WordCheck check = checkWords(answer.words, *typed, kind);
+    const WordCheck check = checkWords(wordsOfLines(shown, kind), *typed, kind);
+    answer.words = check.words;
     answer.right = check.right;
     answer.rightCount = check.rightCount;
     answer.extraCount = check.extraCount;

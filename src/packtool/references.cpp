@@ -81,11 +81,12 @@ class Reader {
     }
 
     // Where the numbers begin: at a run of digits that is no part of a name, that is, one
-    // not followed by a letter ("1 Cor 13:4", "3 John 4").
+    // not followed by a letter ("1 Cor 13:4", "3 John 4", "1. Mose 1:1").
     bool numbersStartAt(std::size_t k) const {
         if (!isDigit(text_[k]) || (k > 0 && isDigit(text_[k - 1]))) return false;
         std::size_t after = k;
         while (after < text_.size() && isDigit(text_[after])) ++after;
+        if (after < text_.size() && text_[after] == '.') ++after;
         while (after < text_.size() && isSpace(text_[after])) ++after;
         return after == text_.size() || !isLetter(text_[after]);
     }

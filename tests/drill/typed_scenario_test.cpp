@@ -80,7 +80,8 @@ TEST_F(TypedDrillTest, CheckRevealMarksAndTheVerdictTakenByEnter) {
     s.writeFile("J.PAK", packRecord("JOHN 3:16", kJohn316));
     startIn(AnswerMode::Typed);
     drill("J.PAK", "1");
-    // "begotten" left out, "whoever" for "whosoever", and the case and commas differ.
+    // "begotten" left out, "whoever" for "whosoever" (a wrong word, not a missing and an extra
+    // one), and the case and commas differ.
     s.keys(
         "for god so loved the world that he gave his only son that whoever believeth in him "
         "should not perish but have everlasting life\r");
@@ -94,7 +95,7 @@ TEST_F(TypedDrillTest, CheckRevealMarksAndTheVerdictTakenByEnter) {
     EXPECT_EQ(s.attribute(9, 25), kMarked);       // whosoever
     EXPECT_EQ(s.attribute(9, 33), kMarked);
     EXPECT_EQ(s.attribute(9, 34), kCardColours);
-    EXPECT_EQ(s.text(19, 15, 53), " 23 of 25 words right, 1 extra....VERDICT: INCORRECT ");
+    EXPECT_EQ(s.text(19, 15, 53), " 23 of 25 words right.............VERDICT: INCORRECT ");
     EXPECT_EQ(s.text(20, 15, 53), " ENTER takes the verdict  1 - CORRECT  2 - INCORRECT ");
     EXPECT_EQ(s.text(21, 15, 53), " 3 - INSTANT review of verse......(repeat the verse) ");
     EXPECT_EQ(s.text(2, 61, 17), " VERSES LEFT = 1 ");
@@ -123,7 +124,7 @@ TEST_F(TypedDrillTest, TheKeysAfterTheVerdict) {
     s.keys("a\r");  // other keys do nothing; Enter takes CORRECT
     EXPECT_EQ(s.app.s.correctCount, 1);
     s.keys("Jesus slept\r");
-    EXPECT_EQ(s.text(19, 15, 53), " 1 of 2 words right, 1 extra......VERDICT: INCORRECT ");
+    EXPECT_EQ(s.text(19, 15, 53), " 1 of 2 words right...............VERDICT: INCORRECT ");
     s.keys("3");
     for (int row = 8; row <= 13; ++row) EXPECT_EQ(s.text(row, 6, 70), kDots70) << row;
     EXPECT_EQ(s.app.s.askedCount, 1);
@@ -153,7 +154,7 @@ TEST_F(TypedDrillTest, AFullFieldAndTheSeparatorAreRefusedAndEscChecksAsItStands
     s.keys("\b");
     EXPECT_EQ(s.text(13, 66, 10), "xxxxxxxxx.");
     s.keys("\x1b");
-    EXPECT_EQ(s.text(19, 15, 53), " 0 of 25 words right, 42 extra....VERDICT: INCORRECT ");
+    EXPECT_EQ(s.text(19, 15, 53), " 0 of 25 words right, 17 extra....VERDICT: INCORRECT ");
     EXPECT_EQ(s.attribute(8, 6), kMarked);
 }
 
@@ -241,6 +242,66 @@ TEST_F(TypedDrillTest, ANoteLineIsNeitherAskedNorMarked) {
     EXPECT_EQ(s.attribute(10, 7), kCardColours);
 }
 
+// A verse that stands wholly in parentheses, as versekit-pack's `verses` makes 2 Cor 5:7 of
+// the KJV, is the card's verse: typed, it is right, left out, wrong, and first letters ask it.
+TEST_F(TypedDrillTest, AVerseInParenthesesIsAskedWhole) {
+    const std::vector<std::string> verse = {"(For we walk by faith, not by sight:)"};
+    s.writeFile("C.PAK", packRecord("2COR 5:7", verse) + packRecord("2COR 5:7", verse));
+    startIn(AnswerMode::Typed);
+    drill("C.PAK", "1");
+    s.keys("For we walk by faith, not by sight:\r");
+    EXPECT_EQ(s.text(19, 15, 53), " 8 of 8 words right.................VERDICT: CORRECT ");
+    s.keys("\r");
+    s.keys("\x1b");
+    EXPECT_EQ(s.text(19, 15, 53), " 0 of 8 words right...............VERDICT: INCORRECT ");
+
+    Scenario letters;
+    letters.writeFile("C.PAK", packRecord("2COR 5:7", verse));
+    letters.app.answerMode = AnswerMode::FirstLetters;
+    letters.start();
+    letters.settle();
+    for (const std::string k : {"x", "1", "C.PAK\r", "1"}) letters.keys(k);
+    EXPECT_EQ(letters.text(8, 6, 37), "(___ __ ____ __ _____, ___ __ _____:)");
+    letters.keys("fwwbfnbs");
+    EXPECT_EQ(letters.text(19, 15, 20), " 0 misses in 8 words");
+}
+
+// A one-letter slip is told apart and leaves the verdict right; a note line of a card with a
+// verse besides is checked when typed.
+TEST_F(TypedDrillTest, ASlipIsNoMissAndATypedNoteIsChecked) {
+    const std::string verse = "Todo lo puedo en Cristo que me fortalece.";
+    s.writeFile("F.PKU", unicodeRecord("FIL 4:13", {verse}));
+    startIn(AnswerMode::Typed);
+    drill("F.PKU", "1");
+    s.keysUtf8("todo lo puedo en cristo que me fortalese\r");
+    EXPECT_EQ(s.text(19, 15, 53), " 7 of 8 words right.................VERDICT: CORRECT ");
+    s.keys("\r");
+    EXPECT_EQ(s.app.s.correctCount, 1);
+
+    Scenario noted;
+    noted.writeFile("F.PKU", unicodeRecord("FIL 4:13", {verse, "(Reina-Valera)"}));
+    noted.app.answerMode = AnswerMode::Typed;
+    noted.start();
+    noted.settle();
+    for (const std::string k : {"x", "1", "F.PKU\r", "1"}) noted.keys(k);
+    noted.keysUtf8("todo lo puedo en cristo que me fortalece reina\r");
+    EXPECT_EQ(noted.text(19, 15, 53), " 9 of 10 words right..............VERDICT: INCORRECT ");
+}
+
+// The reference as people write it: another name of the same book, in another language, with
+// or without a space.
+TEST_F(TypedDrillTest, AReferenceInAnotherFormOfItsBookIsRight) {
+    s.writeFile("T.PAK", packCard("2TIM 3:16", "All scripture is given by inspiration of God") +
+                             packCard("2TIM 3:16", "All scripture is given by inspiration of God"));
+    startIn(AnswerMode::Typed);
+    drill("T.PAK", "2");
+    s.keys("II Timothy 3:16\r");
+    EXPECT_EQ(s.text(19, 15, 53), " The reference is right.............VERDICT: CORRECT ");
+    s.keys("\r");
+    s.keys("1 Tim 3:16\r");
+    EXPECT_EQ(s.text(19, 15, 53), " The reference is wrong...........VERDICT: INCORRECT ");
+}
+
 TEST_F(TypedDrillTest, FirstLettersAskTheReferenceAsTyped) {
     s.writeFile("W.PAK", packCard("JOHN 11:35", "Jesus wept."));
     startIn(AnswerMode::FirstLetters);
@@ -300,7 +361,7 @@ TEST_F(TypedDrillTest, AUnicodeCardIsTypedInItsOwnScript) {
     s.keysUtf8("\b\b");  // Backspace takes a wide syllable at a time
     EXPECT_EQ(s.text(8, 6, 40), "ибо так возлюбил бог мир 하나님이 새" + std::string(4, '.'));
     s.keysUtf8("상을 이처럼 사랑하사\r");
-    EXPECT_EQ(s.text(19, 15, 53), " 8 of 9 words right, 1 extra......VERDICT: INCORRECT ");
+    EXPECT_EQ(s.text(19, 15, 53), " 8 of 9 words right...............VERDICT: INCORRECT ");
     EXPECT_EQ(s.text(9, 6, 31), "하나님이 세상을 이처럼 사랑하사");
     EXPECT_EQ(s.attribute(9, 14), kCardColours);  // the space before 세상을
     EXPECT_EQ(s.attribute(9, 15), kMarked);

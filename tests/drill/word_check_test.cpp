@@ -11,10 +11,11 @@
 namespace vk {
 namespace {
 
-// The verse's words as "+" (right) and "-" (missed or wrong).
+// The verse's words as "+" (right), "~" (a slip) and "-" (missed or wrong).
 std::string marks(const WordCheck& check) {
     std::string out;
-    for (bool right : check.right) out += right ? '+' : '-';
+    for (const WordMark mark : check.marks)
+        out += mark == WordMark::Right ? '+' : mark == WordMark::Slip ? '~' : '-';
     return out;
 }
 
@@ -36,14 +37,14 @@ TEST(WordCheck, ComparesWordByWord) {
          "elan manana etre aeon",
          "++++",
          0},
-        {"an apostrophe inside counts", {"don't fear"}, "dont fear", "-+", 1},
+        {"an apostrophe inside counts: left out, a slip", {"don't fear"}, "dont fear", "~+", 0},
         {"an apostrophe at the end does not", {"the saints' rest"}, "the saints rest", "+++", 0},
         {"dashes part words",
          {"God--who is--love; well-known"},
          "God who is love well known",
          "++++++",
          0},
-        {"a dash between digits does not", {"verses 3-5"}, "verses 3 5", "+-", 2},
+        {"a dash between digits does not", {"verses 3-5"}, "verses 3 5", "+-", 1},
         {"a missing word",
          {"Jesus wept and the Jews said"},
          "Jesus and the Jews said",
@@ -52,7 +53,7 @@ TEST(WordCheck, ComparesWordByWord) {
         {"an extra word", {"Jesus wept and"}, "Jesus wept sadly and", "+++", 1},
         {"two words swapped", {"a b c d"}, "a c b d", "+-++", 1},
         {"an empty answer", {"Pray without ceasing."}, "", "---", 0},
-        {"numbers", {"JOHN 3:16 says 153 fish"}, "john 3:16 says 135 fish", "+++-+", 1},
+        {"numbers", {"JOHN 3:16 says 153 fish"}, "john 3:16 says 135 fish", "+++-+", 0},
         {"words across lines",
          {"Trust in the", "LORD with all"},
          "trust in\nthe lord  with all",
@@ -61,7 +62,7 @@ TEST(WordCheck, ComparesWordByWord) {
         {"a word split over a line end", {"every-", "where"}, "every where", "++", 0},
         {"signs alone are no words", {"faith & hope -- love"}, "faith hope love", "+++", 0},
         {"a repeated word typed once counts for its first", {"holy holy holy"}, "holy", "+--", 0},
-        {"a line wholly in parentheses is a note",
+        {"a line wholly in parentheses is a note, left out",
          {"I have all I need.", " (in our own words)", "[KJV]"},
          "I have all I need",
          "+++++",
@@ -85,6 +86,130 @@ TEST(WordCheck, ComparesWordByWord) {
     }
 }
 
+// One letter wrong, missing, extra, or two swapped, in a word of four letters or more.
+TEST(WordCheck, AOneLetterSlipIsNoMiss) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> verse;
+        const char* answer;
+        const char* marks;
+        int extra;
+        bool correct;
+    };
+    const Case cases[] = {
+        {"a letter wrong",
+         {"Todo lo puedo en Cristo que me fortalece."},
+         "Todo lo puedo en Cristo que me fortalese",
+         "+++++++~",
+         0,
+         true},
+        {"a letter missing",
+         {"The LORD is my shepherd"},
+         "The Lord is my sheperd",
+         "++++~",
+         0,
+         true},
+        {"a letter extra", {"God so loved"}, "God so lovedd", "++~", 0, true},
+        {"two letters swapped", {"the world"}, "the wrold", "+~", 0, true},
+        {"a case and an accent do not even make a slip", {"JEHOV\x90"}, "jehove", "+", 0, true},
+        {"two letters wrong are a wrong word", {"the world"}, "the wurlt", "+-", 0, false},
+        {"a word of three letters has no slips", {"for God so"}, "for Gd so", "+-+", 0, false},
+        {"nor a number",
+         {"a thousand two hundred 1260 days"},
+         "a thousand two hundred 1290 days",
+         "++++-+",
+         0,
+         false},
+        {"a slip beside a missing word",
+         {"the world, that he gave"},
+         "the wrold, that gave",
+         "+~+-+",
+         0,
+         false},
+        {"a right word goes before a slip", {"word ward"}, "ward", "-+", 0, false},
+        {"a word typed for another is wrong, not missing and extra",
+         {"Jesus wept."},
+         "Jesus cried",
+         "+-",
+         0,
+         false},
+        {"a word really extra", {"Jesus wept."}, "Jesus wept bitterly", "++", 1, false},
+        {"a missing word leaves the words after it right",
+         {"In the beginning was the Word"},
+         "In the beginning the Word",
+         "+++-++",
+         0,
+         false},
+    };
+    for (const Case& c : cases) {
+        const WordCheck check = checkWords(wordsOfLines(c.verse), c.answer);
+        EXPECT_EQ(marks(check), c.marks) << c.name;
+        EXPECT_EQ(check.extraCount, c.extra) << c.name;
+        EXPECT_EQ(check.correct(), c.correct) << c.name;
+        EXPECT_EQ(check.slipCount,
+                  std::count(check.marks.begin(), check.marks.end(), WordMark::Slip))
+            << c.name;
+    }
+    // The typed word set against each of the verse's, for the screen to compare.
+    const WordCheck check = checkWords(wordsOfLines(std::vector<std::string>{"Jesus wept not"}),
+                                       "Jesus cried bitterly not");
+    EXPECT_EQ(check.typedAt, (std::vector<int>{0, 1, 3}));
+    ASSERT_EQ(check.typed.size(), 4u);
+    EXPECT_EQ(check.typed[1].key, "cried");
+    EXPECT_EQ(check.extraCount, 1);
+}
+
+// A line wholly in parentheses is a note where the card has a verse besides: the answer may
+// type it (then it is checked) or leave it out. A card of nothing else is checked whole.
+TEST(WordCheck, NoteLinesAreOptional) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> verse;
+        const char* answer;
+        const char* marks;  // of the words held to
+        int extra;
+    };
+    const Case cases[] = {
+        {"a verse in parentheses, typed",
+         {"(For we walk by faith, not by sight:)"},
+         "For we walk by faith, not by sight:",
+         "++++++++",
+         0},
+        {"a verse in parentheses, left out",
+         {"(For we walk by faith, not by sight:)"},
+         "",
+         "--------",
+         0},
+        {"a note typed is checked",
+         {"I have all I need.", "(in our own words)"},
+         "I have all I need in our own words",
+         "+++++++++",
+         0},
+        {"a note typed in part",
+         {"I have all I need.", "(in our own words)"},
+         "I have all I need in our words",
+         "+++++++-+",
+         0},
+        {"one note of two typed",
+         {"(Selah)", "Be still, and know", "[KJV]"},
+         "Be still and know KJV",
+         "+++++",
+         0},
+        {"a word of the verse is not a note's", {"(the grace)", "the Lord"}, "the Lord", "++", 0},
+        {"notes alone are the verse", {"(a b)", "[c]"}, "a b", "++-", 0},
+        {"a line without a word is no verse", {"(Selah)", "--"}, "", "-", 0},
+    };
+    for (const Case& c : cases) {
+        const WordCheck check = checkWords(wordsOfLines(c.verse), c.answer);
+        EXPECT_EQ(marks(check), c.marks) << c.name;
+        EXPECT_EQ(check.extraCount, c.extra) << c.name;
+    }
+    EXPECT_EQ(noteLines(std::vector<std::string>{"(Selah)", "Be still", "", "[KJV]"}),
+              (std::vector<bool>{true, false, false, true}));
+    EXPECT_EQ(noteLines(std::vector<std::string>{"(For we walk by faith)", ""}),
+              (std::vector<bool>{false, false}));
+}
+
 TEST(WordCheck, WordsKnowWhereTheyStand) {
     const std::vector<Word> words = splitWords("  (Selah)  well-known", 3);
     ASSERT_EQ(words.size(), 3u);
@@ -97,24 +222,62 @@ TEST(WordCheck, WordsKnowWhereTheyStand) {
     EXPECT_EQ(words[2].key, "known");
 }
 
-TEST(ReferenceCheck, OnlyCaseSpacesAndSeparatorsAreLoosened) {
+TEST(ReferenceCheck, CaseSpacesAndSeparatorsAreLoosened) {
     struct Case {
         const char* typed;
         bool same;
     };
     const Case cases[] = {
         {"JOHN 3:16", true}, {"john 3:16", true}, {"  John   3:16 ", true}, {"JOHN 3.16", true},
-        {"JOHN 3,16", true}, {"JOHN3:16", false}, {"JOHN 3:16a", false},    {"JOHN 3;16", false},
-        {"JN 3:16", false},  {"", false},
+        {"JOHN 3,16", true}, {"JOHN3:16", true},  {"JOHN 3:16a", false},    {"JOHN 3;16", false},
+        {"JN 3:16", true},   {"", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(sameReference("JOHN 3:16      ", c.typed), c.same) << '"' << c.typed << '"';
     EXPECT_TRUE(
-        sameReference("\x90SA\x8f"
+        sameReference("\x90TU\x8f"
                       "E 1:1",
-                      "\x82sa\x86"
+                      "\x82tu\x86"
                       "e 1:1"));                               // case of accented letters
-    EXPECT_FALSE(sameReference("\x90SAIE 1:1", "ESAIE 1:1"));  // but not their accents
+    EXPECT_FALSE(sameReference("\x90TUDE 1:1", "ETUDE 1:1"));  // but not their accents
+}
+
+// The books of the table in any of their names, on either kind of card.
+TEST(ReferenceCheck, BooksInTheirCommonForms) {
+    struct Case {
+        const char* stored;
+        const char* typed;
+        bool same;
+    };
+    const Case cases[] = {
+        {"JOHN 3:16", "Jn 3:16", true},
+        {"JOHN 3:16", "john3:16", true},
+        {"JOHN 3:16", "Juan 3:16", true},
+        {"JOHN 3:16", "Jean 3.16", true},
+        {"JN 3:16", "John 3:16", true},
+        {"JUAN 3:16", "John 3:16", true},
+        {"2TIM 3:16", "2 Tim 3:16", true},
+        {"2TIM 3:16", "II Timothy 3:16", true},
+        {"2TIM 3:16", "2 Timoteo 3:16", true},
+        {"PS 23:1", "Psalm 23:1", true},
+        {"PS 23:1", "Salmos 23:1", true},
+        {"SAL 23:1", "Ps 23:1", true},
+        {"PHIL 4:13", "Php 4:13", true},
+        {"PHIL 4:13", "FIL 4:13", true},
+        {"1 COR 13:4", "1Cor 13:4", true},
+        {"ROM 8:28-39", "Romans 8:28-39", true},
+        {"ROM 8:28-39", "Rom 8:28", false},
+        {"JOHN 3:16", "JOHN 3:17", false},
+        {"JOHN 3:16", "1 John 3:16", false},
+        {"2TIM 3:16", "1 Tim 3:16", false},
+        {"PHIL 4:13", "Phlm 4:13", false},
+        {"G\x90NESIS 1:1", "Genesis 1:1", true},
+        // A name of no book: as before.
+        {"MEMORY 1", "memory 1", true},
+        {"MEMORY 1", "MEMORY1", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sameReference(c.stored, c.typed), c.same) << c.stored << " / " << c.typed;
 }
 
 // What the typed keys leave in a field of two rows of ten.
@@ -212,6 +375,18 @@ TEST(FirstLetters, RevealsWordByWord) {
     EXPECT_EQ(letters.press("3"), FirstLetters::Step::Ignored);
 }
 
+TEST(FirstLetters, ANoteLineIsAskedOnlyWhenItIsTheVerse) {
+    const std::vector<std::string> verse = {"(For we walk by faith, not by sight:)"};
+    FirstLetters whole(verse);
+    EXPECT_FALSE(whole.isNote(0));
+    ASSERT_EQ(whole.words().size(), 8u);
+    EXPECT_EQ(whole.press("f"), FirstLetters::Step::Right);
+    const std::vector<std::string> noted = {"Be still, and know", "(Selah)"};
+    FirstLetters letters(noted);
+    EXPECT_TRUE(letters.isNote(1));
+    EXPECT_EQ(letters.words().size(), 4u);
+}
+
 // The same rules on the texts of a Unicode pack.
 TEST(UnicodeWordCheck, ComparesFoldedWords) {
     struct Case {
@@ -249,7 +424,10 @@ TEST(UnicodeWordCheck, ComparesFoldedWords) {
         {"an em dash parts words", {"Бог—любовь"}, "Бог любовь", "++", 0},
         {"a typed apostrophe matches a curly one", {"don\u2019t fear"}, "don't fear", "++", 0},
         {"full-width letters", {"ＡＢ cd"}, "ab ＣＤ", "++", 0},
-        {"a wrong word", {"Слово было у Бога"}, "Слово было с Бога", "++-+", 1},
+        {"a wrong word", {"Слово было у Бога"}, "Слово было с Бога", "++-+", 0},
+        {"a slip in Cyrillic", {"Ибо так возлюбил"}, "Ибо так возлюбал", "++~", 0},
+        {"a slip in a Korean word", {"이처럼 사랑하사"}, "이처럼 사랑하서", "+~", 0},
+        {"a Chinese character is no word of four", {"太初有道"}, "太初有首", "+++-", 0},
     };
     for (const Case& c : cases) {
         const WordCheck check =
@@ -278,7 +456,7 @@ TEST(UnicodeWordCheck, WordsKnowTheirBytesAndColumns) {
     EXPECT_EQ(hindi[2].column, 10);
 }
 
-TEST(UnicodeReferenceCheck, CaseAndFullWidthFormsAreLoosened) {
+TEST(UnicodeReferenceCheck, CaseFullWidthFormsAndBookNamesAreLoosened) {
     struct Case {
         const char* stored;
         const char* typed;
@@ -288,6 +466,10 @@ TEST(UnicodeReferenceCheck, CaseAndFullWidthFormsAreLoosened) {
         {"ИОАННА 3:16", "иоанна 3.16", true},     {"ИОАННА 3:16", "Иоанна  3:16", true},
         {"요한복음 3:16", "요한복음 3:16", true}, {"約翰福音 3:16", "約翰福音 ３：１６", true},
         {"JEHOVÁ 1:1", "JEHOVA 1:1", false},      {"ИОАННА 3:16", "ИОАННА 3:17", false},
+        {"約翰福音 3:16", "约翰福音3:16", true},  {"ИОАННА 3:16", "Ин 3:16", true},
+        {"JOHN 3:16", "ＪＯＨＮ ３：１６", true}, {"GÉNESIS 1:1", "Genesis 1:1", true},
+        {"요한 3:16", "요한복음 3:16", true},     {"2TIM 3:16", "2 Тим 3:16", true},
+        {"JUAN 3:16", "Иоанна 3:16", true},       {"ИОАННА 3:16", "1 Ин 3:16", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(sameReference(c.stored, c.typed, PackKind::Unicode), c.same) << c.typed;

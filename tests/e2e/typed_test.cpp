@@ -149,6 +149,41 @@ TEST_F(TypedTerminalTest, APasteWithoutItsEndIsTakenAtThePause) {
     EXPECT_EQ(term_.waitExit(), 0);
 }
 
+// A verse wholly in parentheses, as versekit-pack's `verses` makes 2 Cor 5:7 of the KJV,
+// typed with a one-letter slip: right. Its reference typed in another form of the book's
+// name: right.
+TEST_F(TypedTerminalTest, AVerseInParenthesesWithASlipAndTheBookAsPeopleWriteIt) {
+    std::ofstream(dir_ / "WALK.PAK", std::ios::binary)
+        << buildRecord("2COR 5:7", {"(For we walk by faith, not by sight:)"});
+    term_.start(VERSEKIT_BINARY, dir_.string(), {}, {"--typed"});
+    ASSERT_TRUE(term_.waitForText(25, 30, "Press Any Key to Continue")) << term_.dump();
+    term_.send("x");
+    for (const char* direction : {"1", "2"}) {
+        ASSERT_TRUE(term_.waitForText(25, 32, "Press Your Selection")) << term_.dump();
+        term_.send("1");
+        ASSERT_TRUE(term_.waitForText(22, 25, "Memory Pack Name? ")) << term_.dump();
+        term_.send("WALK.PAK\r");
+        ASSERT_TRUE(term_.waitForText(10, 29, " 1 - REFERENCE to VERSE")) << term_.dump();
+        term_.send(direction);
+        ASSERT_TRUE(term_.waitUntil([&] {
+            return term_.row(19).find("TYPE THE") != std::string::npos;
+        })) << term_.dump();
+        term_.send(direction[0] == '1' ? "For we walk by fayth, not by sight\r" : "2 Cor 5:7\r");
+        ASSERT_TRUE(term_.waitUntil([&] {
+            return term_.row(19).find("VERDICT: CORRECT") != std::string::npos;
+        })) << term_.dump();
+        EXPECT_EQ(term_.text(19, 15, 20),
+                  direction[0] == '1' ? " 7 of 8 words right." : " The reference is ri");
+        term_.send("\r");
+        ASSERT_TRUE(term_.waitForText(19, 18, "  You have been quizzed with all verses/refs  "))
+            << term_.dump();
+        EXPECT_TRUE(term_.waitForText(2, 18, " # CORRECT = 1 ")) << term_.dump();
+        term_.send("x");
+    }
+    term_.sendF1();
+    EXPECT_EQ(term_.waitExit(), 0);
+}
+
 TEST_F(TypedTerminalTest, BothWaysAtOnceAreAUsageError) {
     term_.start(VERSEKIT_BINARY, dir_.string(), {}, {"--typed", "--first-letters"});
     EXPECT_EQ(term_.waitExit(), 2);

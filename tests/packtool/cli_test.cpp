@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "formats/grade_history.h"
+#include "records/bible_books.h"
 #include "records/card_identity.h"
 #include "records/pack_record.h"
 #include "records/unicode_record.h"
@@ -1200,6 +1201,15 @@ TEST_F(PackToolTest, ReferencesInTheInstalledBibles) {
           "Padre, sino por mí.",
           "MARK 10:27\tEntonces Jesús mirándolos, dice: Para los hombres es imposible; mas "
           "para Dios, no; porque todas las cosas son posibles para Dios."}},
+        // Names the Bible library does not know, read with the book table.
+        {{"KJV", "FIL 4:13; Juan 3:16; 约翰福音 3:16; 1. Mose 1:1; II Timothy 3:16"},
+         0,
+         {"PHIL 4:13\tI can do all things through Christ", "JOHN 3:16\tFor God so loved",
+          "JOHN 3:16\tFor God so loved", "GEN 1:1\tIn the beginning God",
+          "2TIM 3:16\tAll scripture is given by inspiration of God"}},
+        {{"RV1909", "--fold", "Иоанна 3:16; Philippians 4:13"},
+         0,
+         {"JUAN 3:16\tPorque de tal manera amó Dios al mundo", "PHIL 4:13\tTodo lo puedo"}},
         {{"RV1909", "Juan 3:16; Sal 23:1"},
          1,
          {e + "12: Sal 23:1: character U+00C1 cannot be stored in a classic pack (--fold writes it "
@@ -1233,6 +1243,41 @@ TEST_F(PackToolTest, ReferencesInTheInstalledBibles) {
             EXPECT_EQ(said[k].substr(0, c.said[k].size()), c.said[k]) << shownCase;
         if (c.status == 1 && c.args[1] != "--keep-going") {
             EXPECT_FALSE(exists("V.PAK")) << shownCase;
+        }
+    }
+}
+
+// What `verses` writes for each book, in English and in the Spanish Bible's own names, is a
+// name of the book table, so that the typed check reads it as the same book as any other name
+// of it.
+TEST_F(PackToolTest, EveryBookVersesNamesIsOneTheBookTableKnows) {
+    environment_ = {"SWORD_PATH=" + bibleFolder({kKjv, kSpanish})};
+    std::string english;
+    for (int book = 1; book <= kBibleBookCount; ++book)
+        english += std::string(bibleBookId(book)) + " 1:1; ";
+    const std::string spanish =
+        "Génesis 1:1; Éxodo 1:1; Levítico 1:1; Números 1:1; Deuteronomio 1:1; Josué 1:1; "
+        "Jueces 1:1; Rut 1:1; 1 Samuel 1:1; 2 Samuel 1:1; 1 Reyes 1:1; 2 Reyes 1:1; "
+        "1 Crónicas 1:1; 2 Crónicas 1:1; Esdras 1:1; Nehemías 1:1; Ester 1:1; Job 1:1; "
+        "Salmos 1:1; Proverbios 1:1; Eclesiastés 1:1; Cantares 1:1; Isaías 1:1; Jeremías 1:1; "
+        "Lamentaciones 1:1; Ezequiel 1:1; Daniel 1:1; Oseas 1:1; Joel 1:1; Amós 1:1; Abdías 1:1; "
+        "Jonás 1:1; Miqueas 1:1; Nahúm 1:1; Habacuc 1:1; Sofonías 1:1; Hageo 1:1; Zacarías 1:1; "
+        "Malaquías 1:1; Mateo 1:1; Marcos 1:1; Lucas 1:1; Juan 1:1; Hechos 1:1; Romanos 1:1; "
+        "1 Corintios 1:1; 2 Corintios 1:1; Gálatas 1:1; Efesios 1:1; Filipenses 1:1; "
+        "Colosenses 1:1; 1 Tesalonicenses 1:1; 2 Tesalonicenses 1:1; 1 Timoteo 1:1; "
+        "2 Timoteo 1:1; Tito 1:1; Filemón 1:1; Hebreos 1:1; Santiago 1:1; 1 Pedro 1:1; "
+        "2 Pedro 1:1; 1 Juan 1:1; 2 Juan 1:1; 3 Juan 1:1; Judas 1:1; Apocalipsis 1:1";
+    for (const auto& [bible, references] :
+         {std::pair{"KJV", english}, std::pair{"RV1909", spanish}}) {
+        fs::remove(dir_ / "B.PKU");
+        const Outcome made = run({"verses", "--bible", bible, references, "-o", "B.PKU"});
+        ASSERT_EQ(made.status, 0) << made.err;
+        const std::vector<std::string> listed = exportedLines(run({"list", "B.PKU"}).out);
+        ASSERT_EQ(listed.size(), static_cast<std::size_t>(kBibleBookCount)) << bible;
+        for (int book = 1; book <= kBibleBookCount; ++book) {
+            const std::string reference = listed[book - 1].substr(listed[book - 1].find('\t') + 1);
+            const std::optional<BookReference> read = bookReference(reference);
+            EXPECT_EQ(read ? read->book : 0, book) << bible << ": " << reference;
         }
     }
 }
