@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "text/cp437.h"
+#include "text/unicode_text.h"
 #include "text/utf8.h"
 
 namespace {
@@ -13,14 +14,6 @@ void check(bool ok) {
     if (!ok) __builtin_trap();
 }
 
-bool validUtf8(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        const vk::utf8::Decoded next = vk::utf8::decodeNext(s.substr(i));
-        if (next.status != vk::utf8::Status::Complete) return false;
-        i += next.length;
-    }
-    return true;
-}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -28,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Code page bytes to UTF-8 are always valid UTF-8, and every byte but NUL (shown as a
     // blank) and the no-break space comes back as itself.
     const std::string utf8 = vk::cp437::toUtf8(bytes);
-    check(validUtf8(utf8));
+    check(vk::unicode::isValidUtf8(utf8));
     const std::string back = vk::cp437::fromUtf8(utf8);
     check(back.size() == bytes.size());
     for (std::size_t i = 0; i < size; ++i) {

@@ -18,7 +18,7 @@
 #include "packtool/formats.h"
 #include "packtool/formats/output.h"
 #include "records/unicode_record.h"
-#include "text/utf8.h"
+#include "text/unicode_text.h"
 
 namespace {
 
@@ -30,15 +30,6 @@ void check(bool ok, const char* what) {
     if (ok) return;
     std::fprintf(stderr, "pack_export_fuzz: %s\n", what);
     __builtin_trap();
-}
-
-bool validUtf8(std::string_view text) {
-    while (!text.empty()) {
-        const vk::utf8::Decoded next = vk::utf8::decodeNext(text);
-        if (next.status != vk::utf8::Status::Complete) return false;
-        text.remove_prefix(next.length);
-    }
-    return true;
 }
 
 // A control character other than the line breaks (csv's CR LF) and tabs the formats are made
@@ -77,7 +68,7 @@ void exportPack(std::string_view bytes, PackKind kind, std::uint8_t cuts) {
         }
         writer.finish(parted);
         check(parted == whole, "the parts give another text than the whole");
-        check(validUtf8(whole), "an export is not valid UTF-8");
+        check(vk::unicode::isValidUtf8(whole), "an export is not valid UTF-8");
 
         if (format == Format::Json) {
             const nlohmann::json parsed = nlohmann::json::parse(whole);

@@ -15,7 +15,7 @@
 
 #include "platform/safe_file.h"
 #include "records/unicode_record.h"
-#include "text/utf8.h"
+#include "text/unicode_text.h"
 
 namespace {
 
@@ -27,15 +27,6 @@ constexpr std::size_t kRandomLetters = 6;
 constexpr std::size_t kShortenedFixed = 1 + 1 + 8 + 1 + kRandomLetters;  // ".", "~", hash, "."
 constexpr std::size_t kLimits[4] = {255, 143, 18, 17};
 constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-
-bool validUtf8(std::string_view text) {
-    while (!text.empty()) {
-        const vk::utf8::Decoded next = vk::utf8::decodeNext(text);
-        if (next.status != vk::utf8::Status::Complete) return false;
-        text.remove_prefix(next.length);
-    }
-    return true;
-}
 
 std::string cleaned(std::string_view text) {
     std::string name(text);
@@ -81,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(prefix.size() <= room && (prefix.empty() || !continuation(prefix.size())));
         for (std::size_t i = prefix.size() + 1; i <= room && i < name.size(); ++i)
             check(continuation(i));
-        if (validUtf8(name)) check(validUtf8(prefix));
+        if (vk::unicode::isValidUtf8(name)) check(vk::unicode::isValidUtf8(prefix));
     } else {
         check(kept == name);
     }

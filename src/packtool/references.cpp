@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "text/utf8.h"
+#include "text/unicode_text.h"
 
 namespace vk::packtool {
 namespace {
@@ -145,15 +145,6 @@ std::size_t characters(std::string_view text) {
     }));
 }
 
-bool validUtf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const utf8::Decoded d = utf8::decodeNext(text.substr(i));
-        if (d.status != utf8::Status::Complete) return false;
-        i += d.length;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::vector<ReferencePiece> referencePieces(std::string_view list) {
@@ -181,7 +172,7 @@ std::vector<ReferencePiece> referencePieces(std::string_view list) {
 Resolved resolveReference(std::string_view reference, const BookIndex& books,
                           ReferenceContext& context) {
     auto refused = [](std::string error) { return Resolved{{}, std::move(error)}; };
-    if (!validUtf8(reference)) return refused("invalid UTF-8");
+    if (!unicode::isValidUtf8(reference)) return refused("invalid UTF-8");
     if (characters(reference) > kLongestReference)
         return refused("reference longer than " + std::to_string(kLongestReference) +
                        " characters");
