@@ -56,8 +56,9 @@ int widthOf(std::string_view text, PackKind kind) {
 
 // The longest start of `text` that takes at most `columns` columns, whole characters only.
 std::string_view startWithin(std::string_view text, int columns, PackKind kind) {
+    columns = std::max(columns, 0);
     if (kind == PackKind::Unicode) return unicode::startWithin(text, columns);
-    return text.substr(0, static_cast<std::size_t>(std::max(columns, 0)));
+    return text.substr(0, static_cast<std::size_t>(columns));
 }
 
 // A word of the answer as typed, between spaces: its pieces in their shades.
@@ -80,11 +81,12 @@ std::vector<Token> tokensOf(std::string_view typed, const WordCheck& check,
         std::size_t end = typed.find(' ', begin);
         if (end == std::string_view::npos) end = typed.size();
         Token token;
-        token.width = widthOf(typed.substr(begin, end - begin), kind);
         std::size_t cursor = begin;
+        // Measured piece by piece, as each is drawn.
         auto add = [&](std::size_t from, std::size_t to, Shade shade) {
-            if (to > from)
-                token.pieces.emplace_back(std::string(typed.substr(from, to - from)), shade);
+            if (to <= from) return;
+            token.pieces.emplace_back(std::string(typed.substr(from, to - from)), shade);
+            token.width += widthOf(token.pieces.back().first, kind);
         };
         for (; next < check.typed.size() && static_cast<std::size_t>(check.typed[next].start) < end;
              ++next) {
@@ -167,9 +169,11 @@ class Placer {
         }
         return true;
     }
-    // A token longer than a row, from the end of the row or the start of the next.
+    // A token longer than a row, from the end of the row or the start of the next; the rows
+    // stay where they are when it runs out of them.
     bool cut(const Token& token, int at) {
         if (at >= room(row_)) {
+            if (row_ + 1 >= rows_) return false;
             ++row_;
             at = 0;
         }
@@ -177,10 +181,10 @@ class Placer {
         for (const auto& [text, shade] : token.pieces) {
             std::string_view rest = text;
             while (!rest.empty()) {
-                if (row_ >= rows_) return false;
                 const std::string_view part = startWithin(rest, room(row_) - column_, kind_);
                 if (part.empty()) {
-                    if (column_ == 0) return false;  // a character wider than a row
+                    // A character wider than a row fits none.
+                    if (column_ == 0 || row_ + 1 >= rows_) return false;
                     ++row_;
                     column_ = 0;
                     continue;

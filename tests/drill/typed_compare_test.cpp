@@ -161,6 +161,18 @@ TEST(AnswerRows, RightWordsFarFromADifferenceGiveWay) {
          3,
          10,
          {"abcdefghij", "klmnopqrst", "uvwxyz    "}},
+        {"a word longer than the rows left is cut where they end",
+         {"short"},
+         "ab abcdefghijklmnopqrstuvwxyz cd",
+         2,
+         10,
+         {"ab abcdefg", "hijklm ..."}},
+        {"and where the row it would start on is full",
+         {"short"},
+         "ab cd ef ijklmnopqrstuvwxyz",
+         2,
+         6,
+         {"ab cd ", "ef ..."}},
     };
     for (const Case& c : cases) {
         const Compared compared(c.verse, c.typed);
