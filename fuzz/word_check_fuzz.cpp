@@ -5,7 +5,8 @@
 // change nothing; a reference read with the book table names a book of it. The reference check, the
 // field's wrapping and the first letters are held to their own rules on the same bytes. The same
 // holds for the texts of a Unicode pack: the verse lines as its cards show them, the answer as any
-// bytes.
+// bytes. What the reveal shows of it: runs over each word of either side in order, and the
+// answer's rows never beyond their rows and columns, each piece a part of the answer.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,7 @@
 
 #include "drill/answer_field.h"
 #include "drill/first_letters.h"
+#include "drill/typed_compare.h"
 #include "drill/word_check.h"
 #include "records/bible_books.h"
 #include "records/card_text.h"
@@ -75,6 +77,50 @@ void checkCounts(const vk::WordCheck& result, const std::vector<vk::Word>& verse
           paired + result.extraCount == static_cast<int>(result.typed.size()));
 }
 
+// Runs that cover a word of `length` bytes from its start, in order; none for a right word.
+void checkRuns(const std::vector<vk::ShadedRun>& runs, int length, bool right) {
+    check(right == runs.empty());
+    int at = 0;
+    for (const vk::ShadedRun& run : runs) {
+        check(run.offset == at && run.length > 0);
+        at += run.length;
+    }
+    check(runs.empty() || at == length);
+}
+
+void checkShown(const vk::WordCheck& result, const std::vector<std::string>& lines,
+                std::string_view answer, vk::PackKind kind) {
+    const vk::AnswerShades shades = vk::shadeAnswer(result, lines, answer, kind);
+    check(shades.card.size() == result.words.size() && shades.typed.size() == result.typed.size());
+    std::vector<bool> setAgainst(result.typed.size(), false);
+    for (std::size_t i = 0; i < result.words.size(); ++i) {
+        const bool right = result.marks[i] == vk::WordMark::Right;
+        checkRuns(shades.card[i], result.words[i].length, right);
+        if (result.typedAt[i] < 0) continue;
+        setAgainst[static_cast<std::size_t>(result.typedAt[i])] = true;
+        checkRuns(shades.typed[static_cast<std::size_t>(result.typedAt[i])],
+                  result.typed[static_cast<std::size_t>(result.typedAt[i])].length, right);
+    }
+    for (std::size_t j = 0; j < result.typed.size(); ++j)
+        if (!setAgainst[j]) checkRuns(shades.typed[j], result.typed[j].length, false);
+    auto width = [kind](std::string_view text) {
+        return kind == vk::PackKind::Classic ? static_cast<int>(text.size())
+                                             : vk::unicode::columnWidth(text);
+    };
+    for (const auto& [rows, columns] : {std::pair{2, 63}, std::pair{6, 70}}) {
+        int row = 0, end = 0;
+        for (const vk::RowPiece& piece :
+             vk::answerRows(answer, result, shades, rows, columns, kind)) {
+            check(piece.row >= row && piece.row < rows && !piece.text.empty());
+            if (piece.row > row) end = 0;
+            row = piece.row;
+            check(piece.column >= end && piece.column + width(piece.text) <= columns);
+            end = piece.column + width(piece.text);
+            check(piece.text == vk::kLeftOut || answer.find(piece.text) != std::string_view::npos);
+        }
+    }
+}
+
 // The verse typed as it stands is all right: with its note lines, and without them.
 void checkTypedAsItStands(const std::vector<std::string>& lines, const std::vector<vk::Word>& verse,
                           vk::PackKind kind) {
@@ -109,6 +155,7 @@ void checkClassic(std::string_view verseText, std::string_view answer) {
     const vk::WordCheck result = vk::checkWords(verse, answer);
     checkCounts(result, verse);
     check(result.typed.size() == vk::splitWords(answer).size());
+    checkShown(result, lines, answer, vk::PackKind::Classic);
 
     // Line breaks for spaces and spaces for line breaks: the same words.
     std::string broken(answer);
@@ -168,6 +215,7 @@ void checkUnicode(std::string_view verseText, std::string_view answer) {
     const vk::WordCheck result = vk::checkWords(verse, answer, kUnicode);
     checkCounts(result, verse);
     check(result.typed.size() == vk::splitWords(answer, 0, kUnicode).size());
+    checkShown(result, lines, answer, kUnicode);
 
     checkTypedAsItStands(lines, verse, kUnicode);
 

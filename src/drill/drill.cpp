@@ -434,27 +434,59 @@ TypedAnswer askTypedCard(App& app, const CardRun& run) {
                            app.s.packKind, firstKey);
 }
 
+// The card's text with what the answer missed or slipped marked on it.
+void showMarkedCard(App& app, const TypedAnswer& answer) {
+    CardText card = currentCard(app);
+    showReference(app, card);
+    showVerseLines(app, card);
+    markAnswer(app.ui, answer, card.reference, card.lines);
+}
+
 void revealTypedCard(App& app, const TypedAnswer& answer) {
     PromptLines prompt = verdictPrompt(answer);
     prompt[2] = instantLine(app.s);
     writePrompt(app, prompt);
-    CardText card = currentCard(app);
-    showReference(app, card);
-    showVerseLines(app, card);
-    markMissed(app.ui, answer, card.reference, card.lines);
+    showMarkedCard(app, answer);
+    showTypedRows(app.ui, answer, currentCard(app).reference);
     app.ui.flushKeyboard();
     showVersesLeft(app);
 }
 
-// The grade keys, and Enter for the program's verdict when there is one; every other key
-// is ignored.
-Grade readGrade(App& app, std::optional<Grade> verdict = std::nullopt) {
+// The grade keys; every other key is ignored.
+Grade readGrade(App& app) {
     while (true) {
         const std::string k = app.ui.waitKey();
         if (k == "1") return Grade::Correct;
         if (k == "2") return Grade::Missed;
         if (k == "3") return Grade::InstantReview;
-        if (verdict && k == key::kEnter) return *verdict;
+    }
+}
+
+// The grade of a typed answer: the grade keys, or Enter for the program's verdict. Until it
+// is given, Tab turns the card's lines into the whole
+// answer as typed and back; once it is given the card stands again, without the answer.
+Grade readTypedGrade(App& app, const TypedAnswer& answer) {
+    bool answerShown = false;
+    while (true) {
+        const std::string k = app.ui.waitKey();
+        std::optional<Grade> grade;
+        if (k == "1") grade = Grade::Correct;
+        if (k == "2") grade = Grade::Missed;
+        if (k == "3") grade = Grade::InstantReview;
+        if (k == key::kEnter) grade = answer.verdict();
+        if (grade) {
+            if (answerShown) showMarkedCard(app, answer);
+            clearTypedRows(app.ui);
+            return *grade;
+        }
+        if (k != key::kTab || !showsInCard(answer)) continue;
+        answerShown = !answerShown;
+        if (answerShown) {
+            showAnswerInCard(app.ui, answer);
+        } else {
+            showMarkedCard(app, answer);
+            showCardHint(app.ui, answer);
+        }
     }
 }
 
@@ -480,7 +512,7 @@ Answer askAndGrade(App& app, const CardRun& run) {
     const TypedAnswer answer = askTypedCard(app, run);
     if (answer.withdrawn) return {Grade::Missed, true};
     revealTypedCard(app, answer);
-    return {readGrade(app, answer.verdict())};
+    return {readTypedGrade(app, answer)};
 }
 
 // What follows a grade: the next card, the same card again, or the end of the run.

@@ -17,6 +17,20 @@ namespace {
 constexpr int kPromptWidth = 52;
 constexpr int kVerdictWidth = 53;  // as wide as the grading choices it stands for
 
+// What was typed stands on the desk under the card box and its shadow, its text in line with
+// the prompt's and ending under the card box's right edge; the key that shows it whole in
+// the card, on the desk's last row.
+constexpr int kTypedRow = 16;
+constexpr int kTypedRows = 2;
+constexpr int kTypedLabelColumn = 4;
+constexpr int kTypedColumn = kPromptColumn;
+constexpr int kTypedWidth = 63;
+constexpr const char* kTypedLabel = "YOU TYPED:";
+constexpr int kHintRow = 24;
+constexpr int kDeskColumn = 2;
+constexpr int kDeskWidth = 78;
+constexpr int kCardAreaWidth = 71;
+
 // Verse lines are shown from their second character: the first is the separator. A
 // Unicode card's lines are already of the width the screen has for them.
 VerseLines shownLines(const VerseLines& lines, PackKind kind) {
@@ -104,6 +118,75 @@ void writeWord(Ui& ui, const VerseLines& shown, const Word& word, bool marked, P
                std::string_view(shown[word.line]).substr(word.start, word.length), formOf(kind));
 }
 
+int widthOf(std::string_view text, PackKind kind) {
+    return kind == PackKind::Unicode ? unicode::columnWidth(text) : static_cast<int>(text.size());
+}
+
+// The colours of a shade, on text of `foreground` on `background`.
+void setShade(Ui& ui, Shade shade, int foreground, int background) {
+    switch (shade) {
+        case Shade::Plain:
+            ui.setColours(foreground, background);
+            break;
+        case Shade::Slip:
+            ui.setColours(kSlipForeground, kSlipBackground);
+            break;
+        case Shade::Missed:
+            ui.setColours(kMarkForeground, kMarkBackground);
+            break;
+        case Shade::Letter:
+            ui.setColours(kLetterForeground, kLetterBackground);
+            break;
+    }
+}
+
+// The runs of `text`, whose start stands at `column`.
+void writeRuns(Ui& ui, int row, int column, std::string_view text,
+               const std::vector<ShadedRun>& runs, PackKind kind) {
+    for (const ShadedRun& run : runs) {
+        setShade(ui, run.shade, kBlack, kLightGrey);
+        const auto offset = static_cast<std::size_t>(run.offset);
+        ui.writeAt(row, column + widthOf(text.substr(0, offset), kind),
+                   text.substr(offset, static_cast<std::size_t>(run.length)), formOf(kind));
+    }
+}
+
+void writePieces(Ui& ui, const std::vector<RowPiece>& pieces, int row, int column, int foreground,
+                 int background, PackKind kind) {
+    for (const RowPiece& piece : pieces) {
+        setShade(ui, piece.shade, foreground, background);
+        ui.writeAt(row + piece.row, column + piece.column, piece.text, formOf(kind));
+    }
+}
+
+std::string_view trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// A reference and the one typed for it, each marked with the letters the other has not;
+// wholly marked where they are not alike.
+std::pair<std::vector<ShadedRun>, std::vector<ShadedRun>> referenceRuns(std::string_view stored,
+                                                                        std::string_view typed,
+                                                                        PackKind kind) {
+    const LetterDifference letters = differingLetters(stored, typed, kind);
+    if (!letters.alike())
+        return {{{0, static_cast<int>(stored.size()), Shade::Missed}},
+                {{0, static_cast<int>(typed.size()), Shade::Missed}}};
+    return {shadedText(static_cast<int>(stored.size()), Shade::Missed, letters.first),
+            shadedText(static_cast<int>(typed.size()), Shade::Missed, letters.second)};
+}
+
+void writeHint(Ui& ui, const char* hint) {
+    const std::string text(hint);
+    const int free = kDeskWidth - static_cast<int>(text.size());
+    ui.setColours(kBrightWhite, kBlue);
+    ui.writeAt(kHintRow, kDeskColumn,
+               std::string(static_cast<std::size_t>(free / 2), ' ') + text +
+                   std::string(static_cast<std::size_t>(free - free / 2), ' '));
+}
+
 void readFirstLetters(Ui& ui, const VerseLines& shown, TypedAnswer& answer,
                       const FirstKeyCheck& firstKey) {
     const PackKind kind = answer.kind;
@@ -137,15 +220,36 @@ void readFirstLetters(Ui& ui, const VerseLines& shown, TypedAnswer& answer,
                   step == FirstLetters::Step::Wrong, kind);
         if (step == FirstLetters::Step::Wrong) refuse(ui);
     }
-    answer.words = letters.words();
-    answer.right = letters.right();
+    WordCheck& check = answer.check;
+    check.words = letters.words();
+    for (const bool right : letters.right())
+        check.marks.push_back(right ? WordMark::Right : WordMark::Missed);
     answer.misses = letters.misses();
-    answer.rightCount = static_cast<int>(answer.words.size()) - answer.misses;
+    check.rightCount = static_cast<int>(check.words.size()) - answer.misses;
     answer.correct = answer.misses == 0;
 }
 
 std::string plural(int count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// The counts of a typed verse, in the first of their forms that leaves a dot before the
+// verdict in `room` columns: a card of 200 words and as many slips and extras still has one.
+std::string typedCounts(const WordCheck& check, int room) {
+    const int total = static_cast<int>(check.words.size());
+    std::string after;
+    if (check.slipCount > 0) after.append(", ").append(plural(check.slipCount, "slip", "slips"));
+    if (check.extraCount > 0)
+        after.append(", ").append(std::to_string(check.extraCount)).append(" extra");
+    const std::string right = std::to_string(check.rightCount);
+    const std::string forms[] = {
+        " " + right + " of " + plural(total, "word", "words") + " right" + after,
+        " " + right + " of " + std::to_string(total) + " right" + after,
+        " " + right + "/" + std::to_string(total) + " right" + after,
+    };
+    for (const std::string& form : forms)
+        if (static_cast<int>(form.size()) < room) return form;
+    return " " + right + "/" + std::to_string(total) + after;
 }
 
 }  // namespace
@@ -173,6 +277,7 @@ TypedAnswer readTypedAnswer(Ui& ui, AnswerMode mode, Direction direction,
         const auto typed =
             readField(ui, 1, kReferenceWidth, kReferenceRow, kReferenceColumn, kind, firstKey);
         answer.withdrawn = !typed;
+        if (typed) answer.typed = *typed;
         answer.referenceRight = typed && sameReference(reference, *typed, kind);
         answer.correct = answer.referenceRight;
         return answer;
@@ -188,16 +293,17 @@ TypedAnswer readTypedAnswer(Ui& ui, AnswerMode mode, Direction direction,
         answer.withdrawn = true;
         return answer;
     }
-    const WordCheck check = checkWords(wordsOfLines(shown, kind), *typed, kind);
-    answer.words = check.words;
-    answer.right = check.right;
-    answer.rightCount = check.rightCount;
-    answer.extraCount = check.extraCount;
-    answer.correct = check.correct();
+    answer.typed = *typed;
+    answer.check = checkWords(wordsOfLines(shown, kind), answer.typed, kind);
+    answer.shades = shadeAnswer(answer.check, shown, answer.typed, kind);
+    answer.correct = answer.check.correct();
     return answer;
 }
 
 PromptLines verdictPrompt(const TypedAnswer& answer) {
+    const std::string verdict =
+        std::string("VERDICT: ") + (answer.correct ? "CORRECT" : "INCORRECT") + " ";
+    const int room = kVerdictWidth - static_cast<int>(verdict.size());
     std::string said;
     if (answer.direction == Direction::VerseToReference) {
         said = answer.referenceRight ? " The reference is right" : " The reference is wrong";
@@ -205,41 +311,95 @@ PromptLines verdictPrompt(const TypedAnswer& answer) {
         said.append(" ")
             .append(plural(answer.misses, "miss", "misses"))
             .append(" in ")
-            .append(plural(static_cast<int>(answer.words.size()), "word", "words"));
+            .append(plural(static_cast<int>(answer.check.words.size()), "word", "words"));
     } else {
-        said.append(" ")
-            .append(std::to_string(answer.rightCount))
-            .append(" of ")
-            .append(plural(static_cast<int>(answer.words.size()), "word", "words"))
-            .append(" right");
-        if (answer.extraCount > 0)
-            said.append(", ").append(std::to_string(answer.extraCount)).append(" extra");
+        said = typedCounts(answer.check, room);
     }
-    const std::string verdict =
-        std::string("VERDICT: ") + (answer.correct ? "CORRECT" : "INCORRECT") + " ";
-    const int dots = std::max(0, kVerdictWidth - static_cast<int>(said.size() + verdict.size()));
-    std::string first = said + std::string(dots, '.') + verdict;
+    const int dots = std::max(0, room - static_cast<int>(said.size()));
+    std::string first = said + std::string(static_cast<std::size_t>(dots), '.') + verdict;
     first.resize(kVerdictWidth, ' ');
     return {first, " ENTER takes the verdict  1 - CORRECT  2 - INCORRECT ",
             " 3 - INSTANT review of verse......(repeat the verse) "};
 }
 
-void markMissed(Ui& ui, const TypedAnswer& answer, const std::string& reference,
+void markAnswer(Ui& ui, const TypedAnswer& answer, const std::string& reference,
                 const VerseLines& lines) {
-    ui.setColours(kMarkForeground, kMarkBackground);
     if (answer.direction == Direction::VerseToReference) {
         if (answer.referenceRight) return;
-        const std::size_t first = reference.find_first_not_of(' ');
-        if (first == std::string::npos) return;
-        const std::size_t last = reference.find_last_not_of(' ');
+        const std::string_view stored = trimmed(reference);
+        if (stored.empty()) return;
         // Leading spaces take a column each in either kind of text.
-        ui.writeAt(kReferenceRow, kReferenceColumn + static_cast<int>(first),
-                   reference.substr(first, last - first + 1), formOf(answer.kind));
+        const int column = kReferenceColumn + static_cast<int>(stored.data() - reference.data());
+        writeRuns(ui, kReferenceRow, column, stored,
+                  referenceRuns(stored, trimmed(answer.typed), answer.kind).first, answer.kind);
         return;
     }
     const VerseLines shown = shownLines(lines, answer.kind);
-    for (std::size_t i = 0; i < answer.words.size(); ++i)
-        if (!answer.right[i]) writeWord(ui, shown, answer.words[i], true, answer.kind);
+    const std::vector<Word>& words = answer.check.words;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const Word& word = words[i];
+        if (answer.mode == AnswerMode::FirstLetters) {
+            if (answer.check.marks[i] != WordMark::Right)
+                writeWord(ui, shown, word, true, answer.kind);
+            continue;
+        }
+        writeRuns(ui, kFirstVerseRow + word.line, kVerseColumn + word.column,
+                  std::string_view(shown[word.line]).substr(static_cast<std::size_t>(word.start)),
+                  answer.shades.card[i], answer.kind);
+    }
+}
+
+bool showsTyped(const TypedAnswer& answer) {
+    return !answer.withdrawn &&
+           (answer.mode == AnswerMode::Typed || answer.direction == Direction::VerseToReference);
+}
+
+bool showsInCard(const TypedAnswer& answer) {
+    return showsTyped(answer) && answer.direction == Direction::ReferenceToVerse &&
+           !answer.check.typed.empty();
+}
+
+void showTypedRows(Ui& ui, const TypedAnswer& answer, const std::string& reference) {
+    if (!showsTyped(answer)) return;
+    ui.setColours(kBrightWhite, kBlue);
+    ui.writeAt(kTypedRow, kTypedLabelColumn, kTypedLabel);
+    if (answer.direction == Direction::VerseToReference) {
+        // A reference is at most as wide as its field: it fits the row.
+        const std::string_view typed = trimmed(answer.typed);
+        ui.writeAt(kTypedRow, kTypedColumn, typed, formOf(answer.kind));
+        if (!answer.referenceRight && !typed.empty())
+            writeRuns(ui, kTypedRow, kTypedColumn, typed,
+                      referenceRuns(trimmed(reference), typed, answer.kind).second, answer.kind);
+        return;
+    }
+    writePieces(
+        ui,
+        answerRows(answer.typed, answer.check, answer.shades, kTypedRows, kTypedWidth, answer.kind),
+        kTypedRow, kTypedColumn, kBrightWhite, kBlue, answer.kind);
+    showCardHint(ui, answer);
+}
+
+void showAnswerInCard(Ui& ui, const TypedAnswer& answer) {
+    ui.setColours(kBlack, kLightGrey);
+    for (int k = 0; k < kVerseLines; ++k)
+        ui.writeAt(kFirstVerseRow + k, kVerseColumn, std::string(kCardAreaWidth, ' '));
+    writePieces(ui,
+                answerRows(answer.typed, answer.check, answer.shades, kVerseLines, kVerseWidth,
+                           answer.kind),
+                kFirstVerseRow, kVerseColumn, kBlack, kLightGrey, answer.kind);
+    writeHint(ui, "Tab shows the card again");
+}
+
+void showCardHint(Ui& ui, const TypedAnswer& answer) {
+    if (showsInCard(answer)) writeHint(ui, "Tab shows what you typed in the card");
+}
+
+void clearTypedRows(Ui& ui) {
+    ui.setColours(kBrightWhite, kBlue);
+    const std::string blank(kDeskWidth, ' ');
+    for (int row = kTypedRow; row < kTypedRow + kTypedRows; ++row)
+        ui.writeAt(row, kDeskColumn, blank);
+    ui.writeAt(kHintRow, kDeskColumn, blank);
 }
 
 }  // namespace vk

@@ -1,12 +1,14 @@
 #pragma once
 // Answers typed instead of spoken, on the card screen: the answer field or the hidden
 // verse of the first letters while the question stands, then the words the answer
-// missed marked on the revealed card and the program's verdict in the prompt box.
+// missed or slipped marked on the revealed card, what was typed under it, and the
+// program's verdict in the prompt box.
 #include <array>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "drill/typed_compare.h"
 #include "drill/word_check.h"
 #include "formats/grade.h"
 #include "program/answer_mode.h"
@@ -17,9 +19,14 @@
 namespace vk {
 
 // Marked words stand out on the card's 0 on 7 in every palette: a bright foreground is
-// also bold where a terminal has eight colours or none.
+// also bold where a terminal has eight colours or none. A slip has colours of its own, and
+// the letters of a slipped or wrong word that differ from the other side's stand out in both.
 inline constexpr int kMarkForeground = kBrightWhite;
 inline constexpr int kMarkBackground = kRed;
+inline constexpr int kSlipForeground = kBlack;
+inline constexpr int kSlipBackground = kBrown;
+inline constexpr int kLetterForeground = kYellow;
+inline constexpr int kLetterBackground = kRed;
 
 using PromptLines = std::array<std::string, 3>;
 using VerseLines = std::array<std::string, kVerseLines>;
@@ -29,11 +36,12 @@ struct TypedAnswer {
     AnswerMode mode = AnswerMode::Typed;
     Direction direction = Direction::ReferenceToVerse;
     PackKind kind = PackKind::Classic;  // of the card's texts
-    std::vector<Word> words;            // the verse's words, in Reference to Verse
-    std::vector<bool> right;            // per word
-    int rightCount = 0;
-    int extraCount = 0;
-    int misses = 0;  // the wrong first letters
+    // The verse's words and how each was answered, in Reference to Verse; the first letters
+    // give only the words and their marks.
+    WordCheck check;
+    AnswerShades shades;  // of a typed verse
+    std::string typed;    // the verse or the reference as typed
+    int misses = 0;       // the wrong first letters
     bool referenceRight = false;
     bool correct = false;
     bool withdrawn = false;  // the first key ended it, nothing read (FirstKeyCheck)
@@ -58,9 +66,25 @@ TypedAnswer readTypedAnswer(Ui& ui, AnswerMode mode, Direction direction,
 // The prompt of the reveal: what was right, the verdict and the keys.
 PromptLines verdictPrompt(const TypedAnswer& answer);
 
-// Writes the words the answer missed (or the reference) over the revealed card in the
-// standing-out colours.
-void markMissed(Ui& ui, const TypedAnswer& answer, const std::string& reference,
+// Writes the words the answer missed, typed wrong or slipped (or the reference) over the
+// revealed card in their colours.
+void markAnswer(Ui& ui, const TypedAnswer& answer, const std::string& reference,
                 const VerseLines& lines);
+
+// Whether the answer was typed, so that the reveal shows it: a verse or a reference, not
+// first letters.
+bool showsTyped(const TypedAnswer& answer);
+// Whether a key shows the whole typed verse in the card in place of the card's text.
+bool showsInCard(const TypedAnswer& answer);
+
+// What was typed, under the card, marked as on the card (shortened where it does not fit),
+// and the key that shows it whole where there is one.
+void showTypedRows(Ui& ui, const TypedAnswer& answer, const std::string& reference);
+// The whole typed verse over the card's lines, marked; and the key that shows the card again.
+void showAnswerInCard(Ui& ui, const TypedAnswer& answer);
+// The key's line as it is while the card's text shows.
+void showCardHint(Ui& ui, const TypedAnswer& answer);
+// Takes away what showTypedRows wrote.
+void clearTypedRows(Ui& ui);
 
 }  // namespace vk

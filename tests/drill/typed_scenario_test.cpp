@@ -14,6 +14,8 @@ namespace {
 
 constexpr int kCardColours = 0x70;
 constexpr int kMarked = 0x4F;
+constexpr int kSlipped = 0x60;
+constexpr int kLetter = 0x4E;  // a letter of a slipped or wrong word that differs
 const std::string kDots70(70, '.');
 
 const std::vector<std::string> kJohn316 = {
@@ -189,8 +191,14 @@ TEST_F(TypedDrillTest, VerseToReferenceAsksTheReferenceInAField) {
     s.keys("JOHN 11:36\r");
     EXPECT_EQ(s.text(19, 15, 53), " The reference is wrong...........VERDICT: INCORRECT ");
     EXPECT_EQ(s.attribute(7, 36), kMarked);
-    EXPECT_EQ(s.attribute(7, 45), kMarked);
+    EXPECT_EQ(s.attribute(7, 44), kMarked);
+    EXPECT_EQ(s.attribute(7, 45), kLetter);  // 5 for 6
     EXPECT_EQ(s.attribute(7, 46), kCardColours);
+    // What was typed stands under the card, its differing letter marked as well.
+    EXPECT_EQ(s.text(16, 4, 22), "YOU TYPED: JOHN 11:36 ");
+    EXPECT_EQ(s.attribute(16, 15), kMarked);
+    EXPECT_EQ(s.attribute(16, 24), kLetter);
+    EXPECT_EQ(s.text(24, 2, 78), std::string(78, ' '));  // no Tab for a reference
     s.keys("\r");
     EXPECT_EQ(s.app.s.verseToRefMark[1], CardStatus::Missed);
 }
@@ -274,7 +282,20 @@ TEST_F(TypedDrillTest, ASlipIsNoMissAndATypedNoteIsChecked) {
     startIn(AnswerMode::Typed);
     drill("F.PKU", "1");
     s.keysUtf8("todo lo puedo en cristo que me fortalese\r");
-    EXPECT_EQ(s.text(19, 15, 53), " 7 of 8 words right.................VERDICT: CORRECT ");
+    EXPECT_EQ(s.text(19, 15, 53), " 7 of 8 words right, 1 slip.........VERDICT: CORRECT ");
+    // The slip in its own colours on the card and in the answer under it, the letter that
+    // differs marked in each.
+    EXPECT_EQ(s.attribute(8, 36), kCardColours);  // the space before it
+    EXPECT_EQ(s.attribute(8, 37), kSlipped);
+    EXPECT_EQ(s.attribute(8, 43), kSlipped);
+    EXPECT_EQ(s.attribute(8, 44), kLetter);  // c
+    EXPECT_EQ(s.attribute(8, 45), kSlipped);
+    EXPECT_EQ(s.attribute(8, 46), kCardColours);  // the full stop
+    EXPECT_EQ(s.text(16, 4, 51), "YOU TYPED: todo lo puedo en cristo que me fortalese");
+    EXPECT_EQ(s.attribute(16, 15), 0x1F);  // right words in the desk's colours
+    EXPECT_EQ(s.attribute(16, 46), kSlipped);
+    EXPECT_EQ(s.attribute(16, 53), kLetter);  // s
+    EXPECT_EQ(s.attribute(16, 54), kSlipped);
     s.keys("\r");
     EXPECT_EQ(s.app.s.correctCount, 1);
 
@@ -288,6 +309,107 @@ TEST_F(TypedDrillTest, ASlipIsNoMissAndATypedNoteIsChecked) {
     EXPECT_EQ(noted.text(19, 15, 53), " 9 of 10 words right..............VERDICT: INCORRECT ");
 }
 
+// The verdict's line for each way a typed verse differs from the card: a slip is counted
+// apart and leaves the verdict right, and a note line counts only where it is typed.
+TEST_F(TypedDrillTest, TheVerdictCountsRightWordsSlipsAndExtras) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        const char* typed;
+        const char* verdict;
+        int correct;
+    };
+    const std::vector<std::string> verse = {"Be still, and know that I am God:"};
+    const std::vector<std::string> noted = {"Be still, and know that I am God:",
+                                            "(a song of Korah)"};
+    const Case cases[] = {
+        {"as the card", verse, "be still and know that I am God",
+         " 8 of 8 words right.................VERDICT: CORRECT ", 1},
+        {"a slip only", verse, "be still and konw that I am God",
+         " 7 of 8 words right, 1 slip.........VERDICT: CORRECT ", 1},
+        {"two slips", verse, "be stil and konw that I am God",
+         " 6 of 8 words right, 2 slips........VERDICT: CORRECT ", 1},
+        {"a wrong word", verse, "be still and see that I am God",
+         " 7 of 8 words right...............VERDICT: INCORRECT ", 0},
+        {"an extra word", verse, "be very still and know that I am God",
+         " 8 of 8 words right, 1 extra......VERDICT: INCORRECT ", 0},
+        {"a word left out", verse, "be still and know I am God",
+         " 7 of 8 words right...............VERDICT: INCORRECT ", 0},
+        {"a slip beside an extra word", verse, "be very stil and know that I am God",
+         " 7 of 8 right, 1 slip, 1 extra....VERDICT: INCORRECT ", 0},
+        {"the note left out", noted, "be still and know that I am God",
+         " 8 of 8 words right.................VERDICT: CORRECT ", 1},
+        {"the note typed", noted, "be still and know that I am God a song of Korah",
+         " 12 of 12 words right...............VERDICT: CORRECT ", 1},
+        {"the note typed with a slip", noted, "be still and know that I am God a song of Kroah",
+         " 11 of 12 words right, 1 slip.......VERDICT: CORRECT ", 1},
+        {"the note typed in part", noted, "be still and know that I am God a song",
+         " 10 of 12 words right.............VERDICT: INCORRECT ", 0},
+    };
+    for (const Case& c : cases) {
+        Scenario scenario;
+        scenario.writeFile("P.PAK", packRecord("PSALM 46:10", c.lines));
+        scenario.app.answerMode = AnswerMode::Typed;
+        scenario.start();
+        scenario.settle();
+        for (const std::string k : {"x", "1", "P.PAK\r", "1"}) scenario.keys(k);
+        scenario.keys(std::string(c.typed) + "\r");
+        EXPECT_EQ(scenario.text(19, 15, 53), c.verdict) << c.name;
+        scenario.keys("\r");
+        EXPECT_EQ(scenario.app.s.correctCount, c.correct) << c.name;
+    }
+}
+
+// After the verdict Tab shows the whole answer in the card as typed, marked, and the card
+// again; the grade puts the card back and takes the answer away, as does an instant review.
+TEST_F(TypedDrillTest, TabTurnsTheCardIntoTheAnswerAndBack) {
+    s.writeFile("J.PAK", packRecord("JOHN 3:16", kJohn316) + packRecord("JOHN 3:16", kJohn316));
+    startIn(AnswerMode::Typed);
+    drill("J.PAK", "1");
+    const std::string typed =
+        "For God so loved the wrold, that he gave his only begotten Son, that whoever believeth "
+        "in him should not perish, but truly have everlasting life.";
+    s.keys(typed + "\r");
+    EXPECT_EQ(s.text(19, 15, 53), " 23 of 25 right, 1 slip, 1 extra..VERDICT: INCORRECT ");
+    EXPECT_EQ(s.text(24, 2, 78).find("Tab shows what you typed in the card"), 21u);
+    EXPECT_EQ(s.text(16, 4, 11), "YOU TYPED: ");
+    const std::string under = s.text(16, 15, 63) + s.text(17, 15, 63);
+    EXPECT_NE(under.find("wrold"), std::string::npos) << under;
+    EXPECT_NE(under.find("whoever"), std::string::npos) << under;
+    EXPECT_NE(under.find("truly"), std::string::npos) << under;
+
+    s.keys("\t");
+    EXPECT_EQ(s.text(8, 6, 71), typed.substr(0, 68) + "   ");  // as the field wrapped it
+    EXPECT_EQ(s.text(9, 6, 17), "whoever believeth");
+    EXPECT_EQ(s.attribute(8, 28), kSlipped);  // w of wrold
+    EXPECT_EQ(s.attribute(9, 6), kMarked);    // whoever
+    EXPECT_EQ(s.text(24, 2, 78).find("Tab shows the card again"), 27u);
+    s.keys("\t");
+    EXPECT_EQ(s.text(8, 6, 49), kJohn316[0]);
+    EXPECT_EQ(s.text(9, 6, 45), kJohn316[1]);
+    EXPECT_EQ(s.attribute(9, 25), kMarked);  // whosoever
+    EXPECT_EQ(s.attribute(9, 28), kLetter);  // its "so", which whoever has not
+    EXPECT_EQ(s.attribute(9, 29), kLetter);
+    EXPECT_EQ(s.attribute(9, 30), kMarked);
+
+    s.keys("\t3");
+    for (int row = 8; row <= 13; ++row) EXPECT_EQ(s.text(row, 6, 70), kDots70) << row;
+    for (int row : {16, 17, 24}) EXPECT_EQ(s.text(row, 2, 78), std::string(78, ' ')) << row;
+    s.keys("\x1b");  // nothing typed: nothing to show in the card
+    EXPECT_EQ(s.text(16, 4, 78 - 3), "YOU TYPED:" + std::string(65, ' '));
+    EXPECT_EQ(s.text(24, 2, 78), std::string(78, ' '));
+    s.keys("\t");
+    EXPECT_EQ(s.text(8, 6, 49), kJohn316[0]);
+    s.keys("\r");
+    s.keys(typed + "\r");
+    s.keys("\t");
+    EXPECT_EQ(s.text(9, 6, 17), "whoever believeth");
+    s.keys("\r");
+    EXPECT_EQ(s.text(19, 18, 46), "  You have been quizzed with all verses/refs  ");
+    EXPECT_EQ(s.text(8, 6, 49), kJohn316[0]);
+    for (int row : {16, 17, 24}) EXPECT_EQ(s.text(row, 2, 78), std::string(78, ' ')) << row;
+}
+
 // The reference as people write it: another name of the same book, in another language, with
 // or without a space.
 TEST_F(TypedDrillTest, AReferenceInAnotherFormOfItsBookIsRight) {
@@ -297,6 +419,11 @@ TEST_F(TypedDrillTest, AReferenceInAnotherFormOfItsBookIsRight) {
     drill("T.PAK", "2");
     s.keys("II Timothy 3:16\r");
     EXPECT_EQ(s.text(19, 15, 53), " The reference is right.............VERDICT: CORRECT ");
+    // Both stand unmarked: the card's and the one typed.
+    EXPECT_EQ(s.text(7, 36, 9), "2TIM 3:16");
+    EXPECT_EQ(s.attribute(7, 36), kCardColours);
+    EXPECT_EQ(s.text(16, 4, 26), "YOU TYPED: II Timothy 3:16");
+    EXPECT_EQ(s.attribute(16, 15), 0x1F);
     s.keys("\r");
     s.keys("1 Tim 3:16\r");
     EXPECT_EQ(s.text(19, 15, 53), " The reference is wrong...........VERDICT: INCORRECT ");
@@ -364,7 +491,9 @@ TEST_F(TypedDrillTest, AUnicodeCardIsTypedInItsOwnScript) {
     EXPECT_EQ(s.text(19, 15, 53), " 8 of 9 words right...............VERDICT: INCORRECT ");
     EXPECT_EQ(s.text(9, 6, 31), "하나님이 세상을 이처럼 사랑하사");
     EXPECT_EQ(s.attribute(9, 14), kCardColours);  // the space before 세상을
-    EXPECT_EQ(s.attribute(9, 15), kMarked);
+    EXPECT_EQ(s.attribute(9, 15), kLetter);       // 세, typed 새
+    EXPECT_EQ(s.attribute(9, 16), kLetter);
+    EXPECT_EQ(s.attribute(9, 17), kMarked);
     EXPECT_EQ(s.attribute(9, 20), kMarked);
     EXPECT_EQ(s.attribute(9, 21), kCardColours);
     s.keys("3");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,8 +16,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// ANSI indexes: a missed word is bright white on red, the card black on light grey.
+// ANSI indexes: a missed word is bright white on red, the card black on light grey, a slipped
+// word black on brown (ANSI yellow), a letter that differs bright yellow on red.
 constexpr int kAnsiRed = 1, kAnsiLightGrey = 7, kAnsiBrightWhite = 15, kAnsiBlack = 0;
+constexpr int kAnsiBrown = 3, kAnsiBrightYellow = 11, kAnsiBlue = 4;
 
 class TypedTerminalTest : public ::testing::Test {
   protected:
@@ -88,6 +91,57 @@ TEST_F(TypedTerminalTest, ATypedVerseShowsTheWrongWordMarked) {
     // The status bar may reach the terminal in more than one read.
     ASSERT_TRUE(term_.waitForText(2, 1, " # ASKED = 1 ")) << term_.dump();
     EXPECT_TRUE(term_.waitForText(2, 18, " # CORRECT = 0 ")) << term_.dump();
+    term_.sendF1();
+    EXPECT_EQ(term_.waitExit(), 0);
+}
+
+// A verse typed with one letter wrong: the verdict is right, the slip has its own colours on
+// the card, and the answer stands under it after the verdict with the same marks.
+TEST_F(TypedTerminalTest, ASlipShowsInItsOwnColoursAndTheAnswerStaysVisible) {
+    const PackRecord card = startDrill("--typed", "          TYPE THE VERSE FROM MEMORY");
+    // The first word of four letters or more on the card's first line, its second letter
+    // changed.
+    const std::string line = card.lines[0].substr(1);
+    std::size_t start = 0, length = 0;
+    for (std::size_t at = 0; at < line.size();) {
+        const std::size_t end = std::min(line.find_first_of(" ,;.", at), line.size());
+        if (end - at >= 4) {
+            start = at;
+            length = end - at;
+            break;
+        }
+        at = end + 1;
+    }
+    ASSERT_GE(length, 4u) << line;
+    std::string answer;
+    for (const std::string& l : card.lines) answer += l.substr(1) + " ";
+    answer[start + 1] = answer[start + 1] == 'x' ? 'q' : 'x';
+    const std::string slipped = answer.substr(start, length);
+    term_.send(answer + "\r");
+    ASSERT_TRUE(term_.waitUntil([&] {
+        return term_.row(19).find("VERDICT: CORRECT") != std::string::npos;
+    })) << term_.dump();
+    EXPECT_NE(term_.row(19).find(", 1 slip."), std::string::npos) << term_.dump();
+    const int column = 6 + static_cast<int>(start);
+    EXPECT_EQ(term_.text(8, column, static_cast<int>(length)), line.substr(start, length));
+    EXPECT_EQ(term_.foreground(8, column), kAnsiBlack);
+    EXPECT_EQ(term_.background(8, column), kAnsiBrown);
+    EXPECT_EQ(term_.foreground(8, column + 1), kAnsiBrightYellow);
+    EXPECT_EQ(term_.background(8, column + 1), kAnsiRed);
+    expectCardColours(8, column + static_cast<int>(length));
+    // What was typed, under the card: the slipped word as typed, in the same colours.
+    EXPECT_EQ(term_.text(16, 4, 11), "YOU TYPED: ");
+    const std::string typedRow = " " + term_.text(16, 15, 63);
+    const std::size_t found = typedRow.find(" " + slipped);
+    ASSERT_NE(found, std::string::npos) << term_.dump();
+    const int typedColumn = 15 + static_cast<int>(found);
+    EXPECT_EQ(term_.background(16, typedColumn), kAnsiBrown);
+    EXPECT_EQ(term_.foreground(16, typedColumn + 1), kAnsiBrightYellow);
+    EXPECT_EQ(term_.background(16, typedColumn + 1), kAnsiRed);
+    EXPECT_EQ(term_.background(16, typedColumn - 1), kAnsiBlue);
+    term_.send("\r");
+    ASSERT_TRUE(term_.waitForText(2, 18, " # CORRECT = 1 ")) << term_.dump();
+    EXPECT_TRUE(term_.waitForText(16, 4, "           ")) << term_.dump();
     term_.sendF1();
     EXPECT_EQ(term_.waitExit(), 0);
 }
@@ -173,7 +227,7 @@ TEST_F(TypedTerminalTest, AVerseInParenthesesWithASlipAndTheBookAsPeopleWriteIt)
             return term_.row(19).find("VERDICT: CORRECT") != std::string::npos;
         })) << term_.dump();
         EXPECT_EQ(term_.text(19, 15, 20),
-                  direction[0] == '1' ? " 7 of 8 words right." : " The reference is ri");
+                  direction[0] == '1' ? " 7 of 8 words right," : " The reference is ri");
         term_.send("\r");
         ASSERT_TRUE(term_.waitForText(19, 18, "  You have been quizzed with all verses/refs  "))
             << term_.dump();

@@ -158,6 +158,27 @@ TEST_F(GoldenScreen, TypedQuestionAndReveal) {
     expectGolden(s, "typed_reveal");
 }
 
+// A typed answer with a slip ("wrold"), a wrong word ("whoever", its letters compared with
+// "whosoever"'s) and an extra one ("truly"): the card marked, what was typed under it; then
+// Tab, the whole answer in the card.
+TEST_F(GoldenScreen, TypedRevealWithASlipAWrongWordAndAnExtraOne) {
+    s.writeFile("JOHN.PAK",
+                packRecord("JOHN 3:16", {"For God so loved the world, that he gave his only",
+                                         "begotten Son, that whosoever believeth in him",
+                                         "should not perish, but have everlasting life."}));
+    s.app.answerMode = AnswerMode::Typed;
+    toMainMenu();
+    s.keys("1");
+    s.keys("JOHN.PAK\r");
+    s.keys("1");
+    s.keys(
+        "For God so loved the wrold, that he gave his only begotten Son, that whoever "
+        "believeth in him should not perish, but truly have everlasting life.\r");
+    expectGolden(s, "typed_reveal_marks");
+    s.keys("\t");
+    expectGolden(s, "typed_answer_in_card");
+}
+
 TEST_F(GoldenScreen, FirstLettersInProgress) {
     writeJohnPack();
     s.app.answerMode = AnswerMode::FirstLetters;
