@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "drill/typed_compare.h"
 #include "drill/word_check.h"
 #include "scenario.h"
 
@@ -81,6 +82,30 @@ void checkFullCard(benchmark::State& state) {
     state.counters["right_words"] = right;
 }
 BENCHMARK(checkFullCard)->Unit(benchmark::kMicrosecond);
+
+// What the reveal shows of that answer beside the card: each word's shades, the letters of
+// the wrong words compared, and the answer laid out under the card and in it.
+void revealFullCard(benchmark::State& state) {
+    std::vector<std::string> lines(6);
+    std::string answer;
+    for (int k = 0; k < 6; ++k) {
+        for (int w = 0; w < 14; ++w) {
+            const std::string word = "w" + std::to_string(100 + 14 * k + w);
+            lines[k] += word + " ";
+            answer += (w == 1 ? "x" + word.substr(1) : word) + " ";
+        }
+    }
+    const vk::WordCheck check = vk::checkWords(vk::wordsOfLines(lines), answer);
+    std::size_t pieces = 0;
+    for (auto _ : state) {
+        const vk::AnswerShades shades = vk::shadeAnswer(check, lines, answer);
+        pieces = vk::answerRows(answer, check, shades, 2, 63).size() +
+                 vk::answerRows(answer, check, shades, 6, 70).size();
+        benchmark::DoNotOptimize(pieces);
+    }
+    state.counters["pieces"] = static_cast<double>(pieces);
+}
+BENCHMARK(revealFullCard)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,8 +1,11 @@
 // What the reveal shows of a typed answer beside the card: the letters that differ, the shades
-// of each word on both sides, and the answer laid out in rows too small for it.
+// of each word on both sides, the answer laid out in rows too small for it, and the verdict's
+// line however large its counts.
 #include "drill/typed_compare.h"
 
 #include <gtest/gtest.h>
+
+#include "drill/typed_answer.h"
 
 namespace vk {
 namespace {
@@ -199,6 +202,29 @@ TEST(AnswerRows, AUnicodeAnswerIsMeasuredInColumns) {
     EXPECT_EQ(pieces[1].shade, Shade::Letter);
     EXPECT_EQ(pieces[2].column, 2);
     EXPECT_EQ(pieces[2].shade, Shade::Missed);
+}
+
+// The counts give up words, then "of", then "right" before the dots that lead to the verdict.
+TEST(VerdictPrompt, LargeCountsKeepADotBeforeTheVerdict) {
+    struct Case {
+        int words, right, slips, extra;
+        const char* line;
+    };
+    const Case cases[] = {
+        {8, 7, 1, 0, " 7 of 8 words right, 1 slip.........VERDICT: CORRECT "},
+        {25, 23, 1, 1, " 23 of 25 right, 1 slip, 1 extra..VERDICT: INCORRECT "},
+        {120, 10, 12, 30, " 10/120 right, 12 slips, 30 extra.VERDICT: INCORRECT "},
+        {210, 100, 105, 210, " 100/210, 105 slips, 210 extra....VERDICT: INCORRECT "},
+    };
+    for (const Case& c : cases) {
+        TypedAnswer answer;
+        answer.check.words.resize(static_cast<std::size_t>(c.words));
+        answer.check.rightCount = c.right;
+        answer.check.slipCount = c.slips;
+        answer.check.extraCount = c.extra;
+        answer.correct = answer.check.correct();
+        EXPECT_EQ(verdictPrompt(answer)[0], c.line) << c.words;
+    }
 }
 
 }  // namespace
