@@ -25,6 +25,9 @@ struct DailyReviewRequest {
     // every pack of the folder.
     std::vector<std::string> packs{};
     Directions directions = Directions::Both;
+    ScheduleKind schedule = ScheduleKind::Fsrs;
+    double retention = fsrs::kDefaultRetention;
+    std::string parametersPath{};  // FSRS's parameters fitted to the user; empty: the defaults
 };
 
 // Whether a word asks for packs by a shell pattern (*, ? or [...]; \ takes the next character
@@ -84,9 +87,9 @@ struct DailyReview {
 // Every card due today in each direction asked, each only in the directions it is due in,
 // and the day's new cards, each in one direction (reference to verse, unless only the other
 // is asked): a card's second direction starts on a later day. At most `capacity` of them, the
-// most overdue.
+// most overdue (the lowest predicted recall first under FSRS).
 DailyReview planDailyReview(const std::vector<CardHistory>& cards, std::int64_t today,
-                            std::size_t newPerDay, std::size_t capacity,
-                            Directions asked = Directions::Both);
+                            std::size_t newPerDay, std::size_t capacity, Directions asked,
+                            const Schedule& schedule);
 
 }  // namespace vk::review

@@ -34,7 +34,8 @@ TEST(StatsReportTest, TheSummaryCountsEachDirectionBoxAndPack) {
     const std::vector<PackCards> packs = {
         {"ROMANS.PAK", {0, 1, 2}},
         {"/a/folder/with/a/very/long/name/that/goes/on/and/on/PSALMS.PAK", {2, 3}}};
-    const std::vector<std::string> lines = linesOf(statsSummary(cards, packs, kDay, 10));
+    const std::vector<std::string> lines =
+        linesOf(statsSummary(cards, packs, kDay, 10, review::leitnerSchedule(), "Schedule: boxes"));
     for (const std::string& line : lines) EXPECT_LE(width(line), 80u) << line;
     auto lineStarting = [&](const std::string& start) {
         for (const std::string& line : lines)
@@ -70,7 +71,8 @@ TEST(StatsReportTest, ReferencesAndPackNamesInAnyScriptKeepTheColumnsInLine) {
                                       "約翰福音 11:35", "Cafe\u0301 1:1", "ヨハネ 3:16"};
     std::vector<StatsRow> rows;
     for (const std::string& reference : references) rows.push_back({reference, {}});
-    const std::vector<std::string> lines = linesOf(statsTable(rows, kDay));
+    const std::vector<std::string> lines =
+        linesOf(statsTable(rows, kDay, review::leitnerSchedule()));
     ASSERT_EQ(lines.size(), rows.size() + 2);
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const std::string& row = lines[k + 1];
@@ -82,7 +84,8 @@ TEST(StatsReportTest, ReferencesAndPackNamesInAnyScriptKeepTheColumnsInLine) {
 
     const std::vector<PackCards> packs = {{"/가/나/다/요한복음요한복음요한복음.PKU", {}},
                                           {"/a/요한복음요한복음요한복음요한복음.PKU", {}}};
-    const std::vector<std::string> summary = linesOf(statsSummary({}, packs, kDay, 10));
+    const std::vector<std::string> summary =
+        linesOf(statsSummary({}, packs, kDay, 10, review::leitnerSchedule(), ""));
     const std::string shortened[] = {"...다/요한복음요한복음요한복음.PKU",   // 34 columns
                                      "...음요한복음요한복음요한복음.PKU "};  // 33 and a space
     for (const std::string& name : shortened) {
@@ -106,7 +109,8 @@ TEST(StatsReportTest, AReferenceWiderThanItsColumnIsCutToIt) {
         {std::string(15, 'A'), std::string(15, 'A') + " "},
     };
     for (const auto& c : cases) {
-        const std::vector<std::string> lines = linesOf(statsTable({{c.reference, {}}}, kDay));
+        const std::vector<std::string> lines =
+            linesOf(statsTable({{c.reference, {}}}, kDay, review::leitnerSchedule()));
         ASSERT_EQ(lines.size(), 3u);
         EXPECT_EQ(lines[1], c.shown + "0/0        0/0        1/1   -           new") << c.reference;
     }

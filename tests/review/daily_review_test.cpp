@@ -29,12 +29,15 @@ std::int64_t utcDay(std::time_t time) {
 // read again as on any day.
 class SimulatedDays {
   public:
-    explicit SimulatedDays(std::size_t cards) : cards_(cards) {
+    explicit SimulatedDays(std::size_t cards, Schedule schedule = leitnerSchedule())
+        : cards_(cards), schedule_(std::move(schedule)) {
         text_ = std::string(kHistoryHeader) + "\n";
     }
-    void grade(std::size_t card, Direction d, Grade g, std::int64_t day) {
+    void grade(std::size_t card, Direction d, Grade g, std::int64_t day,
+               GradeKind kind = GradeKind::Drill) {
         GradeEvent e;
-        e.time = static_cast<std::time_t>(day * 86400 + 12 * 3600);
+        e.kind = kind;
+        e.time = static_cast<std::time_t>(day * 86400 + 12 * 3600 + seconds_++);
         e.pack = "/p/A.PAK";
         e.card = static_cast<std::int64_t>(card) + 1;
         e.fingerprint = 100 + card;
@@ -44,14 +47,15 @@ class SimulatedDays {
         text_ += historyLine(e);
     }
     DailyReview plan(std::int64_t day, std::size_t newPerDay, Directions asked) const {
-        const ReviewHistory history = ReviewHistory::read(text_, day, utcDay);
+        const ReviewHistory history =
+            ReviewHistory::read(text_, day, utcDay, {.memoryModel = schedule_.memoryModel()});
         std::vector<CardHistory> histories;
         for (std::size_t c = 0; c < cards_; ++c)
             histories.push_back(history
                                     .of(100 + c, "/p/A.PAK", static_cast<std::int64_t>(c) + 1,
                                         "CARD " + std::to_string(c + 1))
                                     .history);
-        return planDailyReview(histories, day, newPerDay, 120, asked);
+        return planDailyReview(histories, day, newPerDay, 120, asked, schedule_);
     }
     // The day's review taken as asked, each card graded correct but those in `missed`: each
     // card as R, V or RV, n when new, - when not asked.
@@ -77,7 +81,9 @@ class SimulatedDays {
 
   private:
     std::size_t cards_;
+    Schedule schedule_;
     std::string text_;
+    int seconds_ = 0;  // each grade a moment of its own, in the order given
 };
 
 constexpr std::int64_t kMonday = 20454;  // 2026-01-05

@@ -77,7 +77,8 @@ std::string planned(const std::vector<Line>& lines, const std::vector<Card>& car
     std::vector<CardHistory> histories;
     for (const Card& c : cards)
         histories.push_back(history.of(c.fingerprint, c.pack, c.number, c.reference).history);
-    const DailyReview review = planDailyReview(histories, day, newPerDay, 120);
+    const DailyReview review =
+        planDailyReview(histories, day, newPerDay, 120, Directions::Both, leitnerSchedule());
     std::string out;
     for (std::size_t i = 0; i < cards.size(); ++i) {
         if (!out.empty()) out += ' ';
@@ -211,7 +212,8 @@ TEST(DailyReviewTest, AtMostTheCapacityTheMostOverdueFirst) {
     std::vector<CardHistory> cards(130);
     for (std::size_t i = 0; i < cards.size(); ++i)  // card i due since day 100 - i
         cards[i].grade(R, D, M, 99 - static_cast<std::int64_t>(i % 20));
-    const DailyReview review = planDailyReview(cards, 100, 10, 120);
+    const DailyReview review =
+        planDailyReview(cards, 100, 10, 120, Directions::Both, leitnerSchedule());
     EXPECT_EQ(review.dueCards, 130u);
     ASSERT_EQ(review.cards.size(), 120u);
     // Left out: the ten least overdue, the later ones of those due equally long.
@@ -233,21 +235,24 @@ TEST(DailyReviewTest, NothingDueTellsTheNextReview) {
         cards[1].grade(R, D, C, day);
         cards[1].grade(V, D, C, day);
     }
-    DailyReview review = planDailyReview({cards[0], cards[1]}, 100, 10, 120);
+    DailyReview review =
+        planDailyReview({cards[0], cards[1]}, 100, 10, 120, Directions::Both, leitnerSchedule());
     EXPECT_TRUE(review.cards.empty());
     EXPECT_EQ(review.nextDay, 101);
     EXPECT_EQ(review.nextCards, 1u);
-    review = planDailyReview(cards, 100, 1, 120);  // two new cards, one a day
+    review = planDailyReview(cards, 100, 1, 120, Directions::Both,
+                             leitnerSchedule());  // two new cards, one a day
     EXPECT_EQ(review.cards.size(), 1u);
     cards[2].grade(R, D, C, 100);  // begun today
     cards[2].grade(V, D, C, 100);
-    review = planDailyReview(cards, 100, 1, 120);
+    review = planDailyReview(cards, 100, 1, 120, Directions::Both, leitnerSchedule());
     EXPECT_TRUE(review.cards.empty());
     EXPECT_EQ(review.nextDay, 101);
     EXPECT_EQ(review.nextCards, 2u);  // one due, one new
-    review = planDailyReview(cards, 100, 0, 120);
+    review = planDailyReview(cards, 100, 0, 120, Directions::Both, leitnerSchedule());
     EXPECT_EQ(review.nextCards, 1u);
-    EXPECT_FALSE(planDailyReview({CardHistory{}}, 100, 0, 120).nextDay);
+    EXPECT_FALSE(
+        planDailyReview({CardHistory{}}, 100, 0, 120, Directions::Both, leitnerSchedule()).nextDay);
 }
 
 TEST(ReviewHistoryTest, LinesTheHeaderAndDamage) {
@@ -405,7 +410,7 @@ TEST(ReviewHistoryTest, APlaceIsItsPackAndNumberWhateverTheNumber) {
         text += historyLine(e);
     }
     const ReviewHistory history =
-        ReviewHistory::read(text, 30000, utcDay, ReviewHistory::Grades::Left);
+        ReviewHistory::read(text, 30000, utcDay, {.grades = ReviewHistory::Grades::Left});
     EXPECT_TRUE(history.damagedLines().empty());
     for (std::size_t i = 0; i < places.size(); ++i) {
         // A correction of the card graded there (a fingerprint never graded) goes on from it.
@@ -554,16 +559,17 @@ class HistoryFileReadingTest : public ::testing::Test {
 TEST_F(HistoryFileReadingTest, AFileOrAPipeOutOfOrderReadsAsItsText) {
     const std::string text = outOfOrderHistory();
     std::ofstream(path("history.tsv"), std::ios::binary) << text;
-    const auto file = readHistoryFile(path("history.tsv"), 30000, utcDay,
-                                      ReviewHistory::Grades::Kept, HistorySource::Named);
+    const auto file =
+        readHistoryFile(path("history.tsv"), 30000, utcDay, {.grades = ReviewHistory::Grades::Kept},
+                        HistorySource::Named);
     ASSERT_TRUE(file.history) << file.failure;
     EXPECT_EQ(summaryOf(*file.history, kOutOfOrderCards), kOutOfOrderRead);
 
     // A pipe is read once: its second reading is of what the first kept.
     ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
     std::thread writer([&] { std::ofstream(path("pipe"), std::ios::binary) << text; });
-    const auto piped = readHistoryFile(path("pipe"), 30000, utcDay, ReviewHistory::Grades::Kept,
-                                       HistorySource::Named);
+    const auto piped = readHistoryFile(
+        path("pipe"), 30000, utcDay, {.grades = ReviewHistory::Grades::Kept}, HistorySource::Named);
     writer.join();
     ASSERT_TRUE(piped.history) << piped.failure;
     EXPECT_EQ(summaryOf(*piped.history, kOutOfOrderCards), kOutOfOrderRead);
@@ -573,8 +579,9 @@ TEST_F(HistoryFileReadingTest, AMissingFileHasNoGradesOrFailsAsAskedAndAFolderFa
     const auto none = readHistoryFile(path("none.tsv"), 30000, utcDay);
     ASSERT_TRUE(none.history);
     EXPECT_TRUE(none.history->damagedLines().empty());
-    const auto missing = readHistoryFile(path("none.tsv"), 30000, utcDay,
-                                         ReviewHistory::Grades::Left, HistorySource::Named);
+    const auto missing =
+        readHistoryFile(path("none.tsv"), 30000, utcDay, {.grades = ReviewHistory::Grades::Left},
+                        HistorySource::Named);
     EXPECT_FALSE(missing.history);
     EXPECT_EQ(missing.failure, std::strerror(ENOENT));
     const auto folder = readHistoryFile(dir_.string(), 30000, utcDay);
@@ -590,14 +597,14 @@ TEST_F(HistoryFileReadingTest, ALongHistoryIsReadBetweenCheckpointsThatMayEndIt)
     std::ofstream(path("history.tsv"), std::ios::binary) << text;
     int checkpoints = 0;
     const auto read =
-        readHistoryFile(path("history.tsv"), 30000, utcDay, ReviewHistory::Grades::Left,
+        readHistoryFile(path("history.tsv"), 30000, utcDay, {.grades = ReviewHistory::Grades::Left},
                         HistorySource::Kept, [&checkpoints] { ++checkpoints; });
     ASSERT_TRUE(read.history) << read.failure;
     EXPECT_GE(checkpoints, 3);  // 4 KiB, then 256 KiB a piece, twice over
     struct Quit {};
     int before = 0;
-    EXPECT_THROW(readHistoryFile(path("history.tsv"), 30000, utcDay, ReviewHistory::Grades::Left,
-                                 HistorySource::Kept,
+    EXPECT_THROW(readHistoryFile(path("history.tsv"), 30000, utcDay,
+                                 {.grades = ReviewHistory::Grades::Left}, HistorySource::Kept,
                                  [&before] {
                                      if (++before == 2) throw Quit{};
                                  }),
@@ -638,8 +645,8 @@ TEST_F(HistoryFileReadingTest, TheKeptHistoryIsARegularFileNotReachedThroughALin
         SCOPED_TRACE(c.name);
         for (const HistorySource source : {HistorySource::Kept, HistorySource::Named}) {
             if (source == HistorySource::Named && std::string(c.name) == "pipe.tsv") continue;
-            const auto read =
-                readHistoryFile(path(c.name), 30000, utcDay, ReviewHistory::Grades::Kept, source);
+            const auto read = readHistoryFile(path(c.name), 30000, utcDay,
+                                              {.grades = ReviewHistory::Grades::Kept}, source);
             if (c.failure && source == HistorySource::Kept) {
                 EXPECT_FALSE(read.history);
                 EXPECT_EQ(read.failure, c.failure);

@@ -93,17 +93,18 @@ TEST(ScheduleTest, DueInADirectionAndInTheDirectionsChosen) {
         {&forwardOnly, E, 0, false, 0},
     };
     for (const auto& c : cases) {
-        const Dueness d = dueOn(*c.card, c.directions, kDay + c.today);
+        const Dueness d = dueOn(*c.card, c.directions, kDay + c.today, leitnerSchedule());
         EXPECT_EQ(d.due, c.due) << "day " << c.today;
         EXPECT_EQ(d.overdueDays, c.overdue) << "day " << c.today;
         if (c.directions == E) continue;
         const Direction one =
             c.directions == F ? Direction::ReferenceToVerse : Direction::VerseToReference;
-        EXPECT_EQ(dueIn(*c.card, one, kDay + c.today).due, c.due) << "day " << c.today;
+        EXPECT_EQ(dueIn(*c.card, one, kDay + c.today, leitnerSchedule()).due, c.due)
+            << "day " << c.today;
     }
-    EXPECT_EQ(dueDayIn(forwardOnly, Direction::VerseToReference), kDay + 1);
-    EXPECT_EQ(dueDayIn(forwardOnly, Direction::ReferenceToVerse), kDay + 2);
-    EXPECT_EQ(dueDayIn(fresh, Direction::ReferenceToVerse), std::nullopt);
+    EXPECT_EQ(dueDayIn(forwardOnly, Direction::VerseToReference, leitnerSchedule()), kDay + 1);
+    EXPECT_EQ(dueDayIn(forwardOnly, Direction::ReferenceToVerse, leitnerSchedule()), kDay + 2);
+    EXPECT_EQ(dueDayIn(fresh, Direction::ReferenceToVerse, leitnerSchedule()), std::nullopt);
     EXPECT_EQ(forwardOnly.firstDay, kDay);
     EXPECT_FALSE(fresh.everGraded());
 }
