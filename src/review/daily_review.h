@@ -19,8 +19,8 @@ inline constexpr std::size_t kNewCardsPerDay = 10;
 // What `versekit --review` was asked for.
 struct DailyReviewRequest {
     std::size_t newCards = kNewCardsPerDay;  // new cards a day, those begun today included
-    std::string historyPath;                 // empty: none can be named
-    std::optional<std::time_t> moment;       // the review as at this moment; now when empty
+    std::string historyPath{};               // empty: none can be named
+    std::optional<std::time_t> moment{};     // the review as at this moment; now when empty
     // Names of the folder's packs and shell patterns for them, in the order given; none for
     // every pack of the folder.
     std::vector<std::string> packs{};

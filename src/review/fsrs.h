@@ -105,6 +105,8 @@ class CardMemory {
 struct Review {
     std::int64_t day = 0;
     Rating rating = Rating::Good;
+
+    bool operator==(const Review&) const = default;
 };
 
 // A card's reviews in one direction, in the order they were given.

@@ -177,6 +177,46 @@ TEST_F(ReviewE2eTest, AWeekOfHistoryByFsrsByDefault) {
     reviewAWeek({}, {"JOHN 3:16", "PSALM 23:1"}, {"JOHN 3:16"});
 }
 
+// The parameters versekit-pack fit keeps beside the history schedule the program's review: a
+// card answered right yesterday, 2.3 days of stability by the defaults, is due today by
+// parameters that give a first Good half a day.
+TEST_F(ReviewE2eTest, TheParametersKeptBesideTheHistoryScheduleTheReview) {
+    const std::string a = card("JOHN 3:16", "For God so loved the world");
+    std::ofstream(dir_ / "GOSPEL.PAK", std::ios::binary) << a;
+    fs::create_directories(history().parent_path());
+    GradeEvent e;
+    e.time = std::time(nullptr) - 86400;
+    e.pack = "/elsewhere/GOSPEL.PAK";
+    e.card = 1;
+    e.fingerprint = cardFingerprint(a);
+    e.reference = "JOHN 3:16";
+    e.direction = Direction::ReferenceToVerse;
+    e.grade = Grade::Correct;
+    std::ofstream(history(), std::ios::binary) << kHistoryHeader << "\n" << historyLine(e);
+    std::string w = "w";
+    for (double v :
+         {0.212,  1.2931, 0.5,    8.2956, 6.4133, 0.8334, 3.0194, 0.001,  1.8722, 0.1666, 0.796,
+          1.4835, 0.0614, 0.2629, 1.6483, 0.6014, 1.8729, 0.5425, 0.0912, 0.0658, 0.1542})
+        w += "\t" + std::to_string(v);
+    for (const bool kept : {false, true}) {
+        if (kept) std::ofstream(history().parent_path() / "fsrs-parameters.tsv") << w << "\n";
+        PtyTerminal term;
+        term.start(VERSEKIT_BINARY, dir_.string(), {"XDG_STATE_HOME=" + (dir_ / "state").string()},
+                   {"--review", "--direction", "ref"});
+        ASSERT_TRUE(term.waitForText(25, 30, "Press Any Key to Continue")) << term.dump();
+        term.send("x");
+        if (kept) {
+            EXPECT_EQ(answer(term), "JOHN 3:16");
+        } else {
+            ASSERT_TRUE(term.waitUntil([&] {
+                return term.dump().find("NOTHING IS DUE FOR REVIEW TODAY") != std::string::npos;
+            })) << term.dump();
+        }
+        term.sendF1();
+        EXPECT_EQ(term.waitExit(), 0) << kept;
+    }
+}
+
 // A study session as the terminal shows it: a miss asked again until it is answered right,
 // counted on the status bar, and a grade given by mistake taken back with F2; the history
 // holds each answer of its kind, and the undo.

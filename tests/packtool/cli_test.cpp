@@ -26,6 +26,8 @@
 #include "records/card_identity.h"
 #include "records/pack_record.h"
 #include "records/unicode_record.h"
+#include "review/fsrs_parameters.h"
+#include "simulated_learner.h"
 #include "text/unicode_text.h"
 #include "text/utf8.h"
 
@@ -1697,6 +1699,192 @@ TEST_F(ReviewTest, TheTutorialsInstructionCardsAreLeftOutBesideOtherPacks) {
     EXPECT_EQ(r.out.substr(0, r.out.find('\n')).substr(16), ": 5 cards in 1 pack") << r.out;
     EXPECT_NE(r.out.find("\nWELCOME 1 "), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("instruction cards"), std::string::npos) << r.out;
+}
+
+// due --count: one line for a prompt, a cron job or a timer, no pack written or claimed.
+TEST_F(ReviewTest, DueCountPrintsOneLineAndWritesNothing) {
+    write("H.TSV", history());
+    write("DUE.PAK", b2);
+    const std::vector<std::string> count = {"due",        "A.PAK",     "B.PAK", "--date",
+                                            "2026-12-21", "--history", "H.TSV", "--count"};
+    Outcome r = run(count);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "3 due today\n");
+    EXPECT_EQ(read("DUE.PAK"), b2);
+    EXPECT_FALSE(fs::exists(dir_ / "DUE.PKU"));
+    std::vector<std::string> boxes = count;
+    boxes.insert(boxes.end(), {"--schedule", "leitner", "--new", "0"});
+    EXPECT_EQ(run(boxes).out, "2 due today\n");
+    for (const char* excluded : {"-o", "--force", "--fold"}) {
+        std::vector<std::string> args = count;
+        args.push_back(excluded);
+        if (excluded == std::string("-o")) args.push_back("X.PAK");
+        r = run(args);
+        EXPECT_EQ(r.status, 2) << excluded;
+        EXPECT_NE(r.err.find("excludes"), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "X.PAK"));
+}
+
+// --schedule and --retention, as due and stats take them.
+TEST_F(ReviewTest, TheScheduleAndTheRetentionOnTheCommandLine) {
+    // JOHN 3:16, recalled on 12-10 (a stability of 2.3 days): FSRS has it due after 2 days at
+    // 0.90, after 8 at 0.80, after 34 at 0.70.
+    write("H.TSV", std::string(kHistoryHeader) + "\n" + grade(a1, "2026-12-10", true));
+    write("J.PAK", a1);
+    const struct {
+        std::vector<std::string> options;
+        const char* date;
+        const char* out;
+    } taken[] = {
+        {{}, "2026-12-12", "1 due today\n"},
+        {{"--retention", "0.80"}, "2026-12-17", "0 due today\n"},
+        {{"--retention", "0.80"}, "2026-12-18", "1 due today\n"},
+        {{"--retention=0.70"}, "2026-01-12", "0 due today\n"},
+        {{"--retention", ".7", "--schedule", "fsrs"}, "2027-01-13", "1 due today\n"},
+        {{"--schedule", "leitner"}, "2026-12-12", "1 due today\n"},
+        {{"--schedule=leitner"}, "2026-12-11", "0 due today\n"},
+    };
+    for (const auto& c : taken) {
+        std::vector<std::string> args = {"due",   "J.PAK", "--history", "H.TSV", "--count",
+                                         "--new", "0",     "--date",    c.date};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, 0) << c.date << ": " << r.err;
+        EXPECT_EQ(r.out, c.out) << c.date;
+    }
+    const struct {
+        std::vector<std::string> options;
+        const char* error;
+    } refused[] = {
+        {{"--schedule", "sm2"}, "--schedule: sm2 not in {fsrs,leitner}"},
+        {{"--retention", "0.5"}, "--retention takes a decimal from 0.70 to 0.99, not '0.5'"},
+        {{"--retention", "95%"}, "--retention takes a decimal from 0.70 to 0.99, not '95%'"},
+        {{"--retention", "1.0"}, "--retention takes a decimal from 0.70 to 0.99, not '1.0'"},
+        {{"--schedule", "leitner", "--retention", "0.9"},
+         "--retention is FSRS's; Leitner's boxes have none"},
+    };
+    for (const char* command : {"due", "stats"})
+        for (const auto& c : refused) {
+            std::vector<std::string> args = {command, "J.PAK", "--history", "H.TSV", "-o", "-"};
+            if (command == std::string("stats")) args.resize(4);
+            args.insert(args.end(), c.options.begin(), c.options.end());
+            const Outcome r = run(args);
+            EXPECT_EQ(r.status, 2) << command << " " << c.error;
+            EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+            EXPECT_EQ(r.out, "") << command;
+        }
+    const Outcome stats = run(
+        {"stats", "J.PAK", "--history", "H.TSV", "--date", "2026-12-12", "--retention", "0.85"});
+    EXPECT_NE(stats.out.find("\nSchedule: FSRS-6 at retention 0.85, the default parameters"),
+              std::string::npos)
+        << stats.out;
+}
+
+// A simulated learner's answers as the program writes them, in time order: each card a
+// fingerprint of its own, a day's first answer a drill's and the answers after it that day
+// the review's relearning.
+std::string learnerHistory(const std::vector<review::fsrs::CardReviews>& cards) {
+    struct Answer {
+        std::int64_t day;
+        std::size_t card, index;
+        review::fsrs::Rating rating;
+    };
+    std::vector<Answer> answers;
+    for (std::size_t c = 0; c < cards.size(); ++c)
+        for (std::size_t i = 0; i < cards[c].size(); ++i)
+            answers.push_back({cards[c][i].day, c, i, cards[c][i].rating});
+    std::sort(answers.begin(), answers.end(), [](const Answer& a, const Answer& b) {
+        return std::tie(a.day, a.card, a.index) < std::tie(b.day, b.card, b.index);
+    });
+    const std::int64_t firstDay = daysFromCivil(2025, 1, 1);
+    std::string text = std::string(kHistoryHeader) + "\n";
+    for (std::size_t k = 0; k < answers.size(); ++k) {
+        const Answer& a = answers[k];
+        GradeEvent e;
+        e.time = static_cast<std::time_t>((firstDay + a.day) * 86400 + 8 * 3600) +
+                 static_cast<std::time_t>(k % 40000);
+        e.pack = "/p/LEARNER.PAK";
+        e.card = static_cast<std::int64_t>(a.card) + 1;
+        e.fingerprint = 1000 + a.card;
+        e.reference = "CARD " + std::to_string(a.card + 1);
+        const bool later = a.index > 0 && cards[a.card][a.index - 1].day == a.day;
+        e.kind = later ? GradeKind::Relearn : GradeKind::Drill;
+        e.grade = a.rating == review::fsrs::Rating::Again ? Grade::Missed : Grade::Correct;
+        text += historyLine(e);
+    }
+    return text;
+}
+
+// fit learns FSRS's parameters from the user's own answers, says how much better they predict
+// them, and keeps them beside the history, where due, stats and the review find them; a
+// history too short to learn from is refused, and a damaged parameter file leaves the
+// defaults with a word.
+TEST_F(ReviewTest, FitLearnsTheParametersOfTheUsersOwnHistory) {
+    const fs::path kept = dir_ / "state" / "versekit" / "fsrs-parameters.tsv";
+    write("SHORT.TSV", learnerHistory(test::fsrsHistory(300, 5)));
+    Outcome r = run({"fit", "--history", "SHORT.TSV"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("versekit-pack: SHORT.TSV: the history holds "), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("; it needs 400, and the default parameters serve until then\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(kept));
+
+    write("A.TSV", history());
+    const std::vector<std::string> stats = {"stats",      "A.PAK",     "--cards", "--date",
+                                            "2026-12-21", "--history", "A.TSV"};
+    const Outcome defaults = run(stats);
+    write("H.TSV", learnerHistory(test::fsrsHistory(3000, 5)));
+    r = run({"fit", "--history", "H.TSV"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::vector<std::string> lines = linesOf(r.out);
+    ASSERT_EQ(lines.size(), 8u) << r.out;
+    EXPECT_EQ(lines[0].rfind("Fitted FSRS-6 to 3,000 answers of ", 0), 0u) << r.out;
+    EXPECT_EQ(lines[2], "                           LOG LOSS     RMSE");
+    double lossBefore = 0, rmseBefore = 0, lossAfter = 0, rmseAfter = 0;
+    ASSERT_EQ(
+        std::sscanf(lines[3].c_str(), "before (the defaults) %lf %lf", &lossBefore, &rmseBefore), 2)
+        << lines[3];
+    ASSERT_EQ(std::sscanf(lines[4].c_str(), "after %lf %lf", &lossAfter, &rmseAfter), 2)
+        << lines[4];
+    EXPECT_LT(lossAfter, lossBefore);
+    EXPECT_LT(rmseAfter, rmseBefore);
+    EXPECT_EQ(lines[6], "Kept in " + kept.string() + ";");
+    EXPECT_EQ(lines[7], "due, stats and versekit --review schedule by them from now on.");
+    const review::fsrs::KeptParameters read = review::fsrs::readParameterFile(kept.string());
+    ASSERT_TRUE(read.found) << read.problem;
+    EXPECT_EQ(read.parameters.reviews, 3000u);
+    EXPECT_NE(read.parameters.w, review::fsrs::kDefaultParameters);
+    EXPECT_EQ((fs::status(kept.parent_path()).permissions() & fs::perms::all),
+              fs::perms::owner_all);
+
+    // From now on the schedule goes by them.
+    const Outcome fitted = run(stats);
+    EXPECT_NE(fitted.out.find("\nSchedule: FSRS-6 at retention 0.90, parameters fitted on "),
+              std::string::npos)
+        << fitted.out;
+    EXPECT_NE(fitted.out.find(" to 3,000 reviews\n"), std::string::npos) << fitted.out;
+    EXPECT_NE(fitted.out.substr(fitted.out.find("\nJOHN 3:16")),
+              defaults.out.substr(defaults.out.find("\nJOHN 3:16")));
+    // Fitted again to the same answers: measured against the parameters in use.
+    r = run({"fit", "--history", "H.TSV"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\nbefore (parameters in use) "), std::string::npos) << r.out;
+
+    // A damaged file: said, and the defaults serve, the exit status as ever.
+    write("state/versekit/fsrs-parameters.tsv", "w\t0.5\n");
+    const Outcome damaged = run(stats);
+    EXPECT_EQ(damaged.status, 0);
+    EXPECT_EQ(damaged.err, "versekit-pack: " + kept.string() +
+                               ":1: w holds 1 numbers, not 21; the default parameters serve\n" +
+                               defaults.err);
+    EXPECT_EQ(damaged.out, defaults.out);
+    // Not read for the boxes.
+    EXPECT_EQ(run({"due", "A.PAK", "--count", "--history", "A.TSV", "--schedule", "leitner"}).err,
+              defaults.err);
 }
 
 TEST_F(ReviewTest, ACorrectedCardKeepsItsGradesAndPracticeIsNoPromotion) {

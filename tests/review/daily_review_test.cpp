@@ -152,6 +152,58 @@ TEST(DailyReviewDaysTest, OnlyTheDirectionAsked) {
     }
 }
 
+// A week under FSRS, day by day with the date moved on: a new card begun one way, its other
+// way the next day; each first Good (a stability of 2.3 days) due again after 2 days; a miss
+// the next day; a card recalled after 7 days (a stability of 21 days) not within the week; the
+// new cards a day and a card's second direction kept as under the boxes. Started again on any
+// day, the review has nothing more to ask.
+TEST(DailyReviewDaysTest, AWeekUnderFsrs) {
+    SimulatedDays history(4, Schedule{});
+    for (Direction d : kDirections) history.grade(0, d, Grade::Correct, kMonday - 7);
+    history.grade(1, R, Grade::Correct, kMonday - 1);
+    const struct {
+        const char* review;
+        std::vector<std::size_t> missed = {};
+    } days[] = {
+        {"RV V Rn -"},  // card 1 after 7 days; card 2's other way, begun the day before
+        {"- R V Rn"},   // card 2 two days after its first Good; card 4 new
+        {"- V R V"},    //
+        {"- - V R"},    //
+        {"- - - V", {3}}, {"- - - V"},  // missed yesterday
+        {"- - - -"},
+    };
+    std::string seen;
+    for (std::int64_t day = 0; day < static_cast<std::int64_t>(std::size(days)); ++day) {
+        seen += history.review(kMonday + day, 1, Directions::Both, days[day].missed) + "\n";
+        EXPECT_TRUE(history.plan(kMonday + day, 1, Directions::Both).cards.empty()) << day;
+    }
+    std::string expected;
+    for (const auto& d : days) expected += std::string(d.review) + "\n";
+    EXPECT_EQ(seen, expected);
+    // Card 4 from verse to reference, three days after the Good that followed its miss.
+    EXPECT_EQ(history.plan(kMonday + 6, 1, Directions::Both).nextDay, kMonday + 8);
+}
+
+// A miss and the review's relearning answers the same day (Again, Again, Good) are three
+// reviews to FSRS's short-term rule: a stability of 0.35 days, and the Good after them given a
+// day more than a Hard would have had, as FSRS's scheduler orders its grades: due in 2 days,
+// where a miss alone is due the next day.
+TEST(DailyReviewDaysTest, UnderFsrsTheRelearningAnswersAreSameDayReviews) {
+    for (const bool relearned : {false, true}) {
+        SimulatedDays history(1, Schedule{});
+        history.grade(0, R, Grade::Correct, kMonday - 20);
+        history.grade(0, R, Grade::Missed, kMonday);
+        if (relearned) {
+            history.grade(0, R, Grade::Missed, kMonday, GradeKind::Relearn);
+            history.grade(0, R, Grade::Correct, kMonday, GradeKind::Relearn);
+        }
+        const Directions asked = Directions::ReferenceToVerse;
+        EXPECT_TRUE(history.plan(kMonday, 1, asked).cards.empty()) << relearned;
+        EXPECT_EQ(history.plan(kMonday + 1, 1, asked).cards.empty(), relearned) << relearned;
+        EXPECT_EQ(history.plan(kMonday + 2, 1, asked).cards.size(), 1u) << relearned;
+    }
+}
+
 TEST(PackChoiceTest, ShellPatternsMatchAsTheShellMatchesFileNames) {
     const struct {
         const char* pattern;

@@ -365,6 +365,95 @@ TEST(ReviewHistoryTest, RelearningLeavesTheScheduleAndAnUndoLeavesNoTrace) {
               "Rn -");
 }
 
+// Under FSRS the fold replays every answer of a card in a direction: drills, retests and the
+// review's relearning answers (the same day's short-term rule), a grade taken back never
+// given; a corrected card goes on from its old self's memory. The reviews kept for the fit are
+// the same ones, each once.
+TEST(ReviewHistoryTest, FsrsReplaysEachAnswerAndAnUndoTakesItsReviewBack) {
+    using fsrs::Rating;
+    const Rating A = Rating::Again, G = Rating::Good;
+    const std::int64_t d20 = *parseDay("2026-12-20"), d21 = *parseDay("2026-12-21");
+    const struct {
+        const char* what;
+        std::vector<Line> history;
+        Card card;
+        std::vector<fsrs::Review> reviews;  // of `card` from reference to verse
+    } cases[] = {
+        {"a miss relearned the same day",
+         {{"2026-12-20", kJohn, R, D, M},
+          {"2026-12-20", kJohn, R, L, M, "12:01:00"},
+          {"2026-12-20", kJohn, R, L, C, "12:02:00"},
+          {"2026-12-21", kJohn, R, D, C}},
+         kJohn,
+         {{d20, A}, {d20, A}, {d20, G}, {d21, G}}},
+        {"a retest counts",
+         {{"2026-12-20", kJohn, R, D, M}, {"2026-12-20", kJohn, R, T, C, "13:00:00"}},
+         kJohn,
+         {{d20, A}, {d20, G}}},
+        {"a grade taken back",
+         {{"2026-12-20", kJohn, R, D, C},
+          {"2026-12-21", kJohn, R, D, M},
+          {"2026-12-21", kJohn, R, U, M}},
+         kJohn,
+         {{d20, G}}},
+        {"a relearning answer taken back",
+         {{"2026-12-20", kJohn, R, D, M},
+          {"2026-12-20", kJohn, R, L, C, "12:01:00"},
+          {"2026-12-20", kJohn, R, U, C, "12:01:00"}},
+         kJohn,
+         {{d20, A}}},
+        {"a relearning answer of a card never graded is nothing",
+         {{"2026-12-20", kRomans, R, L, C}, {"2026-12-21", kJohn, R, D, C}},
+         kJohn,
+         {{d21, G}}},
+        {"a corrected card goes on from its old self",
+         {{"2026-12-20", kJohn, R, D, C}, {"2026-12-21", kJohnCorrected, R, D, C}},
+         kJohnCorrected,
+         {{d20, G}, {d21, G}}},
+        {"the other direction is another memory",
+         {{"2026-12-20", kJohn, V, D, M}, {"2026-12-21", kJohn, R, D, C}},
+         kJohn,
+         {{d21, G}}},
+    };
+    const fsrs::Model model;
+    for (const auto& c : cases) {
+        const ReviewHistory history = ReviewHistory::read(historyOf(c.history), 30000, utcDay,
+                                                          {.memoryModel = &model, .reviews = true});
+        const CardHistory found =
+            history.of(c.card.fingerprint, c.card.pack, c.card.number, c.card.reference).history;
+        EXPECT_EQ(found.memoryIn(R), fsrs::replay(model, c.reviews)) << c.what;
+        const std::vector<fsrs::CardReviews> kept = history.reviews();
+        EXPECT_EQ(std::count(kept.begin(), kept.end(), c.reviews), 1) << c.what;
+        // The boxes and the reviews kept are the same with the model or without.
+        const ReviewHistory boxes =
+            ReviewHistory::read(historyOf(c.history), 30000, utcDay, {.reviews = true});
+        const CardHistory boxed =
+            boxes.of(c.card.fingerprint, c.card.pack, c.card.number, c.card.reference).history;
+        EXPECT_EQ(boxed.directions, found.directions) << c.what;
+        EXPECT_FALSE(boxed.memoryIn(R).reviewed()) << c.what;
+        EXPECT_EQ(boxes.reviews(), kept) << c.what;
+    }
+}
+
+// The calendar's days: each day's drill and retest grades, those taken back left out.
+TEST(ReviewHistoryTest, TheDaysWithGradesAndHowMany) {
+    const std::string text = historyOf({{"2026-12-18", kJohn, R, D, C},
+                                        {"2026-12-18", kRomans, R, D, M, "13:00:00"},
+                                        {"2026-12-18", kRomans, R, L, C, "13:01:00"},
+                                        {"2026-12-20", kJohn, V, T, C},
+                                        {"2026-12-21", kJohn, R, D, M},
+                                        {"2026-12-21", kJohn, R, U, M}});
+    const ReviewHistory history = ReviewHistory::read(text, 30000, utcDay);
+    ASSERT_EQ(history.days().size(), 2u);
+    EXPECT_EQ(history.days()[0].day, *parseDay("2026-12-18"));
+    EXPECT_EQ(history.days()[0].grades, 2u);
+    EXPECT_EQ(history.days()[1].day, *parseDay("2026-12-20"));
+    EXPECT_EQ(history.days()[1].grades, 1u);
+    EXPECT_TRUE(ReviewHistory::read(text, 30000, utcDay, {.grades = ReviewHistory::Grades::Left})
+                    .days()
+                    .empty());
+}
+
 // A reference stored decomposed is written back composed by the editor: the corrected card
 // is the same card, both when the history is read and when a card is looked up.
 TEST(ReviewHistoryTest, AComposedReferenceContinuesItsDecomposedSelf) {

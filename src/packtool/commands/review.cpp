@@ -407,11 +407,11 @@ int runFit(const std::string& historyName) {
     const fsrs::KeptParameters kept = keptParameters();
     const fsrs::Evaluation before = fsrs::evaluate(kept.parameters.w, reviews);
     if (before.predictions < fsrs::kPredictionsForAFit) {
-        report(name.empty() ? "" : name,
-               "the history holds " + thousands(before.predictions) +
-                   " answers a day or more after the one before of the same card and direction, "
-                   "what a fit learns from; it needs " +
-                   thousands(fsrs::kPredictionsForAFit) + " (the defaults serve until then)");
+        report(name, "the history holds " + thousands(before.predictions) +
+                         " answers a fit can learn from (each a day or more after the one before, "
+                         "of a card in one direction); it needs " +
+                         thousands(fsrs::kPredictionsForAFit) +
+                         ", and the default parameters serve until then");
         return kRefused;
     }
     const fsrs::Fit fit = fsrs::fitParameters(reviews);
@@ -442,7 +442,7 @@ int runFit(const std::string& historyName) {
         report(*path, e.what());
         return kRefused;
     }
-    std::printf("\nKept in %s: due, stats and versekit --review schedule by them from now on.\n",
+    std::printf("\nKept in %s;\ndue, stats and versekit --review schedule by them from now on.\n",
                 path->c_str());
     return std::fflush(stdout) == 0 ? kDone : kRefused;
 }
