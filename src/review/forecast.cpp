@@ -12,9 +12,11 @@ struct Outcome {
     double chance;
 };
 
-// Below this chance an outcome is not parted into recalled and missed: it goes on as
-// recalled with the whole of its chance, so that the expected count keeps every review and the
-// work stays bounded however short the intervals (a few dozen outcomes a direction).
+// Below this chance an outcome is not parted into recalled and missed: it goes on as recalled
+// with the whole of its chance, so that no chance is lost and the work stays bounded however
+// short the intervals. The count comes out a little low, a miss's quicker reviews left out:
+// by 1 % over 30 days of the review benchmark's cards, reviewed near every day (where parting
+// down to 1e-4 takes four times as long).
 constexpr double kLeastParted = 1e-3;
 
 void forecastFsrs(const CardHistory& card, Direction d, std::int64_t today, int days,

@@ -1781,39 +1781,9 @@ TEST_F(ReviewTest, TheScheduleAndTheRetentionOnTheCommandLine) {
         << stats.out;
 }
 
-// A simulated learner's answers as the program writes them, in time order: each card a
-// fingerprint of its own, a day's first answer a drill's and the answers after it that day
-// the review's relearning.
+// A simulated learner's answers as the program writes them.
 std::string learnerHistory(const std::vector<review::fsrs::CardReviews>& cards) {
-    struct Answer {
-        std::int64_t day;
-        std::size_t card, index;
-        review::fsrs::Rating rating;
-    };
-    std::vector<Answer> answers;
-    for (std::size_t c = 0; c < cards.size(); ++c)
-        for (std::size_t i = 0; i < cards[c].size(); ++i)
-            answers.push_back({cards[c][i].day, c, i, cards[c][i].rating});
-    std::sort(answers.begin(), answers.end(), [](const Answer& a, const Answer& b) {
-        return std::tie(a.day, a.card, a.index) < std::tie(b.day, b.card, b.index);
-    });
-    const std::int64_t firstDay = daysFromCivil(2025, 1, 1);
-    std::string text = std::string(kHistoryHeader) + "\n";
-    for (std::size_t k = 0; k < answers.size(); ++k) {
-        const Answer& a = answers[k];
-        GradeEvent e;
-        e.time = static_cast<std::time_t>((firstDay + a.day) * 86400 + 8 * 3600) +
-                 static_cast<std::time_t>(k % 40000);
-        e.pack = "/p/LEARNER.PAK";
-        e.card = static_cast<std::int64_t>(a.card) + 1;
-        e.fingerprint = 1000 + a.card;
-        e.reference = "CARD " + std::to_string(a.card + 1);
-        const bool later = a.index > 0 && cards[a.card][a.index - 1].day == a.day;
-        e.kind = later ? GradeKind::Relearn : GradeKind::Drill;
-        e.grade = a.rating == review::fsrs::Rating::Again ? Grade::Missed : Grade::Correct;
-        text += historyLine(e);
-    }
-    return text;
+    return test::gradeHistoryText(cards, daysFromCivil(2025, 1, 1));
 }
 
 // fit learns FSRS's parameters from the user's own answers, says how much better they predict
