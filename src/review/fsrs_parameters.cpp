@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <system_error>
 
 #include "formats/grade_history.h"
@@ -12,12 +14,40 @@
 namespace vk::review::fsrs {
 namespace {
 
-// A number as the file writes it: decimal, in the C locale's form whatever the user's.
+// Whether a text is a decimal number as the file writes it: a sign, digits with a point among
+// or after them, an exponent (nothing else: no "inf", "nan", hexadecimal or blanks).
+bool isDecimal(std::string_view text) {
+    std::size_t i = 0;
+    const auto digits = [&] {
+        const std::size_t from = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+        return i - from;
+    };
+    if (i < text.size() && text[i] == '-') ++i;
+    std::size_t mantissa = digits();
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0) return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+        if (digits() == 0) return false;
+    }
+    return i == text.size();
+}
+
+// A number as the file writes it, read correctly rounded by the C library, whose numbers are
+// in the C locale's form in both programs (they take the user's character set alone, never
+// LC_NUMERIC). std::from_chars would do without the C library, but brings in libm, which the
+// programs open only when FSRS first needs it (platform/math_library.h).
 std::optional<double> numberOf(std::string_view text) {
-    double value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value)) return {};
+    if (text.size() > 40 || !isDecimal(text)) return {};
+    const std::string copy(text);
+    char* end = nullptr;
+    const double value = std::strtod(copy.c_str(), &end);
+    if (end != copy.c_str() + copy.size() || !std::isfinite(value)) return {};
     return value;
 }
 
@@ -29,15 +59,27 @@ std::optional<std::uint64_t> countOf(std::string_view text) {
     return value;
 }
 
-std::string numberText(double value) {
+// A number exactly as read back: the shortest of 15, 16 and 17 significant digits that gives
+// the same double (17 always do).
+std::string exactText(double value) {
+    char text[40];
+    for (int digits = 15; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        if (std::strtod(text, nullptr) == value) break;
+    }
+    return text;
+}
+
+// A number as a message shows it: six digits at most.
+std::string shownText(double value) {
     char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
 }
 
 // A range's ends as they read: 0.001, 4.5, 100.
 std::string rangeText(const Range& r) {
-    return numberText(r.low) + " to " + numberText(r.high);
+    return shownText(r.low) + " to " + shownText(r.high);
 }
 
 // A line's text as a message quotes it: short, its controls left out.
@@ -80,7 +122,7 @@ ParameterText parseParameterFile(std::string_view text) {
                 const auto v = numberOf(word);
                 if (!v) return fail("w" + std::to_string(i) + " is not a number: " + quoted(word));
                 if (*v < kParameterRanges[i].low || *v > kParameterRanges[i].high)
-                    return fail("w" + std::to_string(i) + " = " + numberText(*v) +
+                    return fail("w" + std::to_string(i) + " = " + shownText(*v) +
                                 " is outside its range, " + rangeText(kParameterRanges[i]));
                 out.w[i] = *v;
                 if (end == std::string_view::npos) {
@@ -119,7 +161,7 @@ std::string parameterFileText(const FittedParameters& parameters) {
     if (parameters.fitted) text += "fitted\t" + utcTimestamp(*parameters.fitted) + "\n";
     if (parameters.reviews) text += "reviews\t" + std::to_string(*parameters.reviews) + "\n";
     text += "w";
-    for (double v : parameters.w) text += "\t" + numberText(v);
+    for (double v : parameters.w) text += "\t" + exactText(v);
     return text + "\n";
 }
 

@@ -458,7 +458,7 @@ void setUpDue(CLI::App& app, Context& context) {
     command
         ->add_option("--direction", r->directions, "ref-to-verse, verse-to-ref or both (default)")
         ->check(CLI::IsMember({"ref-to-verse", "verse-to-ref", "both"}));
-    command->add_option("--max", r->max, "at most N cards, the most overdue (default 120)")
+    command->add_option("--max", r->max, "at most N cards, the most urgent (default 120)")
         ->type_name("UINT:POSITIVE");
     auto* fold = command->add_flag("--fold", r->fold, kFoldHelp);
     auto* force = command->add_flag("--force", r->force, "replace OUT if it exists");
@@ -475,7 +475,7 @@ void setUpDue(CLI::App& app, Context& context) {
 void setUpStats(CLI::App& app, Context& context) {
     auto r = std::make_shared<ReviewRequest>();
     auto* command =
-        app.add_subcommand("stats", "a summary, each card (--cards) and the last 30 days");
+        app.add_subcommand("stats", "the review so far and to come, each card with --cards");
     addReviewOptions(command, *r);
     command->add_flag("--cards", r->cards, "each card's grades, memory or boxes, next due day");
     command->callback([r, &context] { context.status = runStats(*r); });
