@@ -91,7 +91,7 @@ std::string scheduleNote(const ScheduleChoice& choice) {
     std::snprintf(retention, sizeof retention, "%.2f", choice.schedule.retention);
     std::string note = std::string("Schedule: FSRS-6 at retention ") + retention + ", ";
     const fsrs::FittedParameters& p = choice.kept.parameters;
-    if (!choice.kept.found) return note + "the default parameters (fit: yours)";
+    if (!choice.kept.found) return note + "the default parameters";
     note += "parameters fitted";
     if (p.fitted) note += " on " + dayText(review::LocalDays()(*p.fitted));
     if (p.reviews) note += " to " + thousands(*p.reviews) + " reviews";
