@@ -2,6 +2,9 @@
 // - the fit of a simulated learner's 100,000 reviews, against fsrs-rs (FSRS's own optimiser,
 //   through its Node binding) fitting the same history in the same run, alternately (budget
 //   2x; fsrs-rs's time is its fit alone, timed inside node, the history already in its items);
+//   and `versekit-pack fit` of the same answers as a grade history file, the whole process
+//   (the history read, the fit, the parameters written beside it), against the same
+//   fsrs-rs fit (budget 2x);
 // - a simulated learner, whose recall follows FSRS's own model with other parameters than
 //   the defaults, asked 1,000 cards (20 new a day) for five years by Leitner boxes of 1, 2, 4,
 //   8, 16 and 32 days, by FSRS with its defaults, by FSRS with parameters fitted to the
@@ -10,6 +13,8 @@
 // Prints medians, ratios and the table; exits 1 when the fit is over budget or fsrs-rs
 // cannot be run (its npm packages are installed into the build, as the tests install them).
 // Usage: vk_fsrs_bench [--runs N]
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/grade_history.h"
 #include "review/fsrs.h"
 #include "review/fsrs_fit.h"
 #include "simulated_learner.h"
@@ -71,6 +77,25 @@ double fsrsRsSeconds(const fs::path& folder) {
     return seconds;
 }
 
+// versekit-pack fit of the grade history in `folder`, the whole process: its seconds, or a
+// negative number.
+double commandSeconds(const fs::path& folder) {
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setenv("XDG_STATE_HOME", (folder / "state").c_str(), 1);
+        ::dup2(::open("/dev/null", O_WRONLY), 1);
+        const std::string history = (folder / "history.tsv").string();
+        ::execl(VERSEKIT_PACK_BINARY, VERSEKIT_PACK_BINARY, "fit", "--history", history.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
 bool fitBench(int runs, const fs::path& folder) {
     const std::string install =
         quoted(fs::path(FSRS_REFERENCE_DIR) / "install.sh") + " " + quoted(FSRS_NPM_DIR);
@@ -82,10 +107,14 @@ bool fitBench(int runs, const fs::path& folder) {
     {
         std::ofstream out(folder / "history.txt");
         vk::test::writeHistory(out, history);
+        std::ofstream(folder / "history.tsv", std::ios::binary)
+            << vk::test::gradeHistoryText(history, vk::daysFromCivil(2024, 1, 1));
     }
     std::vector<double> ours;
     std::vector<double> theirs;
     std::vector<double> ratios;
+    std::vector<double> command;
+    std::vector<double> commandRatios;
     fsrs::Fit fit;
     for (int run = 0; run < runs; ++run) {
         const auto started = std::chrono::steady_clock::now();
@@ -105,6 +134,13 @@ bool fitBench(int runs, const fs::path& folder) {
         }
         theirs.push_back(seconds);
         ratios.push_back(ours.back() / seconds);
+        fs::remove_all(folder / "state");  // each fit against the defaults, as the first is
+        command.push_back(commandSeconds(folder));
+        if (command.back() <= 0) {
+            std::printf("versekit-pack fit failed\n");
+            return false;
+        }
+        commandRatios.push_back(command.back() / seconds);
     }
     std::printf("Fit of %zu answers (%zu predictions), %d runs each, alternately:\n", kFitAnswers,
                 fit.before.predictions, runs);
@@ -113,7 +149,12 @@ bool fitBench(int runs, const fs::path& folder) {
                 median(ratios) > kFitBudget ? "  OVER BUDGET" : "");
     std::printf("  log loss %.4f -> %.4f, RMSE (bins) %.4f -> %.4f\n", fit.before.logLoss,
                 fit.after.logLoss, fit.before.rmseBins, fit.after.rmseBins);
-    return median(ratios) <= kFitBudget;
+    std::printf(
+        "  versekit-pack fit of them as a grade history, the whole process: %.3f s, ratio %.2f "
+        "(budget %.1f)%s\n",
+        median(command), median(commandRatios), kFitBudget,
+        median(commandRatios) > kFitBudget ? "  OVER BUDGET" : "");
+    return median(ratios) <= kFitBudget && median(commandRatios) <= kFitBudget;
 }
 
 // Leitner's boxes as the review keeps them: a due card recalled goes one box up, a missed one

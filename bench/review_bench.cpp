@@ -1,5 +1,5 @@
 // The spaced review's speed, each figure against a baseline measured in the same run,
-// alternately:
+// alternately, under FSRS (the default) and under Leitner's boxes:
 // - versekit --review: from the title's key to the first card on screen, with 1,000 cards
 //   in ten packs and a history of 100,000 and of 10,000 lines, against the plain program's
 //   title key to the main menu in the same folder (budgets 100 ms and 20 ms);
@@ -197,11 +197,16 @@ Run titleKeyToScreen(const fs::path& folder, const fs::path& state,
     return run;
 }
 
-Run firstReviewCard(const fs::path& folder, const fs::path& state) {
+Run firstReviewCard(const fs::path& folder, const fs::path& state,
+                    const std::vector<std::string>& schedule = {}) {
+    std::vector<std::string> arguments = {"--review"};
+    arguments.insert(arguments.end(), schedule.begin(), schedule.end());
     // Its question, or a card never graded shown whole before it is asked.
-    return titleKeyToScreen(folder, state, {"--review"},
+    return titleKeyToScreen(folder, state, arguments,
                             {{19, 15, "        SAY VERSE AND REFERENCE OUTLOUD"}, {7, 6, " NEW "}});
 }
+
+const std::vector<std::string> kLeitner = {"--schedule", "leitner"};
 
 struct Figure {
     std::string label;
@@ -249,16 +254,20 @@ int main(int argc, char** argv) {
             writePacks(folder);
             writeHistory(folder / "state" / "versekit" / "history.tsv", fs::canonical(folder),
                          lines);
-            std::vector<double> review, menu;
+            std::vector<double> review, boxes, menu;
             for (int run = 0; run < kRuns; ++run) {
                 menu.push_back(titleKeyToScreen(folder, folder / "state", {},
                                                 {{25, 32, "Press Your Selection"}})
                                    .milliseconds);
                 review.push_back(firstReviewCard(folder, folder / "state").milliseconds);
+                boxes.push_back(firstReviewCard(folder, folder / "state", kLeitner).milliseconds);
             }
+            const double budget = lines > 10000 ? 100.0 : 20.0;
             figures.push_back(
                 {"title key to first review card, " + std::to_string(lines) + " lines (ms)",
-                 median(menu), median(review), lines > 10000 ? 100.0 : 20.0, Figure::Milliseconds});
+                 median(menu), median(review), budget, Figure::Milliseconds});
+            figures.push_back({"  the same by the boxes (ms)", median(menu), median(boxes), budget,
+                               Figure::Milliseconds});
         }
 
         // A million lines, and the header alone: the same cards and packs.
@@ -284,6 +293,10 @@ int main(int argc, char** argv) {
         };
         const std::vector<std::string> due = tool({"due", "--force", "-o", "OUT.PAK"}, history);
         const std::vector<std::string> stats = tool({"stats", "--cards"}, history);
+        const std::vector<std::string> dueBoxes =
+            tool({"due", "--force", "-o", "OUT.PAK", "--schedule", "leitner"}, history);
+        const std::vector<std::string> statsBoxes =
+            tool({"stats", "--cards", "--schedule", "leitner"}, history);
         const std::vector<std::string> dueAlone = tool({"due", "--force", "-o", "OUT.PAK"}, empty);
         const std::vector<std::string> statsAlone = tool({"stats", "--cards"}, empty);
         const std::vector<std::string> awk = {
@@ -291,13 +304,16 @@ int main(int argc, char** argv) {
             "NR > 1 { n[$4]++; last[$4] = $1 } END { for (f in n) print f, n[f], last[f] }",
             history};
         timedRun(awk, folder);  // the file into the page cache
-        std::vector<double> grouped, dueTimes, statsTimes, dueRatios, statsRatios;
+        std::vector<double> grouped, dueTimes, statsTimes, dueRatios, statsRatios, dueBoxTimes,
+            statsBoxTimes;
         std::vector<double> awkPeaks, duePeaks, statsPeaks, dueAlonePeaks, statsAlonePeaks,
             reviewPeaks, reviewAlonePeaks, reviewHugePeaks;
         for (int run = 0; run < kRuns; ++run) {
             const Run a = timedRun(awk, folder);
             const Run d = timedRun(due, folder);
             const Run s = timedRun(stats, folder);
+            dueBoxTimes.push_back(timedRun(dueBoxes, folder).milliseconds);
+            statsBoxTimes.push_back(timedRun(statsBoxes, folder).milliseconds);
             grouped.push_back(a.milliseconds);
             dueTimes.push_back(d.milliseconds);
             statsTimes.push_back(s.milliseconds);
@@ -316,6 +332,10 @@ int main(int argc, char** argv) {
                            Figure::Ratio});
         figures.push_back({"stats over 1,000,000 lines (ms)", median(grouped), median(statsTimes),
                            2.0, Figure::Ratio});
+        figures.push_back(
+            {"  due by the boxes (ms)", median(grouped), median(dueBoxTimes), 2.0, Figure::Ratio});
+        figures.push_back({"  stats by the boxes (ms)", median(grouped), median(statsBoxTimes), 2.0,
+                           Figure::Ratio});
         awkPeak = median(awkPeaks);
         figures.push_back({"versekit --review peak, 1,000,000 lines (MiB)",
                            median(reviewAlonePeaks), median(reviewPeaks), kMemoryBudgetMib,

@@ -2,8 +2,10 @@
 // (YYYY-MM-DD, or else the day of the latest grade), the rest is read as the history file
 // by the reader of the program's review and of due and stats. Traps when the reader and
 // the line parser disagree, a box leaves 1..6, a tally or a day is out of place, a grade
-// that does not count for the schedule (a relearning answer, an undo) is kept, the day's
-// review holds other cards than the rules give, or the stats report leaves 80 columns.
+// that does not count for the schedule (a relearning answer, an undo) is kept, FSRS's memory
+// leaves its ranges or is there for a direction never graded, the day's review holds other
+// cards than the rules give under either schedule, the forecast is not a count, or the stats
+// report leaves 80 columns.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include "packtool/schedule.h"
 #include "records/pack_record.h"
 #include "review/daily_review.h"
+#include "review/forecast.h"
 #include "review/history_reader.h"
 #include "text/cp437.h"
 
@@ -59,9 +62,24 @@ void checkLeitner(const Leitner& l, std::int64_t today) {
     check(l.box <= 1 + l.correct);  // each step up is a correct grade
 }
 
+void checkMemory(const CardHistory& card, Direction d, std::int64_t today,
+                 const Schedule& schedule) {
+    const fsrs::CardMemory& memory = card.memoryIn(d);
+    check(memory.reviewed() == card.in(d).graded());
+    if (!memory.reviewed()) return;
+    const fsrs::MemoryState& state = memory.state();
+    check(state.stability >= fsrs::kMinStability && state.stability <= fsrs::kMaxStability);
+    check(state.difficulty >= fsrs::kMinDifficulty && state.difficulty <= fsrs::kMaxDifficulty);
+    check(memory.lastDay() <= today);
+    const double recall = memory.recallOn(schedule.model, today);
+    check(recall >= 0 && recall <= 1);
+    check(dueDayIn(card, d, schedule) > memory.lastDay());
+}
+
 void checkPlan(const std::vector<CardHistory>& cards, std::int64_t today, std::size_t newPerDay,
-               std::size_t capacity) {
-    const DailyReview review = planDailyReview(cards, today, newPerDay, capacity);
+               std::size_t capacity, const Schedule& schedule) {
+    const DailyReview review =
+        planDailyReview(cards, today, newPerDay, capacity, Directions::Both, schedule);
     check(review.cards.size() == std::min(review.dueCards, capacity));
     std::array<std::size_t, 2> counts{};
     std::size_t fresh = 0;
@@ -73,7 +91,8 @@ void checkPlan(const std::vector<CardHistory>& cards, std::int64_t today, std::s
         fresh += p.isNew;
         for (Direction d : kDirections) {
             // A new card is asked one way on its first day.
-            const bool due = p.isNew ? d == Direction::ReferenceToVerse : dueIn(card, d, today).due;
+            const bool due =
+                p.isNew ? d == Direction::ReferenceToVerse : dueIn(card, d, today, schedule).due;
             check(p.due[static_cast<int>(d)] == due);
             counts[static_cast<int>(d)] += due;
         }
@@ -104,7 +123,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            ->time);
     }
 
-    const ReviewHistory history = ReviewHistory::read(historyBytes, today, utcDay);
+    const Schedule fsrsSchedule;
+    const ReviewHistory history = ReviewHistory::read(historyBytes, today, utcDay,
+                                                      {.memoryModel = fsrsSchedule.memoryModel()});
     check(history.damagedLines() == lines.damagedLines);
     // The grades kept: those that count for the schedule up to the day, of the last
     // kRecentDays days up to the latest; fewer when some were taken back.
@@ -136,8 +157,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::copy(piece.begin(), piece.end(), into);
             return piece.size();
         },
-        today, utcDay);
+        today, utcDay, {.memoryModel = fsrsSchedule.memoryModel(), .reviews = true});
     check(pieces.damagedLines() == history.damagedLines());
+    // The days counted are the grades kept's, in order; the reviews kept replay to the memory.
+    std::uint64_t counted = 0;
+    for (std::size_t i = 0; i < history.days().size(); ++i) {
+        const DayCount& d = history.days()[i];
+        check(d.grades > 0 && d.day <= today);
+        check(i == 0 || history.days()[i - 1].day < d.day);
+        counted += d.grades;
+    }
+    std::size_t recent = 0;
+    for (const GradeMark& g : history.grades()) recent += g.day > today - kRecentDays;
+    check(counted >= recent);
+    for (const fsrs::CardReviews& reviews : pieces.reviews()) {
+        check(!reviews.empty());
+        for (std::size_t i = 1; i < reviews.size(); ++i)
+            check(reviews[i - 1].day <= reviews[i].day);
+    }
     check(pieces.grades().size() == history.grades().size());
     for (std::size_t i = 0; i < history.grades().size(); ++i) {
         const GradeMark &a = history.grades()[i], &b = pieces.grades()[i];
@@ -160,6 +197,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const Leitner &a = found.history.in(d), &b = inPieces.history.in(d);
             check(a.box == b.box && a.asked == b.asked && a.correct == b.correct &&
                   a.boxDay == b.boxDay && a.lastDay == b.lastDay);
+            check(found.history.memoryIn(d) == inPieces.history.memoryIn(d));
+            checkMemory(found.history, d, today, fsrsSchedule);
         }
         for (const Leitner& l : found.history.directions) checkLeitner(l, today);
         check(found.lineage.has_value() == found.history.everGraded());
@@ -172,18 +211,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     cards.emplace_back();
     rows.push_back({"NEVER 1:1", {}});
-    for (std::size_t newPerDay : {std::size_t{0}, std::size_t{1}, std::size_t{10}})
-        for (std::size_t capacity : {std::size_t{1}, cards.size() / 2 + 1, std::size_t{120}})
-            checkPlan(cards, today, newPerDay, capacity);
+    for (const Schedule& schedule : {fsrsSchedule, leitnerSchedule()}) {
+        for (std::size_t newPerDay : {std::size_t{0}, std::size_t{1}, std::size_t{10}})
+            for (std::size_t capacity : {std::size_t{1}, cards.size() / 2 + 1, std::size_t{120}})
+                checkPlan(cards, today, newPerDay, capacity, schedule);
 
-    const std::vector<std::string> table = linesOf(packtool::statsTable(rows, today));
-    check(table.size() == rows.size() + 2);
-    for (const std::string& line : table) check(characters(line) <= 80);
-    std::vector<std::size_t> all(cards.size());
-    for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
-    const std::string summary = packtool::statsSummary(
-        cards, {{"/a/pack/path/that/is/long/enough/to/be/cut/short/A.PAK", all}}, today, 10);
-    for (const std::string& line : linesOf(summary)) check(characters(line) <= 80);
+        const std::vector<std::string> table = linesOf(packtool::statsTable(rows, today, schedule));
+        check(table.size() == rows.size() + (schedule.fsrs() ? 3 : 2));
+        for (const std::string& line : table) check(characters(line) <= 80);
+        std::vector<std::size_t> all(cards.size());
+        for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+        const std::string summary = packtool::statsSummary(
+            cards, {{"/a/pack/path/that/is/long/enough/to/be/cut/short/A.PAK", all}}, today, 10,
+            schedule, "Schedule: any");
+        for (const std::string& line : linesOf(summary)) check(characters(line) <= 80);
+        const std::vector<double> expected =
+            expectedReviews(cards, today, packtool::kForecastDays, schedule);
+        check(expected.size() == packtool::kForecastDays);
+        for (double n : expected)
+            check(n >= 0 && n <= 2.0 * static_cast<double>(cards.size()) * 30);
+        const std::vector<std::string> forecast =
+            linesOf(packtool::forecastChart(expected, today, schedule));
+        check(forecast.size() == 6);
+        for (const std::string& line : forecast) check(characters(line) <= 80);
+    }
     for (bool utf8 : {true, false}) {
         const std::vector<std::string> chart =
             linesOf(packtool::dailyChart(history.grades(), lineages, today, utf8));
@@ -192,6 +243,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(chart[k].rfind(dayText(today - 30 + static_cast<std::int64_t>(k)) + "  ", 0) ==
                   0);
         for (const std::string& line : chart) check(characters(line) <= 80);
+        const std::vector<std::string> calendar =
+            linesOf(packtool::reviewCalendar(history.days(), today, utf8));
+        check(calendar.size() == 10);
+        for (const std::string& line : calendar) check(characters(line) <= 80);
     }
     return 0;
 }

@@ -26,12 +26,14 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: versekit [--review [PACK...] [--direction ref|verse|both] [--new N]]\n"
+    "usage: versekit [--review [PACK...] [--direction ref|verse|both] [--new N]\n"
+    "                 [--schedule fsrs|leitner] [--retention R]]\n"
     "                [--typed | --first-letters]\n"
     "       versekit --help | --version\n";
 
 constexpr const char* kHelp =
-    "usage: versekit [--review [PACK...] [--direction ref|verse|both] [--new N]]\n"
+    "usage: versekit [--review [PACK...] [--direction ref|verse|both] [--new N]\n"
+    "                 [--schedule fsrs|leitner] [--retention R]]\n"
     "                [--typed | --first-letters]\n"
     "       versekit --help | --version\n"
     "\n"
@@ -57,6 +59,11 @@ constexpr const char* kHelp =
     "                   reference) or both (the default)\n"
     "  --new N          with --review: at most N new cards a day (default 10; 0 for\n"
     "                   none), those begun earlier that day included\n"
+    "  --schedule S     with --review: fsrs (the default: each card asked when its\n"
+    "                   predicted recall falls to the retention) or leitner (boxes\n"
+    "                   of 1, 2, 4, 8, 16 and 32 days)\n"
+    "  --retention R    with --review: the share of cards to recall when asked, from\n"
+    "                   0.70 to 0.99 (default 0.90); higher asks more often\n"
     "  --typed          type every answer instead of saying it: the whole verse, or\n"
     "                   the reference; the program checks it word by word, marks on\n"
     "                   the card the words you missed and gives its verdict, which\n"
@@ -72,7 +79,8 @@ constexpr const char* kHelp =
     "\n"
     "Every grade is added to $XDG_STATE_HOME/versekit/history.tsv (by default\n"
     "~/.local/state/versekit/history.tsv; VERSEKIT_HISTORY=off keeps none); the\n"
-    "review is scheduled from it, and 'versekit-pack stats' shows it.\n";
+    "review is scheduled from it, and 'versekit-pack stats' shows it;\n"
+    "'versekit-pack fit' fits the schedule's parameters to it.\n";
 
 }  // namespace
 
@@ -97,6 +105,8 @@ int main(int argc, char** argv) {
         if (line.newCards) review->newCards = *line.newCards;
         review->packs = line.packs;
         review->directions = line.directions;
+        review->schedule = line.schedule;
+        review->retention = line.retention;
     }
     // Checked before curses starts: it would draw into the void, or into a file, and wait for
     // keys on a keyboard it never put out of line mode.
@@ -126,6 +136,9 @@ int main(int argc, char** argv) {
             // Read even when none is kept: the review goes by the grades given so far.
             review->historyPath =
                 vk::historyPath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")).value_or("");
+            review->parametersPath =
+                vk::fsrsParametersPath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"))
+                    .value_or("");
             app.review = std::move(review);
         }
         try {

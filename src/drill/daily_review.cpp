@@ -19,6 +19,7 @@
 #include "records/card_text.h"
 #include "records/pack_record.h"
 #include "records/unicode_record.h"
+#include "review/fsrs_parameters.h"
 #include "review/history_reader.h"
 #include "screen/cell_screen.h"
 #include "text/cp437.h"
@@ -166,6 +167,25 @@ Entry notice(App& app, std::vector<std::string> lines, Entry then = Entry::MainM
     return Entry::ReviewNotice;
 }
 
+// The schedule asked for; FSRS's parameters those fitted to the user where there are any. A
+// parameter file that cannot be read leaves the defaults, and what was wrong for the notice.
+review::Schedule scheduleOf(const review::DailyReviewRequest& request, std::string& problem) {
+    review::Schedule schedule{.kind = request.schedule, .retention = request.retention};
+    if (!schedule.fsrs() || request.parametersPath.empty()) return schedule;
+    const review::fsrs::KeptParameters kept =
+        review::fsrs::readParameterFile(request.parametersPath);
+    problem = kept.problem;
+    schedule.model = review::fsrs::Model(kept.parameters.w);
+    return schedule;
+}
+
+// A parameter file that could not be read, named before the review goes on with the defaults.
+void nameParameterProblem(std::vector<std::string>& lines, const std::string& problem) {
+    if (problem.empty()) return;
+    lines.push_back("THE FSRS PARAMETERS CANNOT BE READ: THE DEFAULTS SERVE");
+    lines.push_back(fitted(problem));
+}
+
 std::string cardsText(std::size_t count) {
     return numberText(static_cast<long long>(count)) + (count == 1 ? "CARD" : "CARDS");
 }
@@ -189,12 +209,14 @@ Entry reviewSetUp(App& app) {
     if (request.historyPath.empty())
         return notice(app, {"THE GRADE HISTORY CANNOT BE READ",
                             "neither XDG_STATE_HOME nor HOME names a folder"});
+    std::string parameterProblem;
+    const review::Schedule schedule = scheduleOf(request, parameterProblem);
     review::LocalDays days;
     const std::int64_t today = days(request.moment.value_or(std::time(nullptr)));
     const review::HistoryFileRead read = review::readHistoryFile(
         request.historyPath, today, [&days](std::time_t time) { return days(time); },
-        review::ReviewHistory::Grades::Left, review::HistorySource::Kept,
-        [&app] { app.ui.checkpoint(); });
+        {.grades = review::ReviewHistory::Grades::Left, .memoryModel = schedule.memoryModel()},
+        review::HistorySource::Kept, [&app] { app.ui.checkpoint(); });
     if (!read.history)
         return notice(app, {"THE GRADE HISTORY CANNOT BE READ", fitted(request.historyPath),
                             fitted(read.failure)});
@@ -206,8 +228,8 @@ Entry reviewSetUp(App& app) {
     histories.reserve(cards.size());
     for (const FolderCard& card : cards)
         histories.push_back(read.history->of(card.identity, card.pack, card.number).history);
-    const review::DailyReview plan = review::planDailyReview(histories, today, request.newCards,
-                                                             kCardCapacity, request.directions);
+    const review::DailyReview plan = review::planDailyReview(
+        histories, today, request.newCards, kCardCapacity, request.directions, schedule);
     if (plan.cards.empty()) {
         std::vector<std::string> lines = {"NOTHING IS DUE FOR REVIEW TODAY"};
         lines.push_back(plan.nextDay ? "NEXT REVIEW ON " + review::dayText(*plan.nextDay) + " FOR" +
@@ -215,6 +237,7 @@ Entry reviewSetUp(App& app) {
                                      : "NO REVIEW IS SCHEDULED YET");
         nameUnmatched(lines, choice.unmatched);
         nameUnreadable(lines, folderRead.unreadable);
+        nameParameterProblem(lines, parameterProblem);
         return notice(app, std::move(lines));
     }
 
@@ -249,10 +272,11 @@ Entry reviewSetUp(App& app) {
     }
     s.remainingCount = {static_cast<int>(plan.dueCount[0]), static_cast<int>(plan.dueCount[1])};
     s.reviewPending = {plan.dueCount[0] > 0, plan.dueCount[1] > 0};
-    if (!choice.unmatched.empty() || !folderRead.unreadable.empty()) {
+    if (!choice.unmatched.empty() || !folderRead.unreadable.empty() || !parameterProblem.empty()) {
         std::vector<std::string> lines;
         nameUnmatched(lines, choice.unmatched);
         nameUnreadable(lines, folderRead.unreadable);
+        nameParameterProblem(lines, parameterProblem);
         return notice(app, std::move(lines), Entry::ReviewNextDirection);
     }
     return reviewNextDirection(app);

@@ -13,21 +13,9 @@
 
 #include "platform/background_thread.h"
 #include "platform/real_path.h"
+#include "platform/safe_file.h"
 
 namespace vk {
-namespace {
-
-// Makes each missing folder of `path` (not its last part), the new ones private.
-int makeParents(const std::string& path) {
-    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
-         slash = path.find('/', slash + 1)) {
-        const std::string folder = path.substr(0, slash);
-        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return errno;
-    }
-    return 0;
-}
-
-}  // namespace
 
 HistoryFile::FileId HistoryFile::idOf(const struct stat& info) {
     return {static_cast<unsigned long long>(info.st_dev),
@@ -102,7 +90,7 @@ bool HistoryFile::open() {
         failure_ = "neither XDG_STATE_HOME nor HOME names a folder";
         return false;
     }
-    if (int error = makeParents(path_)) {
+    if (int error = makeParentFolders(path_)) {
         fail(path_, error);
         return false;
     }

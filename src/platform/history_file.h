@@ -24,6 +24,16 @@ inline std::optional<std::string> historyPath(const char* xdgStateHome, const ch
     return std::nullopt;
 }
 
+// FSRS's parameters fitted to the user's history, kept beside it:
+// $XDG_STATE_HOME/versekit/fsrs-parameters.tsv, by the same rule.
+inline std::optional<std::string> fsrsParametersPath(const char* xdgStateHome, const char* home) {
+    if (xdgStateHome && xdgStateHome[0] == '/')
+        return std::string(xdgStateHome) + "/versekit/fsrs-parameters.tsv";
+    if (home && home[0] == '/')
+        return std::string(home) + "/.local/state/versekit/fsrs-parameters.tsv";
+    return std::nullopt;
+}
+
 class HistoryFile : public GradeLog {
   public:
     // `path` empty: the history cannot be kept, and `failure()` says so at the first grade.

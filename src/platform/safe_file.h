@@ -28,6 +28,9 @@ std::string readWholeFile(const std::string& path);
 // or synced (some file systems cannot) is not a failure.
 int syncFolderOf(const std::string& path);
 bool fileExists(const std::string& path);
+// Makes each missing folder of `path` (not its last part), the new ones private to the user:
+// the place of a file the programs keep ($XDG_STATE_HOME/versekit/...). 0, or the errno.
+int makeParentFolders(const std::string& path);
 
 // An exclusive advisory lock on an existing regular file (through links), taken without
 // waiting, so that a pack is never replaced under a program that has it open for writing.

@@ -160,7 +160,8 @@ std::vector<bool> newCardsTaken(const std::vector<CardHistory>& cards, std::int6
 }
 
 DailyReview planDailyReview(const std::vector<CardHistory>& cards, std::int64_t today,
-                            std::size_t newPerDay, std::size_t capacity, Directions asked) {
+                            std::size_t newPerDay, std::size_t capacity, Directions asked,
+                            const Schedule& schedule) {
     const std::vector<bool> taken = newCardsTaken(cards, today, newPerDay);
     const int firstWay =
         static_cast<int>(asked == Directions::VerseToReference ? Direction::VerseToReference
@@ -176,9 +177,11 @@ DailyReview planDailyReview(const std::vector<CardHistory>& cards, std::int64_t 
         }
         for (Direction d : kDirections) {
             if (!takes(asked, d)) continue;
-            const Dueness one = dueIn(cards[i], d, today);
+            const Dueness one = dueIn(cards[i], d, today, schedule);
             directions[i][static_cast<int>(d)] = one.due;
-            if (one.due) dueness[i] = {true, std::max(dueness[i].overdueDays, one.overdueDays)};
+            if (one.due)
+                dueness[i] = {true, std::max(dueness[i].overdueDays, one.overdueDays),
+                              std::min(dueness[i].recall, one.recall)};
         }
     }
     DailyReview review;
@@ -198,7 +201,7 @@ DailyReview planDailyReview(const std::vector<CardHistory>& cards, std::int64_t 
             continue;
         }
         for (Direction d : kDirections)
-            if (const auto due = dueDayIn(card, d); due && takes(asked, d))
+            if (const auto due = dueDayIn(card, d, schedule); due && takes(asked, d))
                 review.nextDay = std::min(review.nextDay.value_or(*due), *due);
     }
     const bool newTomorrow = waitingNew > 0 && newPerDay > 0;
@@ -208,7 +211,7 @@ DailyReview planDailyReview(const std::vector<CardHistory>& cards, std::int64_t 
     for (const CardHistory& card : cards) {
         if (!card.everGraded()) continue;
         review.nextCards += std::any_of(kDirections.begin(), kDirections.end(), [&](Direction d) {
-            return takes(asked, d) && dueIn(card, d, next).due;
+            return takes(asked, d) && dueIn(card, d, next, schedule).due;
         });
     }
     if (newTomorrow && next == today + 1) review.nextCards += std::min(newPerDay, waitingNew);

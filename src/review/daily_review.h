@@ -19,12 +19,15 @@ inline constexpr std::size_t kNewCardsPerDay = 10;
 // What `versekit --review` was asked for.
 struct DailyReviewRequest {
     std::size_t newCards = kNewCardsPerDay;  // new cards a day, those begun today included
-    std::string historyPath;                 // empty: none can be named
-    std::optional<std::time_t> moment;       // the review as at this moment; now when empty
+    std::string historyPath{};               // empty: none can be named
+    std::optional<std::time_t> moment{};     // the review as at this moment; now when empty
     // Names of the folder's packs and shell patterns for them, in the order given; none for
     // every pack of the folder.
     std::vector<std::string> packs{};
     Directions directions = Directions::Both;
+    ScheduleKind schedule = ScheduleKind::Fsrs;
+    double retention = fsrs::kDefaultRetention;
+    std::string parametersPath{};  // FSRS's parameters fitted to the user; empty: the defaults
 };
 
 // Whether a word asks for packs by a shell pattern (*, ? or [...]; \ takes the next character
@@ -84,9 +87,9 @@ struct DailyReview {
 // Every card due today in each direction asked, each only in the directions it is due in,
 // and the day's new cards, each in one direction (reference to verse, unless only the other
 // is asked): a card's second direction starts on a later day. At most `capacity` of them, the
-// most overdue.
+// most overdue (the lowest predicted recall first under FSRS).
 DailyReview planDailyReview(const std::vector<CardHistory>& cards, std::int64_t today,
-                            std::size_t newPerDay, std::size_t capacity,
-                            Directions asked = Directions::Both);
+                            std::size_t newPerDay, std::size_t capacity, Directions asked,
+                            const Schedule& schedule);
 
 }  // namespace vk::review

@@ -83,7 +83,7 @@ MemoryState Model::next(const MemoryState& before, std::int64_t elapsedDays, Rat
 std::int64_t Model::intervalDays(double stability, double retention) const {
     const double wanted = std::clamp(retention, kMinRetention, kMaxRetention);
     // The stretch of S that brings recall down to the retention wanted (1 at 90 %).
-    const double stretch = step::roundTo8((std::pow(wanted, 1.0 / -w_[20]) - 1.0) / factor_);
+    const double stretch = step::roundTo8((step::pow(wanted, 1.0 / -w_[20]) - 1.0) / factor_);
     const double days = std::floor(stability * stretch + 0.5);
     return static_cast<std::int64_t>(std::clamp(days, 1.0, static_cast<double>(kMaxIntervalDays)));
 }

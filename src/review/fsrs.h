@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "formats/grade.h"
 #include "review/fsrs_step.h"
@@ -44,6 +45,8 @@ inline constexpr std::int64_t kMaxIntervalDays = 36500;
 struct MemoryState {
     double stability = 0;
     double difficulty = 0;
+
+    bool operator==(const MemoryState&) const = default;
 };
 
 // The parameters with what follows from them.
@@ -87,6 +90,8 @@ class CardMemory {
     // Nothing for a card never reviewed (which is due at once).
     std::optional<std::int64_t> dueDay(const Model& model, double retention) const;
 
+    bool operator==(const CardMemory&) const = default;
+
   private:
     std::optional<MemoryState> state_;
     std::optional<MemoryState> before_;  // the state before the last review
@@ -100,7 +105,12 @@ class CardMemory {
 struct Review {
     std::int64_t day = 0;
     Rating rating = Rating::Good;
+
+    bool operator==(const Review&) const = default;
 };
+
+// A card's reviews in one direction, in the order they were given.
+using CardReviews = std::vector<Review>;
 
 // A card's reviews, in the order they were given.
 CardMemory replay(const Model& model, std::span<const Review> reviews);

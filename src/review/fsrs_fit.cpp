@@ -8,6 +8,8 @@
 #include <numbers>
 #include <tuple>
 
+#include "platform/math_library.h"
+
 namespace vk::review::fsrs {
 namespace {
 
@@ -96,16 +98,16 @@ Dual chained(double value, const Dual& a, double slope) {
     return r;
 }
 [[maybe_unused]] Dual exp(const Dual& a) {
-    const double e = std::exp(a.v);
+    const double e = math::exp(a.v);
     return chained(e, a, e);
 }
 [[maybe_unused]] Dual log(const Dual& a) {
-    return chained(std::log(a.v), a, 1.0 / a.v);
+    return chained(math::log(a.v), a, 1.0 / a.v);
 }
 [[maybe_unused]] Dual pow(const Dual& base, const Dual& power) {
-    const double p = std::pow(base.v, power.v);
+    const double p = math::pow(base.v, power.v);
     const double byBase = p * power.v / base.v;
-    const double byPower = p * std::log(base.v);
+    const double byPower = p * math::log(base.v);
     Dual r(p);
     for (std::size_t i = 0; i < kParameterCount; ++i)
         r.g[i] = base.g[i] * byBase + power.g[i] * byPower;
@@ -150,7 +152,7 @@ std::vector<Card> flatten(std::span<const CardReviews> history) {
 
 double crossEntropy(double recall, bool recalled) {
     const double p = std::clamp(recall, kMinProbability, 1.0 - kMinProbability);
-    return recalled ? -std::log(p) : -std::log(1.0 - p);
+    return recalled ? -math::log(p) : -math::log(1.0 - p);
 }
 
 // The summed loss of a batch of cards, and its gradient added into `gradient`.
@@ -218,12 +220,12 @@ struct Adam {
         constexpr double kBeta2 = 0.999;
         constexpr double kEpsilon = 1e-8;
         ++t;
-        const double bias1 = 1.0 - std::pow(kBeta1, t);
-        const double bias2 = 1.0 - std::pow(kBeta2, t);
+        const double bias1 = 1.0 - math::pow(kBeta1, t);
+        const double bias2 = 1.0 - math::pow(kBeta2, t);
         for (std::size_t i = 0; i < kParameterCount; ++i) {
             m[i] = kBeta1 * m[i] + (1.0 - kBeta1) * gradient[i];
             v[i] = kBeta2 * v[i] + (1.0 - kBeta2) * gradient[i] * gradient[i];
-            w[i] -= rate * (m[i] / bias1) / (std::sqrt(v[i] / bias2) + kEpsilon);
+            w[i] -= rate * (m[i] / bias1) / (math::sqrt(v[i] / bias2) + kEpsilon);
         }
     }
 };
@@ -246,9 +248,9 @@ void orderFirstStabilities(Parameters& w, const std::array<bool, 4>& seen) {
 // As FSRS's evaluation bins a count: `scale` times the power of `base` at or below it (the
 // number type's largest for counts too large for it, as Rust's cast gives).
 std::uint32_t binOf(double x, double base, double scale) {
-    const double power = std::pow(base, std::floor(std::log(x) / std::log(base)));
+    const double power = math::pow(base, std::floor(math::log(x) / math::log(base)));
     return static_cast<std::uint32_t>(
-        std::min(std::round(scale * power), double{std::numeric_limits<std::uint32_t>::max()}));
+        std::min(math::round(scale * power), double{std::numeric_limits<std::uint32_t>::max()}));
 }
 
 }  // namespace
@@ -314,7 +316,7 @@ Evaluation evaluate(std::span<const Prediction> predictions, std::span<const dou
         const double gap = (bin.predicted - bin.actual) / bin.count;
         squares += gap * gap * bin.weight;
     }
-    e.rmseBins = std::sqrt(squares / weightSum);
+    e.rmseBins = math::sqrt(squares / weightSum);
     return e;
 }
 
@@ -390,7 +392,7 @@ Fit fitParameters(std::span<const CardReviews> history, const FitOptions& option
             for (std::size_t i = 0; i < kParameterCount; ++i)
                 gradient[i] += share * 2.0 * (w[i] - origin[i]) / (kSpread[i] * kSpread[i]);
             const double rate =
-                options.learningRate * 0.5 * (1.0 + std::cos(std::numbers::pi * taken / steps));
+                options.learningRate * 0.5 * (1.0 + math::cos(std::numbers::pi * taken / steps));
             adam.step(w, gradient, rate);
             w = clipped(w);
             taken += 1;

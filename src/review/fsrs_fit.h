@@ -18,8 +18,6 @@
 
 namespace vk::review::fsrs {
 
-using CardReviews = std::vector<Review>;
-
 // One review's prediction. Its bin groups it, as FSRS's evaluation does, with reviews of about
 // as many days since the one before, as many reviews and as many lapses before.
 struct Prediction {
@@ -66,6 +64,12 @@ struct FitOptions {
 
 // With fewer predictions the fit keeps the start's parameters.
 inline constexpr std::size_t kMinPredictionsToFit = 64;
+
+// The predictions a user's history must hold before versekit-pack fit fits it. Fitted to a
+// simulated learner's first answers and measured on 50,000 others, fits of about 220
+// predictions did worse than the defaults in 3 histories of 24, of about 280 and 335 in 1 of
+// 24, of about 390, 640 and 1,150 in none of 8.
+inline constexpr std::size_t kPredictionsForAFit = 400;
 
 struct Fit {
     Parameters parameters{};

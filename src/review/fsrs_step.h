@@ -4,12 +4,15 @@
 // tunes exactly the model the schedule runs.
 //
 // A number type T has `double valueOf(const T&)`, `T roundTo8(const T&)`, the arithmetic with
-// doubles, and exp, log and pow found by argument-dependent lookup (or in std:: for double).
+// doubles, and exp, log and pow found by argument-dependent lookup (for double, the C library's
+// of platform/math_library.h, below).
 // Every intermediate value is kept to 8 decimals where the reference scheduler (ts-fsrs) keeps
 // it: a replay then agrees with it to the last digit, whatever the history.
 #include <array>
 #include <cmath>
 #include <cstddef>
+
+#include "platform/math_library.h"
 
 namespace vk::review::fsrs {
 
@@ -34,6 +37,16 @@ namespace vk::review::fsrs::step {
 
 inline double valueOf(double x) {
     return x;
+}
+
+inline double exp(double x) {
+    return math::exp(x);
+}
+inline double log(double x) {
+    return math::log(x);
+}
+inline double pow(double x, double y) {
+    return math::pow(x, y);
 }
 
 // JavaScript's Math.round(x * 1e8) / 1e8: halves go up, also below zero.
@@ -67,21 +80,17 @@ T larger(const T& a, const T& b) {
 // The forgetting curve's constant: R(S, S) = 0.9 for the decay w20.
 template <class T>
 T curveFactor(const T& decay) {
-    using std::exp;
-    using std::log;
     return roundTo8(exp(log(0.9) * (1.0 / -decay)) - 1.0);
 }
 
 // R(t, S) = (1 + factor * t / S) ^ -decay.
 template <class T>
 T recall(const T& factor, const T& decay, double elapsedDays, const T& stability) {
-    using std::pow;
     return roundTo8(pow(1.0 + factor * elapsedDays / stability, -decay));
 }
 
 template <class T>
 T initialDifficulty(const std::array<T, kParameterCount>& w, int rating) {
-    using std::exp;
     return roundTo8(w[4] - exp(w[5] * static_cast<double>(rating - 1)) + 1.0);
 }
 
@@ -105,8 +114,6 @@ T nextDifficulty(const std::array<T, kParameterCount>& w, const T& d, int rating
 // passing grade.
 template <class T>
 T sameDayStability(const std::array<T, kParameterCount>& w, const T& s, int rating) {
-    using std::exp;
-    using std::pow;
     T gain = pow(s, -w[19]) * exp(w[17] * (static_cast<double>(rating - 3) + w[18]));
     if (rating >= kHard && valueOf(gain) < 1.0) gain = T(1.0);
     return roundTo8(clampTo(s * gain, kMinStability, kMaxStability));
@@ -115,8 +122,6 @@ T sameDayStability(const std::array<T, kParameterCount>& w, const T& s, int rati
 template <class T>
 T recalledStability(const std::array<T, kParameterCount>& w, const T& d, const T& s, const T& r,
                     int rating) {
-    using std::exp;
-    using std::pow;
     T growth = exp(w[8]) * (11.0 - d) * pow(s, -w[9]) * (exp((1.0 - r) * w[10]) - 1.0);
     if (rating == kHard) growth = growth * w[15];
     return roundTo8(clampTo(s * (1.0 + growth), kMinStability, kMaxStability));
@@ -126,8 +131,6 @@ T recalledStability(const std::array<T, kParameterCount>& w, const T& d, const T
 // bring it back above what it was.
 template <class T>
 T forgottenStability(const std::array<T, kParameterCount>& w, const T& d, const T& s, const T& r) {
-    using std::exp;
-    using std::pow;
     const T raw = roundTo8(
         clampTo(w[11] * pow(d, -w[12]) * (pow(s + 1.0, w[13]) - 1.0) * exp((1.0 - r) * w[14]),
                 kMinStability, kMaxStability));

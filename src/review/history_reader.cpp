@@ -236,8 +236,14 @@ std::int64_t LocalDays::operator()(std::time_t time) {
 // them, since a grade left that is as early as one set aside comes before it in the file.
 // Memory goes with the cards and the grades out of order, never with the lines in order.
 struct ReviewHistory::Reading {
-    Reading(ReviewHistory& history, std::int64_t lastDay, const DayOf& dayOf, Grades grades)
-        : history_(history), lastDay_(lastDay), dayOf_(dayOf), grades_(grades) {}
+    Reading(ReviewHistory& history, std::int64_t lastDay, const DayOf& dayOf,
+            const Options& options)
+        : history_(history),
+          lastDay_(lastDay),
+          dayOf_(dayOf),
+          grades_(options.grades),
+          model_(options.memoryModel),
+          keepReviews_(options.reviews) {}
 
     void readFirst(LineReader& lines);
     bool inOrder() const { return kept_.empty(); }
@@ -258,8 +264,10 @@ struct ReviewHistory::Reading {
         std::uint32_t place;  // of its lineage, in cards_
         Direction direction;
         Grade grade;
-        bool counted;  // whether it moved the schedule (a relearning answer did not)
+        bool counted;   // whether it moved the boxes (a relearning answer did not)
+        bool reviewed;  // whether it was a review to FSRS
         Leitner before;
+        fsrs::CardMemory memoryBefore;
         std::optional<std::int64_t> firstDayBefore;
     };
 
@@ -273,11 +281,17 @@ struct ReviewHistory::Reading {
     void mark(const GradeMark& mark);
     void unmark(const ReadGrade& undo, std::uint32_t lineage);
     void keep(const ReadGrade& g);
+    void addReview(std::uint32_t place, Direction d, std::int64_t day, Grade given);
+    void dropReview(std::uint32_t place, Direction d, Grade given);
+    void countDay(std::int64_t day);
+    void uncountDay(std::int64_t day);
 
     ReviewHistory& history_;
     const std::int64_t lastDay_;
     const DayOf& dayOf_;
     const Grades grades_;
+    const fsrs::Model* const model_;
+    const bool keepReviews_;
 
     // Paths and places (pack, card number) are numbered as they first turn up; a run of
     // grades of one pack costs one comparison a line, a place a probe or two of an index
@@ -324,7 +338,9 @@ void ReviewHistory::Reading::readFirst(LineReader& lines) {
 void ReviewHistory::Reading::readAgain(LineReader& lines) {
     history_.index_ = {};
     history_.cards_.clear();
+    history_.reviews_.clear();
     history_.grades_.clear();
+    history_.days_.clear();
     last_.clear();
     lineages_ = 0;
     pastLastDay_ = false;
@@ -408,23 +424,84 @@ void ReviewHistory::Reading::apply(const ReadGrade& g) {
         return;
     }
     if (!countsForSchedule(g.kind, g.grade)) {
-        // A relearning answer moves nothing, but may be taken back as the latest grade.
-        if (const auto place = history_.index_.find(g.fingerprint))
-            remember({g.fingerprint, g.slot, *place, g.direction, g.grade, false, {}, {}}, g.time);
+        // A relearning answer leaves the boxes as they are and is a review on the same day to
+        // FSRS; it may be taken back as the latest grade.
+        if (const auto place = history_.index_.find(g.fingerprint)) {
+            CardHistory& card = history_.cards_[*place].history;
+            const fsrs::CardMemory before = card.memoryIn(g.direction);
+            const bool reviewed = card.grade(g.direction, g.kind, g.grade, day, model_);
+            if (reviewed) addReview(*place, g.direction, day, g.grade);
+            remember({g.fingerprint,
+                      g.slot,
+                      *place,
+                      g.direction,
+                      g.grade,
+                      false,
+                      reviewed,
+                      {},
+                      before,
+                      {}},
+                     g.time);
+        }
         return;
     }
     Lineage& card = lineageOf(g);
     const auto place = static_cast<std::uint32_t>(&card - history_.cards_.data());
-    remember({g.fingerprint, g.slot, place, g.direction, g.grade, true,
-              card.history.in(g.direction), card.history.firstDay},
-             g.time);
-    card.history.grade(g.direction, g.kind, g.grade, day);
+    Undoable given{g.fingerprint,
+                   g.slot,
+                   place,
+                   g.direction,
+                   g.grade,
+                   true,
+                   false,
+                   card.history.in(g.direction),
+                   card.history.memoryIn(g.direction),
+                   card.history.firstDay};
+    given.reviewed = card.history.grade(g.direction, g.kind, g.grade, day, model_);
+    remember(given, g.time);
+    if (given.reviewed) addReview(place, g.direction, day, g.grade);
     Last& last = last_[g.slot];
     last.graded = true;
     last.fingerprint = g.fingerprint;
     if (last.reference != g.reference) last.reference.assign(g.reference);
-    if (grades_ == Grades::Kept)
+    if (grades_ == Grades::Kept) {
         mark({g.time, day, g.fingerprint, card.id, g.direction, g.kind, g.grade});
+        countDay(day);
+    }
+}
+
+void ReviewHistory::Reading::addReview(std::uint32_t place, Direction d, std::int64_t day,
+                                       Grade given) {
+    if (!keepReviews_) return;
+    if (history_.reviews_.size() <= place) history_.reviews_.resize(history_.cards_.size());
+    history_.reviews_[place][static_cast<int>(d)].push_back({day, *fsrs::ratingOf(given)});
+}
+
+// The review of a grade taken back is among the last of its card and direction: those of its
+// moment, all on one day, alike but for their rating.
+void ReviewHistory::Reading::dropReview(std::uint32_t place, Direction d, Grade given) {
+    if (!keepReviews_ || history_.reviews_.size() <= place) return;
+    fsrs::CardReviews& reviews = history_.reviews_[place][static_cast<int>(d)];
+    const fsrs::Rating rating = *fsrs::ratingOf(given);
+    for (std::size_t i = reviews.size(); i-- > 0;)
+        if (reviews[i].rating == rating) {
+            reviews.erase(reviews.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+}
+
+void ReviewHistory::Reading::countDay(std::int64_t day) {
+    std::vector<DayCount>& days = history_.days_;
+    if (days.empty() || days.back().day != day)
+        days.push_back({day, 1});
+    else
+        ++days.back().grades;
+}
+
+void ReviewHistory::Reading::uncountDay(std::int64_t day) {
+    std::vector<DayCount>& days = history_.days_;
+    if (days.empty() || days.back().day != day) return;
+    if (--days.back().grades == 0) days.pop_back();
 }
 
 void ReviewHistory::Reading::remember(const Undoable& grade, std::time_t time) {
@@ -445,11 +522,16 @@ void ReviewHistory::Reading::takeBack(const ReadGrade& undo) {
         if (given.fingerprint != undo.fingerprint || given.slot != undo.slot ||
             given.direction != undo.direction || given.grade != undo.grade)
             continue;
+        Lineage& card = history_.cards_[given.place];
+        card.history.memoryIn(given.direction) = given.memoryBefore;
+        if (given.reviewed) dropReview(given.place, given.direction, given.grade);
         if (given.counted) {
-            Lineage& card = history_.cards_[given.place];
             card.history.in(given.direction) = given.before;
             card.history.firstDay = given.firstDayBefore;
-            if (grades_ == Grades::Kept) unmark(undo, card.id);
+            if (grades_ == Grades::Kept) {
+                unmark(undo, card.id);
+                uncountDay(dayOf_(undo.time));
+            }
         }
         undoable_.erase(undoable_.begin() + static_cast<std::ptrdiff_t>(i));
         return;
@@ -466,8 +548,16 @@ ReviewHistory::Lineage& ReviewHistory::Reading::lineageOf(const ReadGrade& g) {
         // was corrected there, and its grades go on from the old one's.
         const Last& before = last_[g.slot];
         if (before.graded && sameReference(before.reference, g.reference)) {
-            const Lineage taken = cards[*history_.index_.find(before.fingerprint)];
+            const std::uint32_t from = *history_.index_.find(before.fingerprint);
+            const Lineage taken = cards[from];
             cards.push_back(taken);
+            // Its reviews go on from the old one's, each review once for the fit.
+            std::vector<std::array<fsrs::CardReviews, 2>>& reviews = history_.reviews_;
+            if (keepReviews_ && from < reviews.size()) {
+                reviews.resize(cards.size());
+                reviews[place] = std::move(reviews[from]);
+                reviews[from] = {};
+            }
         } else {
             cards.push_back({{}, lineages_++});
         }
@@ -507,9 +597,9 @@ void ReviewHistory::Reading::keep(const ReadGrade& g) {
 }
 
 ReviewHistory ReviewHistory::read(const ReadPiece& readPiece, std::int64_t lastDay,
-                                  const DayOf& dayOf, Grades grades) {
+                                  const DayOf& dayOf, const Options& options) {
     ReviewHistory history;
-    Reading reading(history, lastDay, dayOf, grades);
+    Reading reading(history, lastDay, dayOf, options);
     LineReader lines(readPiece);
     reading.readFirst(lines);
     if (!reading.inOrder()) {
@@ -521,14 +611,22 @@ ReviewHistory ReviewHistory::read(const ReadPiece& readPiece, std::int64_t lastD
 }
 
 ReviewHistory ReviewHistory::read(std::string_view text, std::int64_t lastDay, const DayOf& dayOf,
-                                  Grades grades) {
+                                  const Options& options) {
     const ReadPiece fromText = [text](std::uint64_t offset, char* into, std::size_t count) {
         if (offset >= text.size()) return std::size_t{0};
         const std::string_view piece = text.substr(static_cast<std::size_t>(offset), count);
         std::memcpy(into, piece.data(), piece.size());
         return piece.size();
     };
-    return read(fromText, lastDay, dayOf, grades);
+    return read(fromText, lastDay, dayOf, options);
+}
+
+std::vector<fsrs::CardReviews> ReviewHistory::reviews() const {
+    std::vector<fsrs::CardReviews> all;
+    for (const auto& card : reviews_)
+        for (const fsrs::CardReviews& direction : card)
+            if (!direction.empty()) all.push_back(direction);
+    return all;
 }
 
 ReviewHistory::Found ReviewHistory::of(std::uint64_t fingerprint, const std::string& packPath,
@@ -562,11 +660,12 @@ ReviewHistory::Found ReviewHistory::of(const CardIdentity& identity, const std::
 }
 
 HistoryFileRead readHistoryFile(const std::string& path, std::int64_t lastDay, const DayOf& dayOf) {
-    return readHistoryFile(path, lastDay, dayOf, ReviewHistory::Grades::Left, HistorySource::Kept);
+    return readHistoryFile(path, lastDay, dayOf, {.grades = ReviewHistory::Grades::Left},
+                           HistorySource::Kept);
 }
 
 HistoryFileRead readHistoryFile(const std::string& path, std::int64_t lastDay, const DayOf& dayOf,
-                                ReviewHistory::Grades grades, HistorySource source,
+                                const ReviewHistory::Options& options, HistorySource source,
                                 const std::function<void()>& betweenPieces) {
     try {
         PieceFile file(path, source == HistorySource::Kept ? PieceFile::Source::Kept
@@ -575,15 +674,15 @@ HistoryFileRead readHistoryFile(const std::string& path, std::int64_t lastDay, c
             if (betweenPieces) betweenPieces();
             return file.read(offset, into, count);
         };
-        if (file.rereadable()) return {ReviewHistory::read(fromFile, lastDay, dayOf, grades), ""};
+        if (file.rereadable()) return {ReviewHistory::read(fromFile, lastDay, dayOf, options), ""};
         std::string text;
         std::string piece(kPiece, '\0');
         while (const std::size_t got = fromFile(text.size(), piece.data(), piece.size()))
             text.append(piece, 0, got);
-        return {ReviewHistory::read(text, lastDay, dayOf, grades), ""};
+        return {ReviewHistory::read(text, lastDay, dayOf, options), ""};
     } catch (const SystemError& e) {
         if (e.error() == ENOENT && source == HistorySource::Kept)
-            return {ReviewHistory::read(std::string_view(), lastDay, dayOf, grades), ""};
+            return {ReviewHistory::read(std::string_view(), lastDay, dayOf, options), ""};
         return {std::nullopt, e.what()};
     }
 }

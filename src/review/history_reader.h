@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "records/card_identity.h"
+#include "review/fsrs.h"
 #include "review/schedule.h"
 
 namespace vk::review {
@@ -51,22 +52,40 @@ struct GradeMark {
     Grade grade = Grade::Missed;
 };
 
+// The grades given on one day, as the calendar of stats counts them.
+struct DayCount {
+    std::int64_t day = 0;
+    std::uint32_t grades = 0;
+};
+
+// What a reading of the history keeps besides the boxes.
+enum class HistoryGrades { Kept, Left };
+struct HistoryReadOptions {
+    // Kept: the grades of the last kRecentDays days of the history for grades(), and the count
+    // of every day's for days() (a chart and a calendar need them, the schedule does not).
+    HistoryGrades grades = HistoryGrades::Kept;
+    // FSRS's memory of each card replayed with this model; the boxes alone without one.
+    const fsrs::Model* memoryModel = nullptr;
+    // Every card's reviews as FSRS takes them, for reviews() (the fit needs them).
+    bool reviews = false;
+};
+
 class ReviewHistory {
   public:
+    using Grades = HistoryGrades;
+    using Options = HistoryReadOptions;
     // Reads the text of a history file: the grades given on or before `lastDay`, in the
     // order they were given (the file's order, unless a history put together from two
     // machines is not in time order). Damaged lines are skipped and counted; so is a line
     // of more than a mebibyte, which no program writes. A relearning answer leaves the
-    // schedule as it is, and an undo takes back the grade it names: the card is then as if
-    // that grade had never been given (a card whose every grade was taken back is new).
-    // The grades of the last kRecentDays days of the history are kept for grades() when
-    // asked for (a chart needs them, the schedule does not).
-    enum class Grades { Kept, Left };
+    // boxes as they are and is a review on the same day to FSRS, and an undo takes back the
+    // grade it names: the card is then as if that grade had never been given (a card whose
+    // every grade was taken back is new).
     static ReviewHistory read(std::string_view text, std::int64_t lastDay, const DayOf& dayOf,
-                              Grades grades = Grades::Kept);
+                              const Options& options = {});
     // The same read a piece at a time. What `readPiece` throws passes through.
     static ReviewHistory read(const ReadPiece& readPiece, std::int64_t lastDay, const DayOf& dayOf,
-                              Grades grades = Grades::Kept);
+                              const Options& options = {});
 
     // The history of a card: that of its record's fingerprint; when that has no grade,
     // that of the fingerprint last graded at the same pack path and card number with the
@@ -84,6 +103,11 @@ class ReviewHistory {
 
     // In time order, the grades of the last kRecentDays days up to the latest one taken.
     const std::vector<GradeMark>& grades() const { return grades_; }
+    // Every day with grades that count for the schedule, in order, with their number.
+    const std::vector<DayCount>& days() const { return days_; }
+    // Each card's reviews in each direction that has any, in the order given (a corrected
+    // card's go on from the card it was). Only when asked for.
+    std::vector<fsrs::CardReviews> reviews() const;
     // The numbers (from 1) of the lines that are neither a grade, the header nor blank.
     const std::vector<std::size_t>& damagedLines() const { return damagedLines_; }
 
@@ -126,9 +150,11 @@ class ReviewHistory {
     };
     KeyIndex index_;              // fingerprints to their places in cards_
     std::vector<Lineage> cards_;  // one for each fingerprint graded, by its place
-    std::unordered_map<std::string, std::uint32_t> packs_;  // escaped path to its number
+    std::vector<std::array<fsrs::CardReviews, 2>> reviews_;  // by place, when kept
+    std::unordered_map<std::string, std::uint32_t> packs_;   // escaped path to its number
     std::unordered_map<SlotKey, LastGraded, SlotHash> lastGraded_;
     std::vector<GradeMark> grades_;
+    std::vector<DayCount> days_;
     std::vector<std::size_t> damagedLines_;
 };
 
@@ -145,12 +171,12 @@ struct HistoryFileRead {
 // device feed it without end). Named: a history the user named, which must exist; links
 // are followed and a pipe is read.
 enum class HistorySource { Kept, Named };
-// The schedule alone, from the history kept: its grades() are left empty.
+// The boxes alone, from the history kept: its grades() are left empty.
 HistoryFileRead readHistoryFile(const std::string& path, std::int64_t lastDay, const DayOf& dayOf);
-// The same with the grades kept when asked for. `betweenPieces` runs before each piece is
-// read: the program serves F1 and the quit signals there while a long history is read.
+// The same as `options` ask. `betweenPieces` runs before each piece is read: the program
+// serves F1 and the quit signals there while a long history is read.
 HistoryFileRead readHistoryFile(const std::string& path, std::int64_t lastDay, const DayOf& dayOf,
-                                ReviewHistory::Grades grades, HistorySource source,
+                                const ReviewHistory::Options& options, HistorySource source,
                                 const std::function<void()>& betweenPieces = {});
 
 }  // namespace vk::review

@@ -6,6 +6,10 @@
 
 namespace vk::review {
 
+Schedule leitnerSchedule() {
+    return {.kind = ScheduleKind::Leitner};
+}
+
 bool countsForSchedule(GradeKind kind, Grade given) {
     // An instant review is never in the history; were one there, it would count for nothing,
     // as in the drill.
@@ -43,36 +47,56 @@ bool Leitner::dueOn(std::int64_t day) const {
     return !due || *due <= day;
 }
 
-void CardHistory::grade(Direction direction, GradeKind kind, Grade given, std::int64_t day) {
-    if (!countsForSchedule(kind, given)) return;
+bool CardHistory::grade(Direction direction, GradeKind kind, Grade given, std::int64_t day,
+                        const fsrs::Model* model) {
+    const auto rating = fsrs::ratingOf(given);
+    const bool counts = countsForSchedule(kind, given);
+    const bool review =
+        rating && (counts || (kind == GradeKind::Relearn && in(direction).graded()));
+    if (review && model) memoryIn(direction).review(*model, day, *rating);
+    if (!counts) return review;
     if (!firstDay) firstDay = day;
     in(direction).grade(kind, given, day);
+    return review;
 }
 
-std::optional<std::int64_t> dueDayIn(const CardHistory& card, Direction direction) {
-    if (const auto due = card.in(direction).dueDay()) return due;
+std::optional<std::int64_t> dueDayIn(const CardHistory& card, Direction direction,
+                                     const Schedule& schedule) {
+    if (schedule.fsrs()) {
+        if (const fsrs::CardMemory& memory = card.memoryIn(direction); memory.reviewed())
+            return memory.dueDay(schedule.model, schedule.retention);
+    } else if (const auto due = card.in(direction).dueDay()) {
+        return due;
+    }
     if (card.firstDay) return *card.firstDay + 1;
     return std::nullopt;
 }
 
-Dueness dueIn(const CardHistory& card, Direction direction, std::int64_t today) {
-    const auto due = dueDayIn(card, direction);
+Dueness dueIn(const CardHistory& card, Direction direction, std::int64_t today,
+              const Schedule& schedule) {
+    const auto due = dueDayIn(card, direction, schedule);
     if (!due) return {true, 0};
     if (*due > today) return {};
-    return {true, card.in(direction).graded() ? today - *due : 0};
+    const fsrs::CardMemory& memory = card.memoryIn(direction);
+    const double recall =
+        schedule.fsrs() && memory.reviewed() ? memory.recallOn(schedule.model, today) : 1.0;
+    return {true, card.in(direction).graded() ? fsrs::elapsedDays(*due, today) : 0, recall};
 }
 
-Dueness dueOn(const CardHistory& card, Directions directions, std::int64_t today) {
+Dueness dueOn(const CardHistory& card, Directions directions, std::int64_t today,
+              const Schedule& schedule) {
     if (directions == Directions::ReferenceToVerse)
-        return dueIn(card, Direction::ReferenceToVerse, today);
+        return dueIn(card, Direction::ReferenceToVerse, today, schedule);
     if (directions == Directions::VerseToReference)
-        return dueIn(card, Direction::VerseToReference, today);
+        return dueIn(card, Direction::VerseToReference, today, schedule);
     if (!card.everGraded()) return {true, 0};
     Dueness result;
     for (Direction d : kDirections) {
         if (!card.in(d).graded()) continue;  // a direction never drilled does not make it due
-        const Dueness one = dueIn(card, d, today);
-        if (one.due) result = {true, std::max(result.overdueDays, one.overdueDays)};
+        const Dueness one = dueIn(card, d, today, schedule);
+        if (one.due)
+            result = {true, std::max(result.overdueDays, one.overdueDays),
+                      std::min(result.recall, one.recall)};
     }
     return result;
 }
@@ -83,6 +107,7 @@ std::vector<std::size_t> mostOverdue(const std::vector<Dueness>& cards, std::siz
         if (cards[i].due) due.push_back(i);
     if (due.size() <= max) return due;
     std::stable_sort(due.begin(), due.end(), [&](std::size_t a, std::size_t b) {
+        if (cards[a].recall != cards[b].recall) return cards[a].recall < cards[b].recall;
         return cards[a].overdueDays > cards[b].overdueDays;
     });
     due.resize(max);
@@ -119,6 +144,38 @@ std::optional<std::size_t> parseNewCardCount(std::string_view text) {
         if (!past) value = value * 10 + digit;
     }
     return past ? std::numeric_limits<std::size_t>::max() : value;
+}
+
+std::optional<double> parseRetention(std::string_view text) {
+    // Digits, one period and digits: at most one before it ("0.9", ".9"), some after it, so
+    // that "1e-1", "0x1p-1", "90%" and the like are words, not numbers.
+    const std::size_t point = text.find('.');
+    if (point == std::string_view::npos || point > 1 || point + 1 == text.size()) return {};
+    const std::string_view whole = text.substr(0, point), fraction = text.substr(point + 1);
+    if (fraction.size() > 12) return {};
+    double value = 0;
+    for (char c : whole) {
+        if (c < '0' || c > '9') return {};
+        value = c - '0';
+    }
+    double scale = 1;
+    std::int64_t digits = 0;
+    for (char c : fraction) {
+        if (c < '0' || c > '9') return {};
+        digits = digits * 10 + (c - '0');
+        scale *= 10;
+    }
+    value += static_cast<double>(digits) / scale;
+    // The ends as typed are in: 0.70 and 0.99 are exactly what they say.
+    constexpr double kSlack = 1e-12;
+    if (value < fsrs::kMinRetention - kSlack || value > fsrs::kMaxRetention + kSlack) return {};
+    return std::clamp(value, fsrs::kMinRetention, fsrs::kMaxRetention);
+}
+
+std::optional<ScheduleKind> parseScheduleKind(std::string_view text) {
+    if (text == "fsrs") return ScheduleKind::Fsrs;
+    if (text == "leitner") return ScheduleKind::Leitner;
+    return std::nullopt;
 }
 
 }  // namespace vk::review

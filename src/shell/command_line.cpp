@@ -11,8 +11,9 @@ namespace vk {
 
 namespace {
 
-constexpr std::array<std::string_view, 7> kOptions = {
-    "--review", "--new", "--direction", "--typed", "--first-letters", "--help", "--version",
+constexpr std::array<std::string_view, 9> kOptions = {
+    "--review", "--new",           "--direction", "--schedule", "--retention",
+    "--typed",  "--first-letters", "--help",      "--version",
 };
 
 // An option the word is short for, or one that starts with it: "--type" for --typed,
@@ -90,6 +91,8 @@ std::variant<CommandLine, UsageProblem> parseCommandLine(std::span<const std::st
     }
     bool answerModeGiven = false;
     bool directionsGiven = false;
+    bool scheduleGiven = false;
+    bool retentionGiven = false;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& word = args[i];
@@ -117,6 +120,28 @@ std::variant<CommandLine, UsageProblem> parseCommandLine(std::span<const std::st
             if (!directions)
                 return UsageProblem{"--direction takes ref, verse or both, not '" + *value + "'"};
             line.directions = *directions;
+        } else if (isOption(word, "--schedule")) {
+            if (scheduleGiven) return UsageProblem{"--schedule is given twice"};
+            scheduleGiven = true;
+            const auto value = valueOf(args, i, "--schedule");
+            if (!value)
+                return UsageProblem{"--schedule needs fsrs or leitner (as in --schedule leitner)"};
+            const auto schedule = review::parseScheduleKind(*value);
+            if (!schedule)
+                return UsageProblem{"--schedule takes fsrs or leitner, not '" + *value + "'"};
+            line.schedule = *schedule;
+        } else if (isOption(word, "--retention")) {
+            if (retentionGiven) return UsageProblem{"--retention is given twice"};
+            retentionGiven = true;
+            const auto value = valueOf(args, i, "--retention");
+            if (!value)
+                return UsageProblem{
+                    "--retention needs a share of cards to recall (as in --retention 0.9)"};
+            const auto retention = review::parseRetention(*value);
+            if (!retention)
+                return UsageProblem{"--retention takes a decimal from 0.70 to 0.99, not '" +
+                                    *value + "'"};
+            line.retention = *retention;
         } else if (word == "--typed" || word == "--first-letters") {
             if (answerModeGiven)
                 return UsageProblem{"answer by --typed or by --first-letters, one of them once"};
@@ -135,7 +160,14 @@ std::variant<CommandLine, UsageProblem> parseCommandLine(std::span<const std::st
         if (line.newCards) return UsageProblem{"--new goes with --review (as in --review --new 5)"};
         if (directionsGiven)
             return UsageProblem{"--direction goes with --review (as in --review --direction ref)"};
+        if (scheduleGiven)
+            return UsageProblem{
+                "--schedule goes with --review (as in --review --schedule leitner)"};
+        if (retentionGiven)
+            return UsageProblem{"--retention goes with --review (as in --review --retention 0.85)"};
     }
+    if (retentionGiven && line.schedule == review::ScheduleKind::Leitner)
+        return UsageProblem{"--retention is FSRS's; Leitner's boxes have none"};
     for (const std::string& word : line.packs)
         if (const auto problem = packWordProblem(word)) return *problem;
     return line;

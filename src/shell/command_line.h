@@ -21,6 +21,8 @@ struct CommandLine {
     std::optional<std::size_t> newCards;
     std::vector<std::string> packs;
     review::Directions directions = review::Directions::Both;
+    review::ScheduleKind schedule = review::ScheduleKind::Fsrs;
+    double retention = review::fsrs::kDefaultRetention;
     AnswerMode answerMode = AnswerMode::Spoken;
 };
 

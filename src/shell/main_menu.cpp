@@ -52,7 +52,8 @@ Entry reviewNotice(App& app) {
     for (const std::string& line : lines) longest = std::max(longest, unicode::columnWidth(line));
     const int width = std::min(longest, 74) + 4;
     const int height = static_cast<int>(lines.size()) + 2;
-    const int top = 11;
+    // Row 11 as a rule; higher for a notice of many lines, its shadow kept on the screen.
+    const int top = std::min(11, 24 - height);
     const int left = (80 - width) / 2 + 1;
     ui.drawBox({.top = top,
                 .left = left,

@@ -11,6 +11,7 @@
 #include "formats/grade_history.h"
 #include "ordinary_user.h"
 #include "records/unicode_record.h"
+#include "review/fsrs_parameters.h"
 #include "review/history_reader.h"
 #include "scenario.h"
 
@@ -611,6 +612,89 @@ TEST_F(ReviewTest, APackThatCannotBeReadIsNamedAndTheReviewGoesOn) {
     EXPECT_TRUE(s.shown(13, 26, "LOCKED.PAK: Permission denied"));
     EXPECT_EQ(answer("1"), "REF 1");
     EXPECT_EQ(s.text(19, 18, 46), "  You have been quizzed with all verses/refs  ");
+}
+
+// The schedule asked for: FSRS with the user's fitted parameters, read from beside the history,
+// or the boxes. A card answered right yesterday is due today under parameters that give a first
+// Good 0.5 days of stability, not under the defaults' 2.3, nor in box 2.
+TEST_F(ReviewTest, TheFittedParametersOrTheBoxesScheduleTheReview) {
+    s.writeFile("P.PAK", packOf(2));
+    writeHistory(s, {{cardOf(1), 1, R, Grade::Correct}, {cardOf(2), 3, R, Grade::Correct}});
+    const fs::path parameters = s.historyPath.parent_path() / "fsrs-parameters.tsv";
+    review::fsrs::FittedParameters fitted;
+    fitted.w[2] = 0.5;
+    std::ofstream(parameters) << review::fsrs::parameterFileText(fitted);
+    const struct {
+        review::ScheduleKind schedule;
+        std::string parametersPath;
+        std::set<std::string> due;
+    } cases[] = {
+        {review::ScheduleKind::Fsrs, parameters.string(), {"REF 1", "REF 2"}},
+        {review::ScheduleKind::Fsrs, "", {"REF 2"}},
+        {review::ScheduleKind::Leitner, parameters.string(), {"REF 2"}},
+    };
+    for (const auto& c : cases) {
+        Scenario run;
+        run.writeFile("P.PAK", packOf(2));
+        fs::create_directories(run.historyPath.parent_path());
+        fs::copy_file(s.historyPath, run.historyPath);
+        run.app.review =
+            review::DailyReviewRequest{.newCards = 0,
+                                       .historyPath = run.historyPath.string(),
+                                       .directions = review::Directions::ReferenceToVerse,
+                                       .schedule = c.schedule,
+                                       .parametersPath = c.parametersPath};
+        run.start();
+        run.settle();
+        run.keys("x");
+        EXPECT_EQ(loadedReferences(run), c.due) << c.parametersPath;
+    }
+}
+
+// Whether a recent frame showed `text` anywhere: a notice held by a pause.
+bool shownAnywhere(const Scenario& s, const std::string& text) {
+    for (int r = 1; r <= 25; ++r)
+        for (int column = 1; column + static_cast<int>(text.size()) <= 81; ++column)
+            if (s.shown(r, column, text)) return true;
+    return false;
+}
+
+// A parameter file that cannot be read is named, and the review goes on with the defaults.
+TEST_F(ReviewTest, AParameterFileThatCannotBeReadIsNamedAndTheDefaultsServe) {
+    s.writeFile("P.PAK", packOf(2));
+    writeHistory(s, {{cardOf(1), 1, R, Grade::Correct}, {cardOf(2), 3, R, Grade::Correct}});
+    const fs::path parameters = s.historyPath.parent_path() / "fsrs-parameters.tsv";
+    std::ofstream(parameters) << "w\t0.5\n";
+    s.app.review = review::DailyReviewRequest{.newCards = 0,
+                                              .historyPath = s.historyPath.string(),
+                                              .directions = review::Directions::ReferenceToVerse,
+                                              .parametersPath = parameters.string()};
+    s.start();
+    s.settle();
+    s.keys("x");
+    EXPECT_TRUE(shownAnywhere(s, "THE FSRS PARAMETERS CANNOT BE READ: THE DEFAULTS SERVE"));
+    EXPECT_TRUE(shownAnywhere(s, "fsrs-parameters.tsv:1: w holds 1 numbers, not 21"));
+    EXPECT_EQ(loadedReferences(s), (std::set<std::string>{"REF 2"}));
+    EXPECT_EQ(answer("1"), "REF 2");
+
+    // Nothing due: said beside why nothing is.
+    Scenario none;
+    none.writeFile("P.PAK", packOf(1));
+    fs::create_directories(none.historyPath.parent_path());
+    fs::copy_file(s.historyPath, none.historyPath);
+    std::ofstream(none.historyPath.parent_path() / "fsrs-parameters.tsv") << "damaged\n";
+    none.app.review = review::DailyReviewRequest{
+        .newCards = 0,
+        .historyPath = none.historyPath.string(),
+        .directions = review::Directions::ReferenceToVerse,
+        .parametersPath = (none.historyPath.parent_path() / "fsrs-parameters.tsv").string()};
+    none.start();
+    none.settle();
+    none.keys("x");
+    const std::string screen = none.screenText();
+    EXPECT_NE(screen.find("NOTHING IS DUE FOR REVIEW TODAY"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("THE FSRS PARAMETERS CANNOT BE READ"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("no tab after 'damaged'"), std::string::npos) << screen;
 }
 
 TEST_F(ReviewTest, NoPacksOrAHistoryThatCannotBeReadSayWhy) {

@@ -63,7 +63,7 @@ class PackToolTerminalTest : public ::testing::Test {
         return rows;
     }
 
-    static constexpr int kRows = 70;  // the whole of stats, with its chart
+    static constexpr int kRows = 90;  // the whole of stats, with its charts
     fs::path dir_;
 };
 
@@ -82,7 +82,9 @@ TEST_F(PackToolTerminalTest, ADamagedPacksControlsAreShownByTheirNamesWithinTheR
 
     PtyTerminal stats(kRows, 80);
     const std::vector<std::string> table =
-        rowsOf(stats, {"stats", "--cards", "--date", "2026-12-21", "--history", "H.TSV", "D.PKU"},
+        rowsOf(stats,
+               {"stats", "--cards", "--schedule", "leitner", "--date", "2026-12-21", "--history",
+                "H.TSV", "D.PKU"},
                "REFERENCE", 7);
     const std::string history = "0/0        0/0        1/1   -           new";
     EXPECT_EQ(table, (std::vector<std::string>{

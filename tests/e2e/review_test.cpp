@@ -76,11 +76,18 @@ class ReviewE2eTest : public ::testing::Test {
         term_.send("x");
     }
 
+    void reviewAWeek(const std::vector<std::string>& schedule, const std::set<std::string>& forward,
+                     const std::set<std::string>& backward);
+
     fs::path dir_;
     PtyTerminal term_;
 };
 
-TEST_F(ReviewE2eTest, AWeekOfHistoryGivesEachDirectionItsDueCards) {
+// A week of history as both schedules read it: the cards due in each direction are asked, the
+// grades go to the history with each card's own pack, and a second start finds nothing due.
+void ReviewE2eTest::reviewAWeek(const std::vector<std::string>& schedule,
+                                const std::set<std::string>& forward,
+                                const std::set<std::string>& backward) {
     const std::string a1 = card("JOHN 3:16", "For God so loved the world"),
                       a2 = card("ROMANS 6:23", "For the wages of sin is death"),
                       b1 = card("PSALM 23:1", "The LORD is my shepherd");
@@ -105,8 +112,8 @@ TEST_F(ReviewE2eTest, AWeekOfHistoryGivesEachDirectionItsDueCards) {
     for (Direction d : {R, V}) {
         grade(a1, 7, d, Grade::Correct);
         grade(a1, 1, d, Grade::Missed);   // due again today
-        grade(a2, 2, d, Grade::Correct);  // box 2: due today
-        grade(a2, 1, d, Grade::Correct);  // early: practice, which changes nothing
+        grade(a2, 2, d, Grade::Correct);  // box 2, due today; FSRS: 2.3 days of stability
+        grade(a2, 1, d, Grade::Correct);  // early: practice to the boxes, a review to FSRS
     }
     grade(b1, 3, R, Grade::Correct);  // due from reference to verse only
     grade(b1, 1, V, Grade::Correct);
@@ -114,17 +121,19 @@ TEST_F(ReviewE2eTest, AWeekOfHistoryGivesEachDirectionItsDueCards) {
     out.close();
     const std::size_t before = 10;  // grades
 
-    start({"--review"});
+    std::vector<std::string> arguments = {"--review"};
+    arguments.insert(arguments.end(), schedule.begin(), schedule.end());
+    start(arguments);
     ASSERT_TRUE(term_.waitForText(25, 30, "Press Any Key to Continue")) << term_.dump();
     term_.send("x");
     ASSERT_TRUE(term_.waitForText(1, 38, "DUE TODAY")) << term_.dump();
-    std::set<std::string> forward;
-    for (int i = 0; i < 3; ++i) forward.insert(answer());
-    EXPECT_EQ(forward, (std::set<std::string>{"JOHN 3:16", "ROMANS 6:23", "PSALM 23:1"}));
+    std::set<std::string> asked;
+    for (std::size_t i = 0; i < forward.size(); ++i) asked.insert(answer());
+    EXPECT_EQ(asked, forward);
     endOfDrill();
-    std::set<std::string> backward;
-    for (int i = 0; i < 2; ++i) backward.insert(answer());
-    EXPECT_EQ(backward, (std::set<std::string>{"JOHN 3:16", "ROMANS 6:23"}));
+    asked.clear();
+    for (std::size_t i = 0; i < backward.size(); ++i) asked.insert(answer());
+    EXPECT_EQ(asked, backward);
     endOfDrill();
     ASSERT_TRUE(term_.waitForText(25, 32, "Press Your Selection")) << term_.dump();
     term_.send("6");
@@ -135,7 +144,7 @@ TEST_F(ReviewE2eTest, AWeekOfHistoryGivesEachDirectionItsDueCards) {
     for (std::string line; std::getline(in, line);)
         if (auto e = parseHistoryLine(line)) written.push_back(*e);
     written.erase(written.begin(), written.begin() + before);
-    ASSERT_EQ(written.size(), 5u);
+    ASSERT_EQ(written.size(), forward.size() + backward.size());
     const std::string gospel = fs::canonical(dir_ / "GOSPEL.PAK").string();
     for (const GradeEvent& e : written) {
         EXPECT_EQ(e.pack, e.reference == "PSALM 23:1" ? fs::canonical(dir_ / "psalms.pak").string()
@@ -145,8 +154,9 @@ TEST_F(ReviewE2eTest, AWeekOfHistoryGivesEachDirectionItsDueCards) {
 
     // Started again: what was just done is not asked again today.
     PtyTerminal again;
+    arguments.insert(arguments.end(), {"--new", "0"});
     again.start(VERSEKIT_BINARY, dir_.string(), {"XDG_STATE_HOME=" + (dir_ / "state").string()},
-                {"--review", "--new", "0"});
+                arguments);
     ASSERT_TRUE(again.waitForText(25, 30, "Press Any Key to Continue")) << again.dump();
     again.send("x");
     ASSERT_TRUE(again.waitUntil([&] {
@@ -154,6 +164,57 @@ TEST_F(ReviewE2eTest, AWeekOfHistoryGivesEachDirectionItsDueCards) {
     })) << again.dump();
     again.sendF1();
     EXPECT_EQ(again.waitExit(), 0);
+}
+
+TEST_F(ReviewE2eTest, AWeekOfHistoryByLeitnersBoxes) {
+    reviewAWeek({"--schedule", "leitner"}, {"JOHN 3:16", "ROMANS 6:23", "PSALM 23:1"},
+                {"JOHN 3:16", "ROMANS 6:23"});
+}
+
+// By default FSRS: ROMANS 6:23's early answer yesterday was a review that raised its stability
+// to 7 days; PSALM 23:1, 2.3 days of stability from its one answer, is due after 2 days.
+TEST_F(ReviewE2eTest, AWeekOfHistoryByFsrsByDefault) {
+    reviewAWeek({}, {"JOHN 3:16", "PSALM 23:1"}, {"JOHN 3:16"});
+}
+
+// The parameters versekit-pack fit keeps beside the history schedule the program's review: a
+// card answered right yesterday, 2.3 days of stability by the defaults, is due today by
+// parameters that give a first Good half a day.
+TEST_F(ReviewE2eTest, TheParametersKeptBesideTheHistoryScheduleTheReview) {
+    const std::string a = card("JOHN 3:16", "For God so loved the world");
+    std::ofstream(dir_ / "GOSPEL.PAK", std::ios::binary) << a;
+    fs::create_directories(history().parent_path());
+    GradeEvent e;
+    e.time = std::time(nullptr) - 86400;
+    e.pack = "/elsewhere/GOSPEL.PAK";
+    e.card = 1;
+    e.fingerprint = cardFingerprint(a);
+    e.reference = "JOHN 3:16";
+    e.direction = Direction::ReferenceToVerse;
+    e.grade = Grade::Correct;
+    std::ofstream(history(), std::ios::binary) << kHistoryHeader << "\n" << historyLine(e);
+    std::string w = "w";
+    for (double v :
+         {0.212,  1.2931, 0.5,    8.2956, 6.4133, 0.8334, 3.0194, 0.001,  1.8722, 0.1666, 0.796,
+          1.4835, 0.0614, 0.2629, 1.6483, 0.6014, 1.8729, 0.5425, 0.0912, 0.0658, 0.1542})
+        w += "\t" + std::to_string(v);
+    for (const bool kept : {false, true}) {
+        if (kept) std::ofstream(history().parent_path() / "fsrs-parameters.tsv") << w << "\n";
+        PtyTerminal term;
+        term.start(VERSEKIT_BINARY, dir_.string(), {"XDG_STATE_HOME=" + (dir_ / "state").string()},
+                   {"--review", "--direction", "ref"});
+        ASSERT_TRUE(term.waitForText(25, 30, "Press Any Key to Continue")) << term.dump();
+        term.send("x");
+        if (kept) {
+            EXPECT_EQ(answer(term), "JOHN 3:16");
+        } else {
+            ASSERT_TRUE(term.waitUntil([&] {
+                return term.dump().find("NOTHING IS DUE FOR REVIEW TODAY") != std::string::npos;
+            })) << term.dump();
+        }
+        term.sendF1();
+        EXPECT_EQ(term.waitExit(), 0) << kept;
+    }
 }
 
 // A study session as the terminal shows it: a miss asked again until it is answered right,
@@ -404,13 +465,17 @@ TEST_F(ReviewE2eTest, WrongUseIsAUsageError) {
                                               {"MARCH.PAK"},
                                               {"--review", "march.txt"},
                                               {"--direction", "ref"},
-                                              {"--review", "--direction", "sideways"}};
+                                              {"--review", "--direction", "sideways"},
+                                              {"--review", "--schedule", "sm2"},
+                                              {"--review", "--retention", "0.5"},
+                                              {"--review", "--retention", "90%"},
+                                              {"--schedule", "leitner"}};
     for (const auto& arguments : wrong) {
         PtyTerminal term;
         term.start(VERSEKIT_BINARY, dir_.string(), {}, arguments);
         EXPECT_EQ(term.waitExit(), 2) << arguments.back();
         EXPECT_NE(term.dump().find("usage: versekit [--review [PACK...] [--direction "
-                                   "ref|verse|both] [--new N]]"),
+                                   "ref|verse|both] [--new N]"),
                   std::string::npos)
             << term.dump();
     }
@@ -422,8 +487,9 @@ TEST_F(ReviewE2eTest, WrongUseIsAUsageError) {
     while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
         help.append(buffer, got);
     EXPECT_EQ(::pclose(pipe), 0);
-    for (const char* line : {"--new N", "--direction D", "F2 takes back the last grade",
-                             "Esc at the end box returns to the main menu"})
+    for (const char* line :
+         {"--new N", "--direction D", "--schedule S", "--retention R",
+          "F2 takes back the last grade", "Esc at the end box returns to the main menu"})
         EXPECT_NE(help.find(line), std::string::npos) << line << "\n" << help;
 }
 

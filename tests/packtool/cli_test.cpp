@@ -27,6 +27,8 @@
 #include "records/card_identity.h"
 #include "records/pack_record.h"
 #include "records/unicode_record.h"
+#include "review/fsrs_parameters.h"
+#include "simulated_learner.h"
 #include "text/unicode_text.h"
 #include "text/utf8.h"
 
@@ -658,25 +660,31 @@ TEST_F(PackToolTest, ADamagedPackSendsNoControlToATerminal) {
         const Outcome crib = run({"export", "-f", "crib", "D.PKU"});
         EXPECT_EQ(crib.out.substr(0, crib.out.find('\n')), c.shown);
         const Outcome json = run({"export", "-f", "json", "D.PKU"});
-        const Outcome stats =
-            run({"stats", "--cards", "--date", "2026-12-21", "--history", "H.TSV", "D.PKU"});
+        const Outcome stats = run({"stats", "--cards", "--schedule", "leitner", "--date",
+                                   "2026-12-21", "--history", "H.TSV", "D.PKU"});
         EXPECT_NE(
             stats.out.find("\n" + c.statsColumn + "0/0        0/0        1/1   -           new\n"),
             std::string::npos)
             << stats.out;
+        const Outcome memory =
+            run({"stats", "--cards", "--date", "2026-12-21", "--history", "H.TSV", "D.PKU"});
+        EXPECT_NE(memory.out.find("\n" + c.statsColumn +
+                                  "0/0        -     -  0/0        -     -  -           new\n"),
+                  std::string::npos)
+            << memory.out;
         const struct {
             const char* command;
             const Outcome& outcome;
             bool tabs, crlf;
-        } outputs[] = {{"list", list, true, false},   {"text", text, false, false},
-                       {"tsv", tsv, true, false},     {"csv", csv, false, true},
-                       {"crib", crib, false, false},  {"json", json, false, false},
-                       {"stats", stats, false, false}};
+        } outputs[] = {{"list", list, true, false},    {"text", text, false, false},
+                       {"tsv", tsv, true, false},      {"csv", csv, false, true},
+                       {"crib", crib, false, false},   {"json", json, false, false},
+                       {"stats", stats, false, false}, {"stats", memory, false, false}};
         for (const auto& o : outputs) {
             EXPECT_EQ(o.outcome.status, 0) << o.command << ": " << o.outcome.err;
             EXPECT_EQ(firstUnsafe(o.outcome.out, o.tabs, o.crlf), "") << o.command;
         }
-        for (const std::string& row : linesOf(list.out + stats.out))
+        for (const std::string& row : linesOf(list.out + stats.out + memory.out))
             EXPECT_LE(terminalColumns(row), 80) << row;
     }
 }
@@ -1460,63 +1468,127 @@ TEST_F(ReviewTest, AHistoryFromStandardInputOrAPipeReadsAsItsFile) {
     }
 }
 
-TEST_F(ReviewTest, StatsShowEachCardAndTheLastThirtyDays) {
+// The summary, each card under either schedule (FSRS's predicted recall today and stability
+// in days, or the boxes), the reviews of the next 30 days, the last 30 days and the calendar of
+// the last year, every row within 80 columns.
+TEST_F(ReviewTest, StatsShowEachCardTheComingDaysAndTheLastYear) {
     write("H.TSV", history() + grade(a1, "2026-12-20", false, GradeKind::Drill,
                                      Direction::VerseToReference));
     environment_ = {"LC_ALL=C"};
-    const Outcome r =
-        run({"stats", "A.PAK", "B.PAK", "--date", "2026-12-21", "--history", "H.TSV", "--cards"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    auto rowOf = [&](const std::string& reference) {
-        const std::size_t at = r.out.find("\n" + reference);
-        return at == std::string::npos ? std::string()
-                                       : r.out.substr(at + 1, r.out.find('\n', at + 1) - at - 1);
+    const struct {
+        const char* schedule;
+        std::string john, romans, micah, forecast;
+    } cases[] = {
+        {"leitner", "JOHN 3:16       1/1        1/0        2/1   2026-12-20  now",
+         "ROMANS 6:23     1/1        0/0        2/1   2026-12-20  2026-12-22",
+         "MICAH 6:8       0/0        0/0        1/1   -           new",
+         "Reviews in the next 30 days if every answer is right ("},
+        // JOHN 3:16 recalled 11 days ago (S 2.3 days) and missed yesterday the other way
+        // (S 0.2): both now at 77 %, FSRS-6's curve falling slowly past S; ROMANS 6:23
+        // recalled yesterday, at 95 % today and due in 2 days (2.3 rounded).
+        {"fsrs", "JOHN 3:16       1/1      77%   2.3  1/0      77%   0.2  2026-12-20  now",
+         "ROMANS 6:23     1/1      95%   2.3  0/0        -     -  2026-12-20  2026-12-22",
+         "MICAH 6:8       0/0        -     -  0/0        -     -  -           new",
+         "Reviews expected in the next 30 days, by predicted recall ("},
     };
-    EXPECT_EQ(rowOf("JOHN 3:16"), "JOHN 3:16       1/1        1/0        2/1   2026-12-20  now");
-    EXPECT_EQ(rowOf("ROMANS 6:23"),
-              "ROMANS 6:23     1/1        0/0        2/1   2026-12-20  2026-12-22");
-    EXPECT_EQ(rowOf("MICAH 6:8"), "MICAH 6:8       0/0        0/0        1/1   -           new");
-    EXPECT_EQ(rowOf("2026-12-20").substr(0, 12), "2026-12-20  ");
-    EXPECT_NE(rowOf("2026-12-20").find("#"), std::string::npos) << r.out;
-    EXPECT_NE(rowOf("2026-12-20").find("    2  50%"), std::string::npos) << r.out;
-    EXPECT_EQ(rowOf("2026-12-21"), "2026-12-21  ");
-    EXPECT_EQ(rowOf("2026-12-25"), "");  // after the day asked for
-    std::istringstream lines(r.out);
-    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.schedule);
+        const Outcome r = run({"stats", "A.PAK", "B.PAK", "--date", "2026-12-21", "--history",
+                               "H.TSV", "--cards", "--schedule", c.schedule});
+        EXPECT_EQ(r.status, 0) << r.err;
+        auto rowOf = [&](const std::string& start) {
+            const std::size_t at = r.out.find("\n" + start);
+            return at == std::string::npos
+                       ? std::string()
+                       : r.out.substr(at + 1, r.out.find('\n', at + 1) - at - 1);
+        };
+        EXPECT_EQ(rowOf("JOHN 3:16"), c.john);
+        EXPECT_EQ(rowOf("ROMANS 6:23"), c.romans);
+        EXPECT_EQ(rowOf("MICAH 6:8"), c.micah);
+        EXPECT_EQ(rowOf("2026-12-20").substr(0, 12), "2026-12-20  ");
+        EXPECT_NE(rowOf("2026-12-20").find("#"), std::string::npos) << r.out;
+        EXPECT_NE(rowOf("2026-12-20").find("    2  50%"), std::string::npos) << r.out;
+        EXPECT_EQ(rowOf("2026-12-21"), "2026-12-21  ");
+        EXPECT_EQ(rowOf("2026-12-25"), "");  // after the day asked for
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
 
-    // The summary comes first; the table only when asked for.
-    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "As on 2026-12-21: 4 cards in 2 packs");
-    EXPECT_EQ(rowOf("ref to verse").substr(0, 24), "ref to verse           2") << r.out;
-    EXPECT_NE(rowOf("A.PAK").find("      3      0      3      4     50%"), std::string::npos)
-        << r.out;
+        // The summary comes first, naming the schedule.
+        EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "As on 2026-12-21: 4 cards in 2 packs");
+        EXPECT_EQ(
+            rowOf("Schedule: ")
+                .find(c.schedule == std::string("fsrs") ? "Schedule: FSRS-6 at retention 0.90, the "
+                                                          "default parameters"
+                                                        : "Schedule: Leitner's boxes"),
+            0u)
+            << r.out;
+        EXPECT_EQ(rowOf("ref to verse").substr(0, 24), "ref to verse           2") << r.out;
+        EXPECT_NE(rowOf("A.PAK").find("      3      0      3      4     50%"), std::string::npos)
+            << r.out;
+        // Thirty days from today, six to a row: today's five directions due (JOHN 3:16 and
+        // PSALM 23:1 both ways, ROMANS 6:23 the way it was never graded).
+        EXPECT_EQ(rowOf(c.forecast).empty(), false) << r.out;
+        EXPECT_EQ(rowOf("12-21 ").substr(0, 13), "12-21     5  ") << r.out;
+        EXPECT_EQ(rowOf("01-14 ").size(), 76u) << r.out;  // the last row's six days
+        // The calendar: 53 weeks of columns, today a Monday alone in the last; the grades of
+        // Thursday 12-10, Friday 12-18 and Sunday 12-20 (twice, the most).
+        EXPECT_EQ(rowOf("Days with grades"),
+                  "Days with grades in the last year (3 days, 4 grades):");
+        EXPECT_EQ(rowOf("Mon "), "Mon " + std::string(53, '.'));
+        EXPECT_EQ(rowOf("Sun "), "Sun " + std::string(51, '.') + "#");
+        EXPECT_EQ(rowOf("Fri "), "Fri " + std::string(51, '.') + "+");
+        // The months over their first week: December's, begun before the year shown, gives way
+        // to January's in the next column.
+        const std::vector<std::string> calendar =
+            linesOf(r.out.substr(r.out.find("Days with grades")));
+        ASSERT_GE(calendar.size(), 10u);
+        EXPECT_EQ(calendar[1].substr(0, 21), "     Jan Feb Mar  Apr") << calendar[1];
+        EXPECT_EQ(calendar[5], "    " + std::string(50, '.') + "+.");  // Thursday
+    }
     const Outcome brief =
         run({"stats", "A.PAK", "B.PAK", "--date", "2026-12-21", "--history", "H.TSV"});
     EXPECT_EQ(brief.out.find("REFERENCE"), std::string::npos) << brief.out;
     EXPECT_NE(brief.out.find("Grades given in the last 30 days"), std::string::npos);
 }
 
-// The review's relearning answers and its grades taken back leave due and stats as the
-// history without them: the boxes, the cards due, the table and the chart, also read out of
-// time order.
-TEST_F(ReviewTest, RelearningAnswersAndGradesTakenBackChangeNeitherDueNorStats) {
+// The review's relearning answers and its grades taken back leave the boxes as the history
+// without them: due, the summary, the table and the chart, also read out of time order. FSRS
+// takes a relearning answer as a review on the same day (a correct one after a miss raises the
+// stability a little), and a grade taken back as never given.
+TEST_F(ReviewTest, RelearningAnswersMoveOnlyFsrsAndGradesTakenBackNothing) {
     write("H.TSV", history());
-    write("R.TSV", history() + grade(a1, "2026-12-21", true) +
-                       grade(a1, "2026-12-21", true, GradeKind::Undo) +
-                       grade(a3, "2026-12-18", true, GradeKind::Relearn) +
-                       grade(a2, "2026-12-20", false, GradeKind::Relearn));
+    const std::string undone =
+        grade(a1, "2026-12-21", true) + grade(a1, "2026-12-21", true, GradeKind::Undo);
+    const std::string relearned = grade(a3, "2026-12-18", true, GradeKind::Relearn) +
+                                  grade(a2, "2026-12-20", false, GradeKind::Relearn);
+    write("U.TSV", history() + undone);
+    write("R.TSV", history() + undone + relearned);
     for (const std::string date : {"2026-12-21", "2026-12-22"}) {
-        const std::vector<std::string> stats = {"stats",   "A.PAK",  "B.PAK",
-                                                "--cards", "--date", date};
         auto with = [&](std::vector<std::string> args, const char* history) {
-            args.insert(args.end(), {"--history", history});
+            args.insert(args.end(), {"--date", date, "--history", history});
             return run(args);
         };
-        const Outcome plain = with(stats, "H.TSV"), relearned = with(stats, "R.TSV");
-        EXPECT_EQ(relearned.status, 0) << relearned.err;
-        EXPECT_EQ(relearned.out, plain.out) << date;
-        const Outcome due = with({"due", "A.PAK", "B.PAK", "--date", date, "-o", "-"}, "H.TSV");
-        EXPECT_EQ(with({"due", "A.PAK", "B.PAK", "--date", date, "-o", "-"}, "R.TSV").out, due.out)
-            << date;
+        const std::vector<std::string> boxes = {"stats",   "A.PAK",      "B.PAK",
+                                                "--cards", "--schedule", "leitner"};
+        const Outcome plain = with(boxes, "H.TSV");
+        EXPECT_EQ(with(boxes, "R.TSV").out, plain.out) << date;
+        const std::vector<std::string> due = {"due", "A.PAK",      "B.PAK",  "-o",
+                                              "-",   "--schedule", "leitner"};
+        EXPECT_EQ(with(due, "R.TSV").out, with(due, "H.TSV").out) << date;
+
+        const std::vector<std::string> memory = {"stats", "A.PAK", "B.PAK", "--cards"};
+        EXPECT_EQ(with(memory, "U.TSV").out, with(memory, "H.TSV").out) << date;
+        const Outcome fsrs = with(memory, "R.TSV");
+        EXPECT_EQ(fsrs.status, 0) << fsrs.err;
+        EXPECT_NE(fsrs.out, with(memory, "U.TSV").out) << date;
+    }
+    // PSALM 23:1, missed and relearned on 12-18: Again then Good the same day, a stability of
+    // 0.25 days where a miss alone leaves 0.21, and a little more recall three days on.
+    for (const auto& [history, row] :
+         {std::pair{"U.TSV", "1/0      66%   0.2"}, std::pair{"R.TSV", "1/0      67%   0.2"}}) {
+        const Outcome r =
+            run({"stats", "A.PAK", "--cards", "--date", "2026-12-21", "--history", history});
+        EXPECT_NE(r.out.find(std::string("\nPSALM 23:1      ") + row), std::string::npos) << r.out;
     }
 }
 
@@ -1674,6 +1746,162 @@ TEST_F(ReviewTest, TheTutorialsInstructionCardsAreLeftOutBesideOtherPacks) {
     EXPECT_EQ(r.out.find("instruction cards"), std::string::npos) << r.out;
 }
 
+// due --count: one line for a prompt, a cron job or a timer, no pack written or claimed.
+TEST_F(ReviewTest, DueCountPrintsOneLineAndWritesNothing) {
+    write("H.TSV", history());
+    write("DUE.PAK", b2);
+    const std::vector<std::string> count = {"due",        "A.PAK",     "B.PAK", "--date",
+                                            "2026-12-21", "--history", "H.TSV", "--count"};
+    Outcome r = run(count);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "3 due today\n");
+    EXPECT_EQ(read("DUE.PAK"), b2);
+    EXPECT_FALSE(fs::exists(dir_ / "DUE.PKU"));
+    std::vector<std::string> boxes = count;
+    boxes.insert(boxes.end(), {"--schedule", "leitner", "--new", "0"});
+    EXPECT_EQ(run(boxes).out, "2 due today\n");
+    for (const char* excluded : {"-o", "--force", "--fold"}) {
+        std::vector<std::string> args = count;
+        args.push_back(excluded);
+        if (excluded == std::string("-o")) args.push_back("X.PAK");
+        r = run(args);
+        EXPECT_EQ(r.status, 2) << excluded;
+        EXPECT_NE(r.err.find("excludes"), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "X.PAK"));
+}
+
+// --schedule and --retention, as due and stats take them.
+TEST_F(ReviewTest, TheScheduleAndTheRetentionOnTheCommandLine) {
+    // JOHN 3:16, recalled on 12-10 (a stability of 2.3 days): FSRS has it due after 2 days at
+    // 0.90, after 8 at 0.80, after 34 at 0.70.
+    write("H.TSV", std::string(kHistoryHeader) + "\n" + grade(a1, "2026-12-10", true));
+    write("J.PAK", a1);
+    const struct {
+        std::vector<std::string> options;
+        const char* date;
+        const char* out;
+    } taken[] = {
+        {{}, "2026-12-12", "1 due today\n"},
+        {{"--retention", "0.80"}, "2026-12-17", "0 due today\n"},
+        {{"--retention", "0.80"}, "2026-12-18", "1 due today\n"},
+        {{"--retention=0.70"}, "2026-01-12", "0 due today\n"},
+        {{"--retention", ".7", "--schedule", "fsrs"}, "2027-01-13", "1 due today\n"},
+        {{"--schedule", "leitner"}, "2026-12-12", "1 due today\n"},
+        {{"--schedule=leitner"}, "2026-12-11", "0 due today\n"},
+    };
+    for (const auto& c : taken) {
+        std::vector<std::string> args = {"due",   "J.PAK", "--history", "H.TSV", "--count",
+                                         "--new", "0",     "--date",    c.date};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, 0) << c.date << ": " << r.err;
+        EXPECT_EQ(r.out, c.out) << c.date;
+    }
+    const struct {
+        std::vector<std::string> options;
+        const char* error;
+    } refused[] = {
+        {{"--schedule", "sm2"}, "--schedule: sm2 not in {fsrs,leitner}"},
+        {{"--retention", "0.5"}, "--retention takes a decimal from 0.70 to 0.99, not '0.5'"},
+        {{"--retention", "95%"}, "--retention takes a decimal from 0.70 to 0.99, not '95%'"},
+        {{"--retention", "1.0"}, "--retention takes a decimal from 0.70 to 0.99, not '1.0'"},
+        {{"--schedule", "leitner", "--retention", "0.9"},
+         "--retention is FSRS's; Leitner's boxes have none"},
+    };
+    for (const char* command : {"due", "stats"})
+        for (const auto& c : refused) {
+            std::vector<std::string> args = {command, "J.PAK", "--history", "H.TSV", "-o", "-"};
+            if (command == std::string("stats")) args.resize(4);
+            args.insert(args.end(), c.options.begin(), c.options.end());
+            const Outcome r = run(args);
+            EXPECT_EQ(r.status, 2) << command << " " << c.error;
+            EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+            EXPECT_EQ(r.out, "") << command;
+        }
+    const Outcome stats = run(
+        {"stats", "J.PAK", "--history", "H.TSV", "--date", "2026-12-12", "--retention", "0.85"});
+    EXPECT_NE(stats.out.find("\nSchedule: FSRS-6 at retention 0.85, the default parameters"),
+              std::string::npos)
+        << stats.out;
+}
+
+// A simulated learner's answers as the program writes them.
+std::string learnerHistory(const std::vector<review::fsrs::CardReviews>& cards) {
+    return test::gradeHistoryText(cards, daysFromCivil(2025, 1, 1));
+}
+
+// fit learns FSRS's parameters from the user's own answers, says how much better they predict
+// them, and keeps them beside the history, where due, stats and the review find them; a
+// history too short to learn from is refused, and a damaged parameter file leaves the
+// defaults with a word.
+TEST_F(ReviewTest, FitLearnsTheParametersOfTheUsersOwnHistory) {
+    const fs::path kept = dir_ / "state" / "versekit" / "fsrs-parameters.tsv";
+    write("SHORT.TSV", learnerHistory(test::fsrsHistory(300, 5)));
+    Outcome r = run({"fit", "--history", "SHORT.TSV"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("versekit-pack: SHORT.TSV: the history holds "), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("; it needs 400, and the default parameters serve until then\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(kept));
+
+    write("A.TSV", history());
+    const std::vector<std::string> stats = {"stats",      "A.PAK",     "--cards", "--date",
+                                            "2026-12-21", "--history", "A.TSV"};
+    const Outcome defaults = run(stats);
+    write("H.TSV", learnerHistory(test::fsrsHistory(3000, 5)));
+    r = run({"fit", "--history", "H.TSV"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::vector<std::string> lines = linesOf(r.out);
+    ASSERT_EQ(lines.size(), 8u) << r.out;
+    EXPECT_EQ(lines[0].rfind("Fitted FSRS-6 to 3,000 answers of ", 0), 0u) << r.out;
+    EXPECT_EQ(lines[2], "                           LOG LOSS     RMSE");
+    double lossBefore = 0, rmseBefore = 0, lossAfter = 0, rmseAfter = 0;
+    ASSERT_EQ(
+        std::sscanf(lines[3].c_str(), "before (the defaults) %lf %lf", &lossBefore, &rmseBefore), 2)
+        << lines[3];
+    ASSERT_EQ(std::sscanf(lines[4].c_str(), "after %lf %lf", &lossAfter, &rmseAfter), 2)
+        << lines[4];
+    EXPECT_LT(lossAfter, lossBefore);
+    EXPECT_LT(rmseAfter, rmseBefore);
+    EXPECT_EQ(lines[6], "Kept in " + kept.string() + ";");
+    EXPECT_EQ(lines[7], "due, stats and versekit --review schedule by them from now on.");
+    const review::fsrs::KeptParameters read = review::fsrs::readParameterFile(kept.string());
+    ASSERT_TRUE(read.found) << read.problem;
+    EXPECT_EQ(read.parameters.reviews, 3000u);
+    EXPECT_NE(read.parameters.w, review::fsrs::kDefaultParameters);
+    EXPECT_EQ((fs::status(kept.parent_path()).permissions() & fs::perms::all),
+              fs::perms::owner_all);
+
+    // From now on the schedule goes by them.
+    const Outcome fitted = run(stats);
+    EXPECT_NE(fitted.out.find("\nSchedule: FSRS-6 at retention 0.90, parameters fitted on "),
+              std::string::npos)
+        << fitted.out;
+    EXPECT_NE(fitted.out.find(" to 3,000 reviews\n"), std::string::npos) << fitted.out;
+    EXPECT_NE(fitted.out.substr(fitted.out.find("\nJOHN 3:16")),
+              defaults.out.substr(defaults.out.find("\nJOHN 3:16")));
+    // Fitted again to the same answers: measured against the parameters in use.
+    r = run({"fit", "--history", "H.TSV"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\nbefore (parameters in use) "), std::string::npos) << r.out;
+
+    // A damaged file: said, and the defaults serve, the exit status as ever.
+    write("state/versekit/fsrs-parameters.tsv", "w\t0.5\n");
+    const Outcome damaged = run(stats);
+    EXPECT_EQ(damaged.status, 0);
+    EXPECT_EQ(damaged.err, "versekit-pack: " + kept.string() +
+                               ":1: w holds 1 numbers, not 21; the default parameters serve\n" +
+                               defaults.err);
+    EXPECT_EQ(damaged.out, defaults.out);
+    // Not read for the boxes.
+    EXPECT_EQ(run({"due", "A.PAK", "--count", "--history", "A.TSV", "--schedule", "leitner"}).err,
+              defaults.err);
+}
+
 TEST_F(ReviewTest, ACorrectedCardKeepsItsGradesAndPracticeIsNoPromotion) {
     const std::string corrected = record("JOHN 3:16", {"For God so loved the world,"});
     write("C.PAK", corrected + a2);
@@ -1689,18 +1917,29 @@ TEST_F(ReviewTest, ACorrectedCardKeepsItsGradesAndPracticeIsNoPromotion) {
         history += historyLine(e);
     }
     write("H.TSV", history);
-    const auto due = [&](const char* date) {
+    const auto due = [&](const char* date, const char* schedule) {
         return run({"due", "C.PAK", "--date", date, "--history", "H.TSV", "--direction",
-                    "ref-to-verse", "--new", "0", "-o", "-"})
+                    "ref-to-verse", "--new", "0", "-o", "-", "--schedule", schedule})
             .out;
     };
-    EXPECT_EQ(due("2026-12-15"), "");
-    EXPECT_EQ(due("2026-12-16"), corrected);
-    const Outcome stats =
-        run({"stats", "C.PAK", "--date", "2026-12-16", "--history", "H.TSV", "--cards"});
+    EXPECT_EQ(due("2026-12-15", "leitner"), "");
+    EXPECT_EQ(due("2026-12-16", "leitner"), corrected);
+    const Outcome stats = run({"stats", "C.PAK", "--date", "2026-12-16", "--history", "H.TSV",
+                               "--cards", "--schedule", "leitner"});
     EXPECT_NE(stats.out.find("\nJOHN 3:16       3/3        0/0        3/1   2026-12-13  now"),
               std::string::npos)
         << stats.out;
+    // Under FSRS an early answer is a review at the recall of its day, which raises the
+    // stability the less the earlier it comes: Goods on 12-10, 12-12 and 12-13 give 2.3, 11.0
+    // and 15.4 days, due 15 days after the last.
+    EXPECT_EQ(due("2026-12-27", "fsrs"), "");
+    EXPECT_EQ(due("2026-12-28", "fsrs"), corrected);
+    const Outcome memory =
+        run({"stats", "C.PAK", "--date", "2026-12-16", "--history", "H.TSV", "--cards"});
+    EXPECT_NE(memory.out.find("\nJOHN 3:16       3/3      97%  15.4  0/0        -     -  "
+                              "2026-12-13  2026-12-28"),
+              std::string::npos)
+        << memory.out;
 }
 
 }  // namespace

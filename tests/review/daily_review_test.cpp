@@ -29,12 +29,15 @@ std::int64_t utcDay(std::time_t time) {
 // read again as on any day.
 class SimulatedDays {
   public:
-    explicit SimulatedDays(std::size_t cards) : cards_(cards) {
+    explicit SimulatedDays(std::size_t cards, Schedule schedule = leitnerSchedule())
+        : cards_(cards), schedule_(std::move(schedule)) {
         text_ = std::string(kHistoryHeader) + "\n";
     }
-    void grade(std::size_t card, Direction d, Grade g, std::int64_t day) {
+    void grade(std::size_t card, Direction d, Grade g, std::int64_t day,
+               GradeKind kind = GradeKind::Drill) {
         GradeEvent e;
-        e.time = static_cast<std::time_t>(day * 86400 + 12 * 3600);
+        e.kind = kind;
+        e.time = static_cast<std::time_t>(day * 86400 + 12 * 3600 + seconds_++);
         e.pack = "/p/A.PAK";
         e.card = static_cast<std::int64_t>(card) + 1;
         e.fingerprint = 100 + card;
@@ -44,14 +47,15 @@ class SimulatedDays {
         text_ += historyLine(e);
     }
     DailyReview plan(std::int64_t day, std::size_t newPerDay, Directions asked) const {
-        const ReviewHistory history = ReviewHistory::read(text_, day, utcDay);
+        const ReviewHistory history =
+            ReviewHistory::read(text_, day, utcDay, {.memoryModel = schedule_.memoryModel()});
         std::vector<CardHistory> histories;
         for (std::size_t c = 0; c < cards_; ++c)
             histories.push_back(history
                                     .of(100 + c, "/p/A.PAK", static_cast<std::int64_t>(c) + 1,
                                         "CARD " + std::to_string(c + 1))
                                     .history);
-        return planDailyReview(histories, day, newPerDay, 120, asked);
+        return planDailyReview(histories, day, newPerDay, 120, asked, schedule_);
     }
     // The day's review taken as asked, each card graded correct but those in `missed`: each
     // card as R, V or RV, n when new, - when not asked.
@@ -77,7 +81,9 @@ class SimulatedDays {
 
   private:
     std::size_t cards_;
+    Schedule schedule_;
     std::string text_;
+    int seconds_ = 0;  // each grade a moment of its own, in the order given
 };
 
 constexpr std::int64_t kMonday = 20454;  // 2026-01-05
@@ -143,6 +149,58 @@ TEST(DailyReviewDaysTest, OnlyTheDirectionAsked) {
         // Both ways, the direction never asked is due from the day after the first grades.
         const DailyReview both = history.plan(kMonday + 2, 1, Directions::Both);
         EXPECT_EQ(both.dueCount[asked == Directions::ReferenceToVerse ? 1 : 0], 2u);
+    }
+}
+
+// A week under FSRS, day by day with the date moved on: a new card begun one way, its other
+// way the next day; each first Good (a stability of 2.3 days) due again after 2 days; a miss
+// the next day; a card recalled after 7 days (a stability of 21 days) not within the week; the
+// new cards a day and a card's second direction kept as under the boxes. Started again on any
+// day, the review has nothing more to ask.
+TEST(DailyReviewDaysTest, AWeekUnderFsrs) {
+    SimulatedDays history(4, Schedule{});
+    for (Direction d : kDirections) history.grade(0, d, Grade::Correct, kMonday - 7);
+    history.grade(1, R, Grade::Correct, kMonday - 1);
+    const struct {
+        const char* review;
+        std::vector<std::size_t> missed = {};
+    } days[] = {
+        {"RV V Rn -"},  // card 1 after 7 days; card 2's other way, begun the day before
+        {"- R V Rn"},   // card 2 two days after its first Good; card 4 new
+        {"- V R V"},    //
+        {"- - V R"},    //
+        {"- - - V", {3}}, {"- - - V"},  // missed yesterday
+        {"- - - -"},
+    };
+    std::string seen;
+    for (std::int64_t day = 0; day < static_cast<std::int64_t>(std::size(days)); ++day) {
+        seen += history.review(kMonday + day, 1, Directions::Both, days[day].missed) + "\n";
+        EXPECT_TRUE(history.plan(kMonday + day, 1, Directions::Both).cards.empty()) << day;
+    }
+    std::string expected;
+    for (const auto& d : days) expected += std::string(d.review) + "\n";
+    EXPECT_EQ(seen, expected);
+    // Card 4 from verse to reference, three days after the Good that followed its miss.
+    EXPECT_EQ(history.plan(kMonday + 6, 1, Directions::Both).nextDay, kMonday + 8);
+}
+
+// A miss and the review's relearning answers the same day (Again, Again, Good) are three
+// reviews to FSRS's short-term rule: a stability of 0.35 days, and the Good after them given a
+// day more than a Hard would have had, as FSRS's scheduler orders its grades: due in 2 days,
+// where a miss alone is due the next day.
+TEST(DailyReviewDaysTest, UnderFsrsTheRelearningAnswersAreSameDayReviews) {
+    for (const bool relearned : {false, true}) {
+        SimulatedDays history(1, Schedule{});
+        history.grade(0, R, Grade::Correct, kMonday - 20);
+        history.grade(0, R, Grade::Missed, kMonday);
+        if (relearned) {
+            history.grade(0, R, Grade::Missed, kMonday, GradeKind::Relearn);
+            history.grade(0, R, Grade::Correct, kMonday, GradeKind::Relearn);
+        }
+        const Directions asked = Directions::ReferenceToVerse;
+        EXPECT_TRUE(history.plan(kMonday, 1, asked).cards.empty()) << relearned;
+        EXPECT_EQ(history.plan(kMonday + 1, 1, asked).cards.empty(), relearned) << relearned;
+        EXPECT_EQ(history.plan(kMonday + 2, 1, asked).cards.size(), 1u) << relearned;
     }
 }
 

@@ -77,7 +77,8 @@ std::string planned(const std::vector<Line>& lines, const std::vector<Card>& car
     std::vector<CardHistory> histories;
     for (const Card& c : cards)
         histories.push_back(history.of(c.fingerprint, c.pack, c.number, c.reference).history);
-    const DailyReview review = planDailyReview(histories, day, newPerDay, 120);
+    const DailyReview review =
+        planDailyReview(histories, day, newPerDay, 120, Directions::Both, leitnerSchedule());
     std::string out;
     for (std::size_t i = 0; i < cards.size(); ++i) {
         if (!out.empty()) out += ' ';
@@ -211,7 +212,8 @@ TEST(DailyReviewTest, AtMostTheCapacityTheMostOverdueFirst) {
     std::vector<CardHistory> cards(130);
     for (std::size_t i = 0; i < cards.size(); ++i)  // card i due since day 100 - i
         cards[i].grade(R, D, M, 99 - static_cast<std::int64_t>(i % 20));
-    const DailyReview review = planDailyReview(cards, 100, 10, 120);
+    const DailyReview review =
+        planDailyReview(cards, 100, 10, 120, Directions::Both, leitnerSchedule());
     EXPECT_EQ(review.dueCards, 130u);
     ASSERT_EQ(review.cards.size(), 120u);
     // Left out: the ten least overdue, the later ones of those due equally long.
@@ -233,21 +235,24 @@ TEST(DailyReviewTest, NothingDueTellsTheNextReview) {
         cards[1].grade(R, D, C, day);
         cards[1].grade(V, D, C, day);
     }
-    DailyReview review = planDailyReview({cards[0], cards[1]}, 100, 10, 120);
+    DailyReview review =
+        planDailyReview({cards[0], cards[1]}, 100, 10, 120, Directions::Both, leitnerSchedule());
     EXPECT_TRUE(review.cards.empty());
     EXPECT_EQ(review.nextDay, 101);
     EXPECT_EQ(review.nextCards, 1u);
-    review = planDailyReview(cards, 100, 1, 120);  // two new cards, one a day
+    review = planDailyReview(cards, 100, 1, 120, Directions::Both,
+                             leitnerSchedule());  // two new cards, one a day
     EXPECT_EQ(review.cards.size(), 1u);
     cards[2].grade(R, D, C, 100);  // begun today
     cards[2].grade(V, D, C, 100);
-    review = planDailyReview(cards, 100, 1, 120);
+    review = planDailyReview(cards, 100, 1, 120, Directions::Both, leitnerSchedule());
     EXPECT_TRUE(review.cards.empty());
     EXPECT_EQ(review.nextDay, 101);
     EXPECT_EQ(review.nextCards, 2u);  // one due, one new
-    review = planDailyReview(cards, 100, 0, 120);
+    review = planDailyReview(cards, 100, 0, 120, Directions::Both, leitnerSchedule());
     EXPECT_EQ(review.nextCards, 1u);
-    EXPECT_FALSE(planDailyReview({CardHistory{}}, 100, 0, 120).nextDay);
+    EXPECT_FALSE(
+        planDailyReview({CardHistory{}}, 100, 0, 120, Directions::Both, leitnerSchedule()).nextDay);
 }
 
 TEST(ReviewHistoryTest, LinesTheHeaderAndDamage) {
@@ -360,6 +365,95 @@ TEST(ReviewHistoryTest, RelearningLeavesTheScheduleAndAnUndoLeavesNoTrace) {
               "Rn -");
 }
 
+// Under FSRS the fold replays every answer of a card in a direction: drills, retests and the
+// review's relearning answers (the same day's short-term rule), a grade taken back never
+// given; a corrected card goes on from its old self's memory. The reviews kept for the fit are
+// the same ones, each once.
+TEST(ReviewHistoryTest, FsrsReplaysEachAnswerAndAnUndoTakesItsReviewBack) {
+    using fsrs::Rating;
+    const Rating A = Rating::Again, G = Rating::Good;
+    const std::int64_t d20 = *parseDay("2026-12-20"), d21 = *parseDay("2026-12-21");
+    const struct {
+        const char* what;
+        std::vector<Line> history;
+        Card card;
+        std::vector<fsrs::Review> reviews;  // of `card` from reference to verse
+    } cases[] = {
+        {"a miss relearned the same day",
+         {{"2026-12-20", kJohn, R, D, M},
+          {"2026-12-20", kJohn, R, L, M, "12:01:00"},
+          {"2026-12-20", kJohn, R, L, C, "12:02:00"},
+          {"2026-12-21", kJohn, R, D, C}},
+         kJohn,
+         {{d20, A}, {d20, A}, {d20, G}, {d21, G}}},
+        {"a retest counts",
+         {{"2026-12-20", kJohn, R, D, M}, {"2026-12-20", kJohn, R, T, C, "13:00:00"}},
+         kJohn,
+         {{d20, A}, {d20, G}}},
+        {"a grade taken back",
+         {{"2026-12-20", kJohn, R, D, C},
+          {"2026-12-21", kJohn, R, D, M},
+          {"2026-12-21", kJohn, R, U, M}},
+         kJohn,
+         {{d20, G}}},
+        {"a relearning answer taken back",
+         {{"2026-12-20", kJohn, R, D, M},
+          {"2026-12-20", kJohn, R, L, C, "12:01:00"},
+          {"2026-12-20", kJohn, R, U, C, "12:01:00"}},
+         kJohn,
+         {{d20, A}}},
+        {"a relearning answer of a card never graded is nothing",
+         {{"2026-12-20", kRomans, R, L, C}, {"2026-12-21", kJohn, R, D, C}},
+         kJohn,
+         {{d21, G}}},
+        {"a corrected card goes on from its old self",
+         {{"2026-12-20", kJohn, R, D, C}, {"2026-12-21", kJohnCorrected, R, D, C}},
+         kJohnCorrected,
+         {{d20, G}, {d21, G}}},
+        {"the other direction is another memory",
+         {{"2026-12-20", kJohn, V, D, M}, {"2026-12-21", kJohn, R, D, C}},
+         kJohn,
+         {{d21, G}}},
+    };
+    const fsrs::Model model;
+    for (const auto& c : cases) {
+        const ReviewHistory history = ReviewHistory::read(historyOf(c.history), 30000, utcDay,
+                                                          {.memoryModel = &model, .reviews = true});
+        const CardHistory found =
+            history.of(c.card.fingerprint, c.card.pack, c.card.number, c.card.reference).history;
+        EXPECT_EQ(found.memoryIn(R), fsrs::replay(model, c.reviews)) << c.what;
+        const std::vector<fsrs::CardReviews> kept = history.reviews();
+        EXPECT_EQ(std::count(kept.begin(), kept.end(), c.reviews), 1) << c.what;
+        // The boxes and the reviews kept are the same with the model or without.
+        const ReviewHistory boxes =
+            ReviewHistory::read(historyOf(c.history), 30000, utcDay, {.reviews = true});
+        const CardHistory boxed =
+            boxes.of(c.card.fingerprint, c.card.pack, c.card.number, c.card.reference).history;
+        EXPECT_EQ(boxed.directions, found.directions) << c.what;
+        EXPECT_FALSE(boxed.memoryIn(R).reviewed()) << c.what;
+        EXPECT_EQ(boxes.reviews(), kept) << c.what;
+    }
+}
+
+// The calendar's days: each day's drill and retest grades, those taken back left out.
+TEST(ReviewHistoryTest, TheDaysWithGradesAndHowMany) {
+    const std::string text = historyOf({{"2026-12-18", kJohn, R, D, C},
+                                        {"2026-12-18", kRomans, R, D, M, "13:00:00"},
+                                        {"2026-12-18", kRomans, R, L, C, "13:01:00"},
+                                        {"2026-12-20", kJohn, V, T, C},
+                                        {"2026-12-21", kJohn, R, D, M},
+                                        {"2026-12-21", kJohn, R, U, M}});
+    const ReviewHistory history = ReviewHistory::read(text, 30000, utcDay);
+    ASSERT_EQ(history.days().size(), 2u);
+    EXPECT_EQ(history.days()[0].day, *parseDay("2026-12-18"));
+    EXPECT_EQ(history.days()[0].grades, 2u);
+    EXPECT_EQ(history.days()[1].day, *parseDay("2026-12-20"));
+    EXPECT_EQ(history.days()[1].grades, 1u);
+    EXPECT_TRUE(ReviewHistory::read(text, 30000, utcDay, {.grades = ReviewHistory::Grades::Left})
+                    .days()
+                    .empty());
+}
+
 // A reference stored decomposed is written back composed by the editor: the corrected card
 // is the same card, both when the history is read and when a card is looked up.
 TEST(ReviewHistoryTest, AComposedReferenceContinuesItsDecomposedSelf) {
@@ -405,7 +499,7 @@ TEST(ReviewHistoryTest, APlaceIsItsPackAndNumberWhateverTheNumber) {
         text += historyLine(e);
     }
     const ReviewHistory history =
-        ReviewHistory::read(text, 30000, utcDay, ReviewHistory::Grades::Left);
+        ReviewHistory::read(text, 30000, utcDay, {.grades = ReviewHistory::Grades::Left});
     EXPECT_TRUE(history.damagedLines().empty());
     for (std::size_t i = 0; i < places.size(); ++i) {
         // A correction of the card graded there (a fingerprint never graded) goes on from it.
@@ -554,16 +648,17 @@ class HistoryFileReadingTest : public ::testing::Test {
 TEST_F(HistoryFileReadingTest, AFileOrAPipeOutOfOrderReadsAsItsText) {
     const std::string text = outOfOrderHistory();
     std::ofstream(path("history.tsv"), std::ios::binary) << text;
-    const auto file = readHistoryFile(path("history.tsv"), 30000, utcDay,
-                                      ReviewHistory::Grades::Kept, HistorySource::Named);
+    const auto file =
+        readHistoryFile(path("history.tsv"), 30000, utcDay, {.grades = ReviewHistory::Grades::Kept},
+                        HistorySource::Named);
     ASSERT_TRUE(file.history) << file.failure;
     EXPECT_EQ(summaryOf(*file.history, kOutOfOrderCards), kOutOfOrderRead);
 
     // A pipe is read once: its second reading is of what the first kept.
     ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
     std::thread writer([&] { std::ofstream(path("pipe"), std::ios::binary) << text; });
-    const auto piped = readHistoryFile(path("pipe"), 30000, utcDay, ReviewHistory::Grades::Kept,
-                                       HistorySource::Named);
+    const auto piped = readHistoryFile(
+        path("pipe"), 30000, utcDay, {.grades = ReviewHistory::Grades::Kept}, HistorySource::Named);
     writer.join();
     ASSERT_TRUE(piped.history) << piped.failure;
     EXPECT_EQ(summaryOf(*piped.history, kOutOfOrderCards), kOutOfOrderRead);
@@ -573,8 +668,9 @@ TEST_F(HistoryFileReadingTest, AMissingFileHasNoGradesOrFailsAsAskedAndAFolderFa
     const auto none = readHistoryFile(path("none.tsv"), 30000, utcDay);
     ASSERT_TRUE(none.history);
     EXPECT_TRUE(none.history->damagedLines().empty());
-    const auto missing = readHistoryFile(path("none.tsv"), 30000, utcDay,
-                                         ReviewHistory::Grades::Left, HistorySource::Named);
+    const auto missing =
+        readHistoryFile(path("none.tsv"), 30000, utcDay, {.grades = ReviewHistory::Grades::Left},
+                        HistorySource::Named);
     EXPECT_FALSE(missing.history);
     EXPECT_EQ(missing.failure, std::strerror(ENOENT));
     const auto folder = readHistoryFile(dir_.string(), 30000, utcDay);
@@ -590,14 +686,14 @@ TEST_F(HistoryFileReadingTest, ALongHistoryIsReadBetweenCheckpointsThatMayEndIt)
     std::ofstream(path("history.tsv"), std::ios::binary) << text;
     int checkpoints = 0;
     const auto read =
-        readHistoryFile(path("history.tsv"), 30000, utcDay, ReviewHistory::Grades::Left,
+        readHistoryFile(path("history.tsv"), 30000, utcDay, {.grades = ReviewHistory::Grades::Left},
                         HistorySource::Kept, [&checkpoints] { ++checkpoints; });
     ASSERT_TRUE(read.history) << read.failure;
     EXPECT_GE(checkpoints, 3);  // 4 KiB, then 256 KiB a piece, twice over
     struct Quit {};
     int before = 0;
-    EXPECT_THROW(readHistoryFile(path("history.tsv"), 30000, utcDay, ReviewHistory::Grades::Left,
-                                 HistorySource::Kept,
+    EXPECT_THROW(readHistoryFile(path("history.tsv"), 30000, utcDay,
+                                 {.grades = ReviewHistory::Grades::Left}, HistorySource::Kept,
                                  [&before] {
                                      if (++before == 2) throw Quit{};
                                  }),
@@ -638,8 +734,8 @@ TEST_F(HistoryFileReadingTest, TheKeptHistoryIsARegularFileNotReachedThroughALin
         SCOPED_TRACE(c.name);
         for (const HistorySource source : {HistorySource::Kept, HistorySource::Named}) {
             if (source == HistorySource::Named && std::string(c.name) == "pipe.tsv") continue;
-            const auto read =
-                readHistoryFile(path(c.name), 30000, utcDay, ReviewHistory::Grades::Kept, source);
+            const auto read = readHistoryFile(path(c.name), 30000, utcDay,
+                                              {.grades = ReviewHistory::Grades::Kept}, source);
             if (c.failure && source == HistorySource::Kept) {
                 EXPECT_FALSE(read.history);
                 EXPECT_EQ(read.failure, c.failure);

@@ -93,17 +93,18 @@ TEST(ScheduleTest, DueInADirectionAndInTheDirectionsChosen) {
         {&forwardOnly, E, 0, false, 0},
     };
     for (const auto& c : cases) {
-        const Dueness d = dueOn(*c.card, c.directions, kDay + c.today);
+        const Dueness d = dueOn(*c.card, c.directions, kDay + c.today, leitnerSchedule());
         EXPECT_EQ(d.due, c.due) << "day " << c.today;
         EXPECT_EQ(d.overdueDays, c.overdue) << "day " << c.today;
         if (c.directions == E) continue;
         const Direction one =
             c.directions == F ? Direction::ReferenceToVerse : Direction::VerseToReference;
-        EXPECT_EQ(dueIn(*c.card, one, kDay + c.today).due, c.due) << "day " << c.today;
+        EXPECT_EQ(dueIn(*c.card, one, kDay + c.today, leitnerSchedule()).due, c.due)
+            << "day " << c.today;
     }
-    EXPECT_EQ(dueDayIn(forwardOnly, Direction::VerseToReference), kDay + 1);
-    EXPECT_EQ(dueDayIn(forwardOnly, Direction::ReferenceToVerse), kDay + 2);
-    EXPECT_EQ(dueDayIn(fresh, Direction::ReferenceToVerse), std::nullopt);
+    EXPECT_EQ(dueDayIn(forwardOnly, Direction::VerseToReference, leitnerSchedule()), kDay + 1);
+    EXPECT_EQ(dueDayIn(forwardOnly, Direction::ReferenceToVerse, leitnerSchedule()), kDay + 2);
+    EXPECT_EQ(dueDayIn(fresh, Direction::ReferenceToVerse, leitnerSchedule()), std::nullopt);
     EXPECT_EQ(forwardOnly.firstDay, kDay);
     EXPECT_FALSE(fresh.everGraded());
 }
@@ -114,6 +115,107 @@ TEST(ScheduleTest, TheMostOverdueInTheirOrder) {
     EXPECT_EQ(mostOverdue(cards, 10), (std::vector<std::size_t>{0, 2, 3, 4, 5}));
     EXPECT_EQ(mostOverdue(cards, 3), (std::vector<std::size_t>{2, 4, 5}));
     EXPECT_EQ(mostOverdue(cards, 1), (std::vector<std::size_t>{2}));
+}
+
+// Under FSRS a direction is due on its last review's day and the interval its stability gives
+// at the retention; a direction never graded of a card graded the other way waits for the next
+// day as under the boxes; an early answer is a review, not practice.
+TEST(ScheduleTest, FsrsDueDaysFollowTheMemory) {
+    const Schedule fsrs;
+    const fsrs::Model& model = fsrs.model;
+    CardHistory card;
+    const Direction R = Direction::ReferenceToVerse, V = Direction::VerseToReference;
+    EXPECT_TRUE(card.grade(R, GradeKind::Drill, Grade::Correct, kDay, &model));
+    // A first Good: stability w2 = 2.3065 days, due 2 days on at 0.90; at 0.80 after 8 days,
+    // FSRS-6's forgetting curve falling slowly past the stability.
+    EXPECT_DOUBLE_EQ(card.memoryIn(R).state().stability, 2.3065);
+    EXPECT_EQ(dueDayIn(card, R, fsrs), kDay + 2);
+    EXPECT_EQ(dueDayIn(card, R, Schedule{.retention = 0.80}), kDay + 8);
+    EXPECT_EQ(dueDayIn(card, V, fsrs), kDay + 1);  // never graded that way
+    EXPECT_FALSE(dueIn(card, R, kDay + 1, fsrs).due);
+    const Dueness late = dueIn(card, R, kDay + 5, fsrs);
+    EXPECT_TRUE(late.due);
+    EXPECT_EQ(late.overdueDays, 3);
+    EXPECT_DOUBLE_EQ(late.recall, card.memoryIn(R).recallOn(model, kDay + 5));
+    EXPECT_EQ(dueIn(card, V, kDay + 5, fsrs).recall, 1.0);  // nothing to lose yet
+
+    // Early, the next day: a review at that day's recall, not the practice the boxes see.
+    CardHistory early = card;
+    early.grade(R, GradeKind::Drill, Grade::Correct, kDay + 1, &model);
+    EXPECT_GT(early.memoryIn(R).state().stability, card.memoryIn(R).state().stability);
+    EXPECT_EQ(early.in(R), [&] {
+        Leitner l = card.in(R);
+        l.grade(GradeKind::Drill, Grade::Correct, kDay + 1);
+        return l;
+    }());
+    EXPECT_EQ(early.memoryIn(R).reviews(), 2);
+
+    // A relearning answer is a same-day review to FSRS and nothing to the boxes or the tallies;
+    // of a direction never graded it is nothing at all.
+    CardHistory missed;
+    missed.grade(R, GradeKind::Drill, Grade::Missed, kDay, &model);
+    const CardHistory before = missed;
+    EXPECT_TRUE(missed.grade(R, GradeKind::Relearn, Grade::Correct, kDay, &model));
+    EXPECT_EQ(missed.in(R), before.in(R));
+    EXPECT_GT(missed.memoryIn(R).state().stability, before.memoryIn(R).state().stability);
+    EXPECT_FALSE(missed.grade(V, GradeKind::Relearn, Grade::Correct, kDay, &model));
+    EXPECT_FALSE(missed.memoryIn(V).reviewed());
+    // Without a model the boxes alone move.
+    CardHistory boxes;
+    EXPECT_TRUE(boxes.grade(R, GradeKind::Drill, Grade::Correct, kDay));
+    EXPECT_FALSE(boxes.memoryIn(R).reviewed());
+    EXPECT_EQ(boxes.in(R).box, 2);
+}
+
+// When more are due than fit, the lowest predicted recall goes first, then the most overdue:
+// under the boxes every recall is 1 and the days overdue decide alone.
+TEST(ScheduleTest, TheLowestRecallFirstThenTheMostOverdue) {
+    const std::vector<Dueness> cards = {{true, 1, 0.85},  {true, 9, 0.88}, {true, 2, 0.60},
+                                        {false, 0, 0.10}, {true, 0, 1.0},  {true, 3, 0.85}};
+    EXPECT_EQ(mostOverdue(cards, 2), (std::vector<std::size_t>{2, 5}));
+    EXPECT_EQ(mostOverdue(cards, 3), (std::vector<std::size_t>{0, 2, 5}));
+    EXPECT_EQ(mostOverdue(cards, 4), (std::vector<std::size_t>{0, 1, 2, 5}));
+}
+
+TEST(ScheduleTest, RetentionsAndSchedulesAsText) {
+    const std::pair<const char*, std::optional<double>> cases[] = {
+        {"0.9", 0.9},
+        {"0.90", 0.9},
+        {".95", 0.95},
+        {"0.70", 0.70},
+        {"0.99", 0.99},
+        {"0.7", 0.7},
+        {"0.875", 0.875},
+        {"0.69", std::nullopt},
+        {"0.991", {}},
+        {"1", {}},
+        {"1.0", {}},
+        {"90", {}},
+        {"90%", {}},
+        {"0.9 ", {}},
+        {" 0.9", {}},
+        {"+0.9", {}},
+        {"9e-1", {}},
+        {"0.", {}},
+        {".", {}},
+        {"", {}},
+        {"0,9", {}},
+        {"00.9", {}},
+        {"0x0.9", {}},
+        {"0.9.", {}},
+        {"0.8999999999999", {}},  // more digits than a retention needs
+    };
+    for (const auto& [text, value] : cases) {
+        const auto parsed = parseRetention(text);
+        EXPECT_EQ(parsed.has_value(), value.has_value()) << text;
+        if (parsed && value) {
+            EXPECT_DOUBLE_EQ(*parsed, *value) << text;
+        }
+    }
+    EXPECT_EQ(parseScheduleKind("fsrs"), ScheduleKind::Fsrs);
+    EXPECT_EQ(parseScheduleKind("leitner"), ScheduleKind::Leitner);
+    EXPECT_EQ(parseScheduleKind("FSRS"), std::nullopt);
+    EXPECT_EQ(parseScheduleKind(""), std::nullopt);
 }
 
 TEST(ScheduleTest, DaysAndNewCardCountsAsText) {

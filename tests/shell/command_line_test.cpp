@@ -130,5 +130,56 @@ TEST(CommandLine, EachMistakeIsNamed) {
     }
 }
 
+// The review's schedule: FSRS at a retention from 0.70 to 0.99 unless the boxes are asked for.
+TEST(CommandLine, TheScheduleAndItsRetention) {
+    using review::ScheduleKind;
+    const struct {
+        std::vector<std::string> args;
+        ScheduleKind schedule;
+        double retention;
+    } taken[] = {
+        {{"--review"}, ScheduleKind::Fsrs, 0.90},
+        {{"--review", "--schedule", "leitner"}, ScheduleKind::Leitner, 0.90},
+        {{"--review", "--schedule=fsrs", "--retention", "0.85"}, ScheduleKind::Fsrs, 0.85},
+        {{"--retention=.95", "--review"}, ScheduleKind::Fsrs, 0.95},
+        {{"--review", "--retention", "0.70"}, ScheduleKind::Fsrs, 0.70},
+        {{"--review", "--retention", "0.99"}, ScheduleKind::Fsrs, 0.99},
+    };
+    for (const auto& c : taken) {
+        const auto parsed = parseCommandLine(c.args);
+        ASSERT_TRUE(std::holds_alternative<CommandLine>(parsed))
+            << c.args.back() << ": " << std::get<UsageProblem>(parsed).message;
+        EXPECT_EQ(std::get<CommandLine>(parsed).schedule, c.schedule) << c.args.back();
+        EXPECT_DOUBLE_EQ(std::get<CommandLine>(parsed).retention, c.retention) << c.args.back();
+    }
+    const std::pair<std::vector<std::string>, std::string> refused[] = {
+        {{"--schedule", "leitner"},
+         "--schedule goes with --review (as in --review --schedule leitner)"},
+        {{"--retention", "0.8"},
+         "--retention goes with --review (as in --review --retention 0.85)"},
+        {{"--review", "--schedule"}, "--schedule needs fsrs or leitner (as in --schedule leitner)"},
+        {{"--review", "--schedule", "sm2"}, "--schedule takes fsrs or leitner, not 'sm2'"},
+        {{"--review", "--schedule", "Leitner"}, "--schedule takes fsrs or leitner, not 'Leitner'"},
+        {{"--review", "--schedule=fsrs", "--schedule=fsrs"}, "--schedule is given twice"},
+        {{"--review", "--retention"},
+         "--retention needs a share of cards to recall (as in --retention 0.9)"},
+        {{"--review", "--retention", "0.69"},
+         "--retention takes a decimal from 0.70 to 0.99, not '0.69'"},
+        {{"--review", "--retention", "1"},
+         "--retention takes a decimal from 0.70 to 0.99, not '1'"},
+        {{"--review", "--retention", "90%"},
+         "--retention takes a decimal from 0.70 to 0.99, not '90%'"},
+        {{"--review", "--retention=0.9", "--retention=0.8"}, "--retention is given twice"},
+        {{"--review", "--schedule", "leitner", "--retention", "0.9"},
+         "--retention is FSRS's; Leitner's boxes have none"},
+        {{"--review", "--retent", "0.9"}, "unknown option '--retent' (did you mean --retention?)"},
+    };
+    for (const auto& [args, message] : refused) {
+        const auto parsed = parseCommandLine(args);
+        ASSERT_TRUE(std::holds_alternative<UsageProblem>(parsed)) << message;
+        EXPECT_EQ(std::get<UsageProblem>(parsed).message, message);
+    }
+}
+
 }  // namespace
 }  // namespace vk

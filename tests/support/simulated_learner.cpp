@@ -8,6 +8,9 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <tuple>
+
+#include "formats/grade_history.h"
 
 namespace vk::test {
 
@@ -132,6 +135,38 @@ std::vector<CardReviews> fsrsHistory(std::size_t answers, std::uint64_t seed, do
     options.days = std::numeric_limits<std::int64_t>::max();
     options.maxAnswers = answers;
     return simulate(learner, options, schedule).history;
+}
+
+std::string gradeHistoryText(const std::vector<CardReviews>& history, std::int64_t firstDay) {
+    struct Answer {
+        std::int64_t day;
+        std::size_t card, index;
+        Rating rating;
+    };
+    std::vector<Answer> answers;
+    for (std::size_t c = 0; c < history.size(); ++c)
+        for (std::size_t i = 0; i < history[c].size(); ++i)
+            answers.push_back({history[c][i].day, c, i, history[c][i].rating});
+    std::sort(answers.begin(), answers.end(), [](const Answer& a, const Answer& b) {
+        return std::tie(a.day, a.card, a.index) < std::tie(b.day, b.card, b.index);
+    });
+    std::string text = std::string(kHistoryHeader) + "\n";
+    for (std::size_t k = 0; k < answers.size(); ++k) {
+        const Answer& a = answers[k];
+        GradeEvent e;
+        // From 08:00 a second apart, in the order of the day's answers.
+        e.time = static_cast<std::time_t>((firstDay + a.day) * 86400 + 8 * 3600) +
+                 static_cast<std::time_t>(k % 40000);
+        e.pack = "/p/LEARNER.PAK";
+        e.card = static_cast<std::int64_t>(a.card) + 1;
+        e.fingerprint = 1000 + a.card;
+        e.reference = "CARD " + std::to_string(a.card + 1);
+        const bool later = a.index > 0 && history[a.card][a.index - 1].day == a.day;
+        e.kind = later ? GradeKind::Relearn : GradeKind::Drill;
+        e.grade = a.rating == Rating::Again ? Grade::Missed : Grade::Correct;
+        text += historyLine(e);
+    }
+    return text;
 }
 
 void writeHistory(std::ostream& out, const std::vector<CardReviews>& history) {

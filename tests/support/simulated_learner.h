@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 #include <vector>
 
 #include "review/fsrs.h"
@@ -87,6 +88,12 @@ SimulationResult simulate(SimulatedLearner& learner, const SimulationOptions& op
 // little early or late (a log-normal spread of the interval): `answers` answers in all.
 std::vector<review::fsrs::CardReviews> fsrsHistory(std::size_t answers, std::uint64_t seed,
                                                    double retention = 0.9);
+
+// The same answers as the programs' grade history holds them, in time order, day 0 the day
+// `firstDay` (UTC): each card a fingerprint of its own (from 1000), a day's first answer a
+// drill's and the answers after it that day the review's relearning.
+std::string gradeHistoryText(const std::vector<review::fsrs::CardReviews>& history,
+                             std::int64_t firstDay);
 
 // A history as the reference scripts read it: a line per card, `day:rating` pairs.
 void writeHistory(std::ostream& out, const std::vector<review::fsrs::CardReviews>& history);

@@ -28,6 +28,7 @@ void setUpBibles(CLI::App& app, Context& context);
 void setUpVerses(CLI::App& app, Context& context);
 void setUpDue(CLI::App& app, Context& context);
 void setUpStats(CLI::App& app, Context& context);
+void setUpFit(CLI::App& app, Context& context);
 // Last: it looks the others up by name.
 void setUpHelp(CLI::App& app, Context& context);
 

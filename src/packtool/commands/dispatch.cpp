@@ -36,7 +36,7 @@ constexpr std::pair<std::string_view, SetUp> kCommands[] = {
     {"repair", setUpRepair}, {"list", setUpList},     {"split", setUpSplit},
     {"merge", setUpMerge},   {"delete", setUpDelete}, {"convert", setUpConvert},
     {"bibles", setUpBibles}, {"verses", setUpVerses}, {"due", setUpDue},
-    {"stats", setUpStats},   {"help", setUpHelp},
+    {"stats", setUpStats},   {"fit", setUpFit},       {"help", setUpHelp},
 };
 
 // The command named on the command line: its first word that is no option (the program's

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <memory>
@@ -17,6 +18,8 @@
 #include "platform/locale.h"
 #include "platform/real_path.h"
 #include "records/card_identity.h"
+#include "review/fsrs_fit.h"
+#include "review/fsrs_parameters.h"
 #include "text/cp437.h"
 
 namespace vk::packtool {
@@ -30,16 +33,75 @@ struct ReviewRequest {
     std::string max = std::to_string(kDrillCapacity);
     std::string newCards = std::to_string(review::kNewCardsPerDay);
     std::string history;
+    std::string schedule = "fsrs";
+    std::string retention;  // empty: the default
     bool force = false;
     bool fold = false;
     bool cards = false;
+    bool count = false;
     bool outputGiven = false;  // due without -o writes DUE.PAK
 };
+
+namespace fsrs = review::fsrs;
+
+// The parameters kept beside the history the programs keep; the defaults where there are
+// none. A file that cannot be read is told, and the defaults serve.
+fsrs::KeptParameters keptParameters() {
+    const auto path = fsrsParametersPath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+    if (!path) return {};
+    fsrs::KeptParameters kept = fsrs::readParameterFile(*path);
+    if (!kept.problem.empty()) report("", kept.problem + "; the default parameters serve");
+    return kept;
+}
+
+// The schedule the command line asks for, with the parameters fitted to the user under FSRS.
+struct ScheduleChoice {
+    Schedule schedule;
+    fsrs::KeptParameters kept;  // under FSRS
+};
+ScheduleChoice scheduleOf(const ReviewRequest& r) {
+    ScheduleChoice choice;
+    choice.schedule.kind = *review::parseScheduleKind(r.schedule);
+    if (!r.retention.empty()) {
+        if (!choice.schedule.fsrs())
+            throw UsageError{"--retention is FSRS's; Leitner's boxes have none"};
+        const auto retention = review::parseRetention(r.retention);
+        if (!retention)
+            throw UsageError{"--retention takes a decimal from 0.70 to 0.99, not '" + r.retention +
+                             "'"};
+        choice.schedule.retention = *retention;
+    }
+    if (choice.schedule.fsrs()) {
+        choice.kept = keptParameters();
+        choice.schedule.model = fsrs::Model(choice.kept.parameters.w);
+    }
+    return choice;
+}
+
+std::string thousands(std::uint64_t n) {
+    std::string digits = std::to_string(n);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    return digits;
+}
+
+// The line of stats that names the schedule.
+std::string scheduleNote(const ScheduleChoice& choice) {
+    if (!choice.schedule.fsrs()) return "Schedule: Leitner's boxes of 1, 2, 4, 8, 16 and 32 days";
+    char retention[16];
+    std::snprintf(retention, sizeof retention, "%.2f", choice.schedule.retention);
+    std::string note = std::string("Schedule: FSRS-6 at retention ") + retention + ", ";
+    const fsrs::FittedParameters& p = choice.kept.parameters;
+    if (!choice.kept.found) return note + "the default parameters";
+    note += "parameters fitted";
+    if (p.fitted) note += " on " + dayText(review::LocalDays()(*p.fitted));
+    if (p.reviews) note += " to " + thousands(*p.reviews) + " reviews";
+    return note;
+}
 
 // The history the program keeps, or the file given, read for the day `today`; nothing
 // after a report. A missing history of the program's own means no grades yet.
 std::optional<review::ReviewHistory> historyGrades(const std::string& given, std::int64_t today,
-                                                   review::ReviewHistory::Grades grades,
+                                                   const review::ReviewHistory::Options& grades,
                                                    std::string& name) {
     review::LocalDays days;
     const review::DayOf dayOf = [&days](std::time_t time) { return days(time); };
@@ -175,17 +237,21 @@ struct Review {
     std::vector<bool> counted;           // the lineages of the grades that count for them
     std::optional<review::ReviewHistory> grades;
     std::size_t instructionsLeftOut = 0;  // the tutorial's, among other packs
+    ScheduleChoice schedule;
 };
 
-// Nothing after a report. The grades themselves are kept for the chart of stats alone.
+// Nothing after a report. The grades themselves are kept for the charts of stats alone.
 std::optional<Review> loadReview(const ReviewRequest& r, review::ReviewHistory::Grades grades) {
     refuseTwoStandardInputs(r);
     Review review;
     review.today = reviewDay(r.date);
+    review.schedule = scheduleOf(r);
     if (!distinctCards(r.packs, review.cards, review.packs)) return std::nullopt;
     review.instructionsLeftOut = leaveOutInstructions(review.cards, review.packs);
     std::string name;
-    review.grades = historyGrades(r.history, review.today, grades, name);
+    review.grades = historyGrades(
+        r.history, review.today,
+        {.grades = grades, .memoryModel = review.schedule.schedule.memoryModel()}, name);
     if (!review.grades) return std::nullopt;
     for (std::size_t line : review.grades->damagedLines())
         report(name, static_cast<int>(line), 0, "damaged history line skipped");
@@ -213,11 +279,16 @@ int runDue(const ReviewRequest& r) {
     std::vector<Dueness> dueness;
     for (std::size_t i = 0; i < review->cards.size(); ++i) {
         const CardHistory& history = review->histories[i];
-        dueness.push_back(history.everGraded() ? dueOn(history, directions, review->today)
-                                               : Dueness{taken[i], 0});
+        dueness.push_back(history.everGraded()
+                              ? dueOn(history, directions, review->today, review->schedule.schedule)
+                              : Dueness{taken[i], 0});
     }
     const auto due = static_cast<std::size_t>(
         std::count_if(dueness.begin(), dueness.end(), [](const Dueness& d) { return d.due; }));
+    if (r.count) {
+        std::printf("%zu due today\n", due);
+        return std::fflush(stdout) == 0 ? kDone : kRefused;
+    }
     std::string summary =
         std::to_string(due) + " of " + std::to_string(review->cards.size()) + " cards due";
     const bool packToStandardOutput = r.output == kStandardStream;
@@ -278,7 +349,9 @@ int runStats(const ReviewRequest& r) {
     const std::size_t newPerDay = newCardsPerDay(r.newCards);
     const auto review = loadReview(r, review::ReviewHistory::Grades::Kept);
     if (!review) return kRefused;
-    std::string out = statsSummary(review->histories, review->packs, review->today, newPerDay);
+    const Schedule& schedule = review->schedule.schedule;
+    std::string out = statsSummary(review->histories, review->packs, review->today, newPerDay,
+                                   schedule, scheduleNote(review->schedule));
     if (const std::size_t left = review->instructionsLeftOut)
         out += "The tutorial's " + std::to_string(left) +
                (left == 1 ? " instruction card is" : " instruction cards are") +
@@ -289,9 +362,15 @@ int runStats(const ReviewRequest& r) {
         for (std::size_t i = 0; i < review->cards.size(); ++i)
             rows.push_back({referenceText(review->cards[i].record, review->cards[i].kind),
                             review->histories[i]});
-        out += statsTable(rows, review->today) + "\n";
+        out += statsTable(rows, review->today, schedule) + "\n";
     }
-    out += dailyChart(review->grades->grades(), review->counted, review->today, utf8Locale());
+    const bool utf8 = utf8Locale();
+    out += forecastChart(
+               review::expectedReviews(review->histories, review->today, kForecastDays, schedule),
+               review->today, schedule) +
+           "\n";
+    out += dailyChart(review->grades->grades(), review->counted, review->today, utf8) + "\n";
+    out += reviewCalendar(review->grades->days(), review->today, utf8);
     std::fwrite(out.data(), 1, out.size(), stdout);
     return std::fflush(stdout) == 0 ? kDone : kRefused;
 }
@@ -306,6 +385,66 @@ void addReviewOptions(CLI::App* command, ReviewRequest& r) {
     command
         ->add_option("--new", r.newCards, "at most N new cards a day (default 10; all: no limit)")
         ->type_name("N|all");
+    command->add_option("--schedule", r.schedule, "fsrs (by predicted recall; default) or leitner")
+        ->check(CLI::IsMember({"fsrs", "leitner"}));
+    command
+        ->add_option("--retention", r.retention, "FSRS's share to recall, 0.70-0.99 (default 0.90)")
+        ->type_name("R");
+}
+
+// Fits FSRS's parameters to the reviews of the whole history, and keeps them beside it.
+int runFit(const std::string& historyName) {
+    const std::int64_t today = localDay(std::time(nullptr));
+    std::string name;
+    const auto history = historyGrades(
+        historyName, today, {.grades = review::ReviewHistory::Grades::Left, .reviews = true}, name);
+    if (!history) return kRefused;
+    for (std::size_t line : history->damagedLines())
+        report(name, static_cast<int>(line), 0, "damaged history line skipped");
+    const std::vector<fsrs::CardReviews> reviews = history->reviews();
+    std::size_t answers = 0;
+    for (const fsrs::CardReviews& card : reviews) answers += card.size();
+    const fsrs::KeptParameters kept = keptParameters();
+    const fsrs::Evaluation before = fsrs::evaluate(kept.parameters.w, reviews);
+    if (before.predictions < fsrs::kPredictionsForAFit) {
+        report(name, "the history holds " + thousands(before.predictions) +
+                         " answers a fit can learn from (each a day or more after the one before, "
+                         "of a card in one direction); it needs " +
+                         thousands(fsrs::kPredictionsForAFit) +
+                         ", and the default parameters serve until then");
+        return kRefused;
+    }
+    const fsrs::Fit fit = fsrs::fitParameters(reviews);
+    const auto path = fsrsParametersPath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+    const char* inUse = kept.found ? "(parameters in use)" : "(the defaults)";
+    std::printf("Fitted FSRS-6 to %s answers of %s card directions (%s of them predicted).\n\n",
+                thousands(answers).c_str(), thousands(reviews.size()).c_str(),
+                thousands(before.predictions).c_str());
+    std::printf("%-26s %8s %8s\n", "", "LOG LOSS", "RMSE");
+    std::printf("%-26s %8.4f %8.4f\n", (std::string("before ") + inUse).c_str(), before.logLoss,
+                before.rmseBins);
+    std::printf("%-26s %8.4f %8.4f\n", "after", fit.after.logLoss, fit.after.rmseBins);
+    if (!(fit.after.logLoss < before.logLoss)) {
+        std::printf(
+            "\nThe parameters in use fit the history as well; they are kept as they are.\n");
+        return std::fflush(stdout) == 0 ? kDone : kRefused;
+    }
+    if (!path) {
+        report("", "neither XDG_STATE_HOME nor HOME names a folder: the parameters are not kept");
+        return kRefused;
+    }
+    fsrs::FittedParameters fitted{fit.parameters, std::time(nullptr), answers};
+    try {
+        if (const int error = makeParentFolders(*path))
+            throw SystemError(error, std::strerror(error));
+        writeFileSafely(*path, fsrs::parameterFileText(fitted), Replace::Allowed);
+    } catch (const SystemError& e) {
+        report(*path, e.what());
+        return kRefused;
+    }
+    std::printf("\nKept in %s;\ndue, stats and versekit --review schedule by them from now on.\n",
+                path->c_str());
+    return std::fflush(stdout) == 0 ? kDone : kRefused;
 }
 
 }  // namespace
@@ -319,10 +458,14 @@ void setUpDue(CLI::App& app, Context& context) {
     command
         ->add_option("--direction", r->directions, "ref-to-verse, verse-to-ref or both (default)")
         ->check(CLI::IsMember({"ref-to-verse", "verse-to-ref", "both"}));
-    command->add_option("--max", r->max, "at most N cards, the most overdue (default 120)")
+    command->add_option("--max", r->max, "at most N cards, the most urgent (default 120)")
         ->type_name("UINT:POSITIVE");
-    command->add_flag("--fold", r->fold, kFoldHelp);
-    command->add_flag("--force", r->force, "replace OUT if it exists");
+    auto* fold = command->add_flag("--fold", r->fold, kFoldHelp);
+    auto* force = command->add_flag("--force", r->force, "replace OUT if it exists");
+    command->add_flag("--count", r->count, "print only \"N due today\"; write no pack")
+        ->excludes(output)
+        ->excludes(fold)
+        ->excludes(force);
     command->callback([r, output, &context] {
         r->outputGiven = output->count() > 0;
         context.status = runDue(*r);
@@ -332,10 +475,17 @@ void setUpDue(CLI::App& app, Context& context) {
 void setUpStats(CLI::App& app, Context& context) {
     auto r = std::make_shared<ReviewRequest>();
     auto* command =
-        app.add_subcommand("stats", "a summary, each card (--cards) and the last 30 days");
+        app.add_subcommand("stats", "the review so far and to come, each card with --cards");
     addReviewOptions(command, *r);
-    command->add_flag("--cards", r->cards, "each card's grades, boxes and next due day");
+    command->add_flag("--cards", r->cards, "each card's grades, memory or boxes, next due day");
     command->callback([r, &context] { context.status = runStats(*r); });
+}
+
+void setUpFit(CLI::App& app, Context& context) {
+    auto history = std::make_shared<std::string>();
+    auto* command = app.add_subcommand("fit", "fit FSRS's parameters to your grade history");
+    command->add_option("--history", *history, "the grade history to fit to");
+    command->callback([history, &context] { context.status = runFit(*history); });
 }
 
 }  // namespace vk::packtool
