@@ -1,6 +1,6 @@
 // versekit's command line: words parted by NUL. Whatever they are, the parse gives options or
-// a problem with a message; options are only what the words said, and a problem names a word
-// or an option.
+// a problem with a message; options are only what the words said (a retention in FSRS's range,
+// and with the review only), and a problem names a word or an option.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -41,6 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (line.action == vk::CommandLine::Action::Run) {
         check(line.review == reviewAsked);
         check(!line.newCards || line.review);
+        // A retention from FSRS's range, and one other than the default only with the review
+        // under FSRS.
+        check(line.retention >= vk::review::fsrs::kMinRetention &&
+              line.retention <= vk::review::fsrs::kMaxRetention);
+        check(line.retention == vk::review::fsrs::kDefaultRetention ||
+              (line.review && line.schedule == vk::review::ScheduleKind::Fsrs));
+        check(line.review || line.schedule == vk::review::ScheduleKind::Fsrs);
     }
     return 0;
 }

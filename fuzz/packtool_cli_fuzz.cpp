@@ -1,13 +1,15 @@
 // versekit-pack's whole command line, run in-process on words from the input, in a folder of
 // its own: packs of both kinds (healthy ones, and the input's bytes as a pack of each kind and
-// of neither), the same bytes as texts to import, a link, a folder, an empty pack and a grade
-// history (HOME and XDG_STATE_HOME point into the folder). Standard input holds the input's
+// of neither), the same bytes as texts to import, a link, a folder, an empty pack, a grade
+// history and the same bytes as FSRS's parameter file beside it (HOME and XDG_STATE_HOME point
+// into the folder). Standard input holds the input's
 // bytes too; what the commands write to standard output and error goes nowhere (libFuzzer's
 // -close_fd_mask=3, added unless given), so only this target's own findings are told.
 //
 // Whatever the words, the run ends with an exit status of 0, 1 or 2; no temporary file is left
 // behind; a file changes only when a word names it (or a link to it); the grade history is
-// only ever read; and every pack a command writes (all but export, which writes text under
+// only ever read; the parameter file is changed by fit alone, into one that reads back; and
+// every pack a command writes (all but export, which writes text under
 // any name) is whole records of its kind.
 //
 // Input:
@@ -39,6 +41,7 @@
 #include "records/card_identity.h"
 #include "records/pack_record.h"
 #include "records/unicode_record.h"
+#include "review/fsrs_parameters.h"
 
 namespace {
 
@@ -55,8 +58,8 @@ void check(bool ok, const std::string& what) {
 }
 
 constexpr const char* kCommandWords[] = {
-    "import",  "export", "check",  "repair", "list",  "split", "merge",  "delete",
-    "convert", "bibles", "verses", "due",    "stats", "help",  "--help", "--version",
+    "import", "export", "check", "repair", "list", "split", "merge",  "delete",    "convert",
+    "bibles", "verses", "due",   "stats",  "fit",  "help",  "--help", "--version",
 };
 
 // Options, values and the names of the folder's files.
@@ -103,6 +106,15 @@ constexpr const char* kWords[] = {
     "verse-to-ref",
     "both",
     "--cards",
+    "--count",
+    "--schedule",
+    "fsrs",
+    "leitner",
+    "--retention",
+    "0.9",
+    "0.70",
+    "1.5",
+    "fit",
     "--help",
     "-h",
     "--version",
@@ -295,6 +307,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs::create_directories("state/versekit");
     fs::permissions("state/versekit", fs::perms::owner_all);
     writeBytes("state/versekit/history.tsv", history);
+    writeBytes("state/versekit/fsrs-parameters.tsv", bytes);
     // Standard input: the input's bytes, read afresh by every run.
     check(std::freopen("IN", "rb", stdin) != nullptr, "standard input not reopened");
 
@@ -331,6 +344,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string command;
     for (std::size_t i = 1; i < words.size() && command.empty(); ++i)
         if (!words[i].empty() && words[i][0] != '-') command = words[i];
+    const std::string parameters = readWhole("state/versekit/fsrs-parameters.tsv");
+    if (parameters != bytes)
+        check(command == "fit" && vk::review::fsrs::parseParameterFile(parameters).parameters,
+              "the parameter file was changed, or not into one that reads back");
     for (const auto& [name, now] : after.files) {
         const auto kind = vk::packKindOf(name);
         if (!kind || command == "export" ||
